@@ -1,0 +1,78 @@
+# add_dos_program(NAME target OUTPUT FILE.EXE [RESIDENT src...] SOURCES src...)
+#
+# Builds a real-mode MZ executable from freestanding C++ (g++ -m16) and NASM
+# (-f elf32, bits 16), linked by GNU ld with platform/realmode/program.ld.
+# RESIDENT sources become *.res.o objects: the linker script puts their code and
+# data in the parts that stay resident, and a check after the link makes sure
+# that they reference nothing outside the resident part.
+find_program(DOS_CXX g++ REQUIRED)
+find_program(DOS_LD ld REQUIRED)
+find_program(DOS_OBJCOPY objcopy REQUIRED)
+find_program(DOS_NM nm REQUIRED)
+
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+  -fno-asynchronous-unwind-tables -nostdlib -fno-stack-protector -fno-threadsafe-statics
+  -fno-common -mpreferred-stack-boundary=2 -mno-80387 -fomit-frame-pointer -malign-data=abi
+  -ffunction-sections -fdata-sections -fno-builtin-printf
+  -Wall -Wextra -Werror=return-type -DPLATFORM_REALMODE -I${PROJECT_SOURCE_DIR})
+
+set(DOS_RUNTIME_SOURCES
+  ${PROJECT_SOURCE_DIR}/platform/realmode/memory.asm
+  ${PROJECT_SOURCE_DIR}/platform/realmode/interrupt.asm)
+set(DOS_STARTUP_SOURCES
+  ${PROJECT_SOURCE_DIR}/resident/startup.asm
+  ${PROJECT_SOURCE_DIR}/resident/arguments.cpp)
+
+function(_dos_object src suffix out_var)
+  get_filename_component(name ${src} NAME)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+  string(REPLACE "/" "_" flat ${rel})
+  set(obj ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET}/${flat}${suffix})
+  if(src MATCHES "\\.asm$")
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET}
+      COMMAND ${NASM} -f elf32 -I${PROJECT_SOURCE_DIR}/ -MD ${obj}.d -o ${obj} ${src}
+      DEPENDS ${src} DEPFILE ${obj}.d VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET}
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src} DEPFILE ${obj}.d VERBATIM)
+  endif()
+  set(${out_var} ${obj} PARENT_SCOPE)
+endfunction()
+
+function(add_dos_program)
+  cmake_parse_arguments(P "NO_STARTUP" "NAME;OUTPUT" "RESIDENT;SOURCES" ${ARGN})
+  set(DOS_TARGET ${P_NAME})
+  set(res_objs)
+  set(objs)
+  # The run-time routines (memcpy and friends, the interrupt call) are used by
+  # resident code too, so they always link as resident objects.
+  foreach(src ${DOS_RUNTIME_SOURCES} ${P_RESIDENT})
+    _dos_object(${src} .res.o obj)
+    list(APPEND res_objs ${obj})
+  endforeach()
+  set(transient ${P_SOURCES})
+  if(NOT P_NO_STARTUP)
+    list(PREPEND transient ${DOS_STARTUP_SOURCES})
+  endif()
+  foreach(src ${transient})
+    _dos_object(${src} .o obj)
+    list(APPEND objs ${obj})
+  endforeach()
+  set(elf ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.elf)
+  set(exe ${CMAKE_CURRENT_BINARY_DIR}/${P_OUTPUT})
+  set(script ${PROJECT_SOURCE_DIR}/platform/realmode/program.ld)
+  set(check ${PROJECT_SOURCE_DIR}/platform/realmode/check_resident.sh)
+  add_custom_command(OUTPUT ${exe} ${elf}
+    COMMAND ${DOS_LD} -m elf_i386 --gc-sections --no-check-sections -T ${script}
+            -Map ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.map -o ${elf} ${res_objs} ${objs}
+    COMMAND sh ${check} ${DOS_LD} ${DOS_NM} ${elf} ${res_objs}
+    COMMAND ${DOS_OBJCOPY} -O binary -j .mz -j .code -j .data ${elf} ${exe}
+    DEPENDS ${res_objs} ${objs} ${script} ${check}
+    COMMENT "Linking DOS program ${P_OUTPUT}" VERBATIM)
+  add_custom_target(${P_NAME} ALL DEPENDS ${exe})
+  set_target_properties(${P_NAME} PROPERTIES DOS_EXE ${exe})
+endfunction()

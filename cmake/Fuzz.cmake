@@ -1,0 +1,36 @@
+# add_fuzz_target(NAME name SOURCES src... [INCLUDES dir...] [LIBS lib...] CORPUS dir)
+#
+# Builds two things from one LLVMFuzzerTestOneInput source:
+#  - <name>_replay (g++): runs every file of the saved corpus once; registered with
+#    ctest so that every CI run replays the corpus;
+#  - <name>_fuzzer (clang, libFuzzer with ASan and UBSan) for fuzzing by hand:
+#      build/<dir>/<name>_fuzzer <corpus dir>
+# SOURCES lists every source the target needs (libraries included), so that the
+# fuzzer build instruments all of it.
+find_program(CLANGXX NAMES clang++ clang++-14)
+
+function(add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  add_executable(${F_NAME}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+  target_include_directories(${F_NAME}_replay PRIVATE ${PROJECT_SOURCE_DIR} ${F_INCLUDES})
+  target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
+  add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay ${F_CORPUS})
+
+  if(CLANGXX)
+    set(inc -I${PROJECT_SOURCE_DIR})
+    foreach(d ${F_INCLUDES})
+      list(APPEND inc -I${d})
+    endforeach()
+    set(libflags)
+    foreach(l ${F_LIBS})
+      list(APPEND libflags -l${l})
+    endforeach()
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_fuzzer)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+              ${inc} ${F_SOURCES} -o ${out} ${libflags}
+      DEPENDS ${F_SOURCES}
+      COMMENT "libFuzzer target ${F_NAME}_fuzzer" VERBATIM)
+    add_custom_target(${F_NAME}_fuzzer ALL DEPENDS ${out})
+  endif()
+endfunction()

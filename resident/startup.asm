@@ -1,0 +1,213 @@
+; Program start, exit and the code-segment header, shared by every DOS program
+; of the project. DOS enters at ProgramEntry with DS = ES = PSP; the code
+; segment lies at PSP + 10h and the data segment behind the code, so the data
+; segment is CS plus the code's paragraphs (no relocation entries are needed).
+bits 16
+
+%include "resident/startup.inc"
+
+extern __code_paras, __file_data_end, __data_end, __sync_writers_size
+extern HookList, ProgramIdentity, ProgramNotice, InitSteps, ProgramMain
+
+; ---------------------------------------------------------------------------
+; The code-segment header: the first 24 bytes of the code segment. Other copies
+; of the program find and examine a resident copy through it.
+section .header progbits alloc exec
+global CodeHeader, BusyFlags
+CodeHeader:
+        db 'RT'                 ; signature
+        times 4 db 0            ; identifier, copied from the identity descriptor
+        dw 0                    ; version, likewise
+        dw ProgramIdentity      ; offset of the identity descriptor
+        dw 0                    ; data segment
+        dw 0                    ; PSP + 8
+        dw HookList             ; offset of the vector-hook list head
+        dw 0                    ; reserved
+BusyFlags:
+        db 0x7F                 ; nothing resident may run until the resident exit
+        db 0
+        dw 0                    ; reserved, cleared at start
+        dw 0
+
+; ---------------------------------------------------------------------------
+; Start-up variables, at the very start of the data segment.
+section .startvars progbits alloc write
+global DataEnd, MemoryWanted, EnvSegment, PspSegment, CommandTail, StayResident
+global ExitHook, ResidentMoveHook, GoResidentHook, WriterBytesToKeep
+global ResidentCodeEnd, ResidentDataMark, PspPlus8, ResidentSteps
+DataEnd:           dw __data_end
+MemoryWanted:      dw 0xFFFF
+EnvSegment:        dw 0
+PspSegment:        dw 0
+CommandTail:       dw 0
+PspPlus8:          dw 0
+WriterBytesToKeep: dw 0
+ResidentCodeEnd:   dw 0
+ResidentDataMark:  dw 0
+MainResult:        dw 0
+ExitHook:          dd NoOperation   ; near routines, called with a 32-bit return address
+ResidentMoveHook:  dd NoOperation
+GoResidentHook:    dd 0             ; set by the resident kernel; 0: no residency linked
+ResidentSteps:     dd 0             ; null-terminated table of routines, or 0
+StayResident:      db 0
+
+; ---------------------------------------------------------------------------
+section .text.startup progbits alloc exec
+global ProgramEntry, NoOperation, RunStepList, EndProgram
+
+NoOperation:
+        o32 ret
+
+ProgramEntry:
+        cld
+        mov dx, ds                      ; PSP
+        mov ax, cs
+        add ax, __code_paras
+        mov ds, ax
+        mov es, ax
+        mov [PspSegment], dx
+        mov fs, dx
+        mov bx, [fs:PSP_ENVIRONMENT]
+        mov [EnvSegment], bx
+
+        ; Zero the data that the file does not hold, up to DataEnd.
+        mov di, __file_data_end
+        mov cx, [DataEnd]
+        sub cx, di
+        shr cx, 1
+        xor ax, ax
+        rep stosw
+        mov word [cs:HEADER_RESERVED_14], 0
+
+        ; Memory: DataEnd plus the stack wanted, at most FF80h bytes, in paragraphs
+        ; above the data segment, plus 8.
+        mov ax, [DataEnd]
+        add ax, [MemoryWanted]
+        jc .cap
+        cmp ax, 0xFF80
+        jbe .sized
+.cap:   mov ax, 0xFF80
+.sized: shr ax, 4
+        add ax, 8
+        mov bx, ds
+        sub bx, dx
+        add bx, ax
+        mov es, dx
+        mov ah, 0x4A
+        int 0x21
+        jnc .granted
+        mov ah, 0x4A                    ; BX now holds the largest size available
+        int 0x21
+        jc MemoryRefused
+.granted:
+        ; Stack top = (granted + PSP - data segment) * 16 - 128, in 16 bits; the
+        ; copied command tail takes the 128 bytes above it.
+        add bx, [PspSegment]
+        mov ax, ds
+        sub bx, ax
+        shl bx, 4
+        sub bx, 128
+        mov [CommandTail], bx
+        mov es, ax
+        cli
+        mov ss, ax
+        movzx esp, bx                   ; g++ code addresses the stack through ESP
+        sti
+        mov ax, [DataEnd]
+        add ax, 256
+        cmp bx, ax
+        jb MemoryRefused
+
+        mov ax, [PspSegment]
+        add ax, 8
+        mov [cs:HEADER_PSP_PLUS_8], ax
+        mov [PspPlus8], ax
+        mov [cs:HEADER_DATA_SEGMENT], ds
+        mov word [WriterBytesToKeep], __sync_writers_size
+
+        ; The command tail as DOS stored it (count byte without its top bit), NUL-ended.
+        push ds
+        mov di, [CommandTail]
+        mov ds, [PspSegment]
+        mov si, PSP_TAIL_COUNT
+        lodsb
+        and al, 0x7F
+        movzx cx, al
+        rep movsb
+        mov byte [es:di], 0
+        pop ds
+
+        ; Identifier and version into the header; the notice into the PSP.
+        mov si, ProgramIdentity + 2
+        mov di, HEADER_IDENTIFIER
+        push cs
+        pop es
+        mov cx, 6
+        rep movsb
+        mov si, ProgramNotice
+        mov es, [PspSegment]
+        mov di, PSP_NOTICE
+        mov cx, PROGRAM_NOTICE_BYTES
+        rep movsb
+        push ds
+        pop es
+
+        mov si, InitSteps
+        call RunStepList
+
+        call dword ProgramMain
+        mov [MainResult], ax
+
+        mov byte [cs:HEADER_BUSY_FLAGS], 0x7F
+        mov es, [EnvSegment]
+        mov ah, 0x49
+        int 0x21
+        push ds
+        pop es
+
+        cmp byte [StayResident], 1
+        jne EndProgram
+        mov eax, [GoResidentHook]
+        test eax, eax
+        jz EndProgram
+        movzx ecx, word [MainResult]
+        push ecx
+        call eax                        ; does not come back
+        ; fall through if it did anyway
+
+; Normal end: the signature is cleared so that no later search finds this
+; copy, hooked vectors are put back and DOS gets the low byte of main's result.
+EndProgram:
+        mov word [cs:HEADER_SIGNATURE], 0
+        mov eax, [ExitHook]
+        call eax
+        mov ds, [cs:HEADER_DATA_SEGMENT]
+        mov al, [MainResult]
+        mov ah, 0x4C
+        int 0x21
+
+MemoryRefused:
+        mov ax, 0x4C01
+        int 0x21
+
+; RunStepList: runs the null-terminated table of near routine addresses
+; (32-bit entries) at DS:SI once each, in order. Each entry is replaced by
+; NoOperation before its routine runs, so a step never runs twice. Steps are
+; entered with interrupts enabled and the direction flag clear; DS and ES are
+; reloaded with the data segment after each.
+RunStepList:
+.next:  mov eax, [si]
+        test eax, eax
+        jz .done
+        mov dword [si], NoOperation
+        push si
+        sti
+        cld
+        call eax
+        pop si
+        mov ds, [cs:HEADER_DATA_SEGMENT]
+        push ds
+        pop es
+        add si, 4
+        jmp .next
+.done:  ret

@@ -1,0 +1,91 @@
+// What the start-up code hands to the rest of the program: its variables, the
+// code-segment header layout, the command line and the program's own hooks.
+#pragma once
+
+#include <stdint.h>
+
+// The first 24 bytes of the code segment. Other copies of the program find and
+// examine a resident copy through it, so its layout is fixed.
+struct CodeHeader {
+    uint16_t signature;        // "RT"; 0x0000 after a normal end, 0x0100 once unloaded
+    uint8_t identifier[4];
+    uint16_t version;
+    uint16_t identityOffset;
+    uint16_t dataSegment;
+    uint16_t pspPlus8;
+    uint16_t hookListOffset;
+    uint16_t reserved10;
+    uint8_t busyFlags;
+    uint8_t zero13;
+    uint16_t reserved14;
+    uint16_t zero16;
+};
+static_assert(sizeof(CodeHeader) == 24);
+static_assert(__builtin_offsetof(CodeHeader, dataSegment) == 0x0A);
+static_assert(__builtin_offsetof(CodeHeader, pspPlus8) == 0x0C);
+static_assert(__builtin_offsetof(CodeHeader, hookListOffset) == 0x0E);
+static_assert(__builtin_offsetof(CodeHeader, busyFlags) == 0x12);
+
+constexpr uint16_t CODE_SIGNATURE = 0x5452;   // 'R', 'T' stored low byte first
+constexpr uint16_t SIGNATURE_ENDED = 0x0000;
+constexpr uint16_t SIGNATURE_UNLOADED = 0x0100;
+constexpr uint8_t BUSY_FOREGROUND = 0x7F;
+
+// The identity descriptor at data offset 0x50: 0x0008, identifier, version.
+struct IdentityDescriptor {
+    uint16_t tag;
+    char identifier[4];
+    uint16_t version;
+};
+static_assert(sizeof(IdentityDescriptor) == 8);
+
+constexpr uint16_t PROGRAM_NOTICE_BYTES = 32;
+constexpr uint16_t ARGV_ENTRIES = 20;
+constexpr uint16_t PROGRAM_PATH_BYTES = 66;
+
+using StartupRoutine = void (*)();
+
+extern "C" {
+// Start-up variables (data segment offsets below 0x50).
+extern uint16_t DataEnd;
+extern uint16_t MemoryWanted;
+extern uint16_t EnvSegment;
+extern uint16_t PspSegment;
+extern uint16_t CommandTail;      // offset of the NUL-ended copy of the command tail
+extern uint16_t PspPlus8;
+extern uint16_t WriterBytesToKeep;
+extern uint16_t ResidentCodeEnd;
+extern uint16_t ResidentDataMark;
+extern StartupRoutine ExitHook;
+extern StartupRoutine ResidentMoveHook;
+extern void (*GoResidentHook)(uint32_t exitCode);
+extern StartupRoutine* ResidentSteps;
+extern uint8_t StayResident;
+void NoOperation();
+
+// Supplied by each program.
+extern const IdentityDescriptor ProgramIdentity;
+extern const char ProgramNotice[PROGRAM_NOTICE_BYTES];
+extern StartupRoutine InitSteps[];      // null-terminated, run once each before main
+uint16_t ProgramMain();
+}
+
+// Whether SplitCommandTail leaves the tail unsplit when it holds "-u" (the
+// remapper's unload option). Each program defines it.
+extern const bool SplitStopsAtUnloadOption;
+
+// The command line, filled by SplitCommandTail.
+extern uint16_t argc;
+extern char* argv[ARGV_ENTRIES];
+
+// Splits the copied command tail into argc and argv; argv[0] is the program's
+// path when DOS can tell it. Words past the 20th are counted in argc but not
+// stored, so a caller that tests argc still sees them.
+void SplitCommandTail();
+
+// Copies the full path of the running program into buffer (66 bytes) and
+// returns its length, or 0 when DOS cannot tell it.
+uint16_t ProgramPath(char* buffer);
+
+// The copied command tail.
+inline char* CommandTailText() { return reinterpret_cast<char*>(static_cast<uintptr_t>(CommandTail)); }

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs a batch file in DOSBox, headless, with DIR mounted as drive C:.
+#   dosbox_run.sh DIR BATCH.BAT [SECONDS]
+# The batch file lies in DIR; what it writes to files in DIR is the result.
+# DOSBox ignores SIGTERM when the guest hangs, hence timeout -k.
+dir=$1; batch=$2; limit=${3:-30}
+conf=$(mktemp --suffix=.conf) || exit 1
+trap 'rm -f "$conf"' EXIT
+cat > "$conf" <<CONF
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype=386
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[dos]
+xms=true
+ems=false
+umb=true
+[autoexec]
+mount c "$dir"
+c:
+call $batch
+exit
+CONF
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 "$limit" \
+    dosbox -conf "$conf" -noconsole -exit >/dev/null 2>&1
+status=$?
+[ $status -eq 124 ] || [ $status -eq 137 ] && { echo "dosbox timed out after ${limit}s" >&2; exit 2; }
+exit 0

@@ -1,0 +1,44 @@
+#include "tools/dos_output.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+void WriteBytes(const char* bytes, uint16_t count) {
+    platform::ServiceBuffer buffer(const_cast<char*>(bytes), count, platform::BufferUse::In);
+    platform::Regs r{};
+    r.ax = 0x4000;
+    r.bx = 1;
+    r.cx = count;
+    r.ds = buffer.Segment();
+    r.dx = buffer.Offset();
+    platform::Interrupt(0x21, r);
+}
+
+}  // namespace
+
+void WriteText(const char* text) {
+    uint16_t n = 0;
+    while (text[n]) ++n;
+    WriteBytes(text, n);
+}
+
+void WriteHex4(uint16_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    char text[4];
+    for (int i = 3; i >= 0; --i) {
+        text[i] = digits[value & 0xF];
+        value >>= 4;
+    }
+    WriteBytes(text, 4);
+}
+
+void WriteDecimal(uint16_t value) {
+    char text[5];
+    uint16_t n = 0;
+    do {
+        text[4 - n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    WriteBytes(text + 5 - n, n);
+}

@@ -1,0 +1,94 @@
+; A time limit for a blocking keyboard read. While armed, the user timer tick
+; (INT 1Ch) counts down; when the count runs out it puts READ_TIMEOUT_KEY into
+; the BIOS key buffer, so a read that waits for a key that never comes (a key
+; the BIOS drops) returns, and the utility can say that nothing came.
+bits 16
+section .text.read_timeout progbits alloc exec
+
+global InstallReadTimeout, RemoveReadTimeout, ArmReadTimeout, ReadTimedOut
+
+READ_TIMEOUT_KEY equ 0x0001     ; Ctrl-A-like code no keyboard produces (scan code 0)
+BDA_SEGMENT      equ 0x40
+BDA_BUFFER_HEAD  equ 0x1A
+BDA_BUFFER_TAIL  equ 0x1C
+BDA_BUFFER_START equ 0x1E
+BDA_BUFFER_END   equ 0x3E
+
+previousTick: dd 0
+ticksLeft:    dw 0
+timedOut:     db 0
+
+TickHandler:
+        cmp word [cs:ticksLeft], 0
+        je .chain
+        dec word [cs:ticksLeft]
+        jnz .chain
+        push ds
+        push ax
+        push bx
+        mov ax, BDA_SEGMENT
+        mov ds, ax
+        mov bx, [BDA_BUFFER_TAIL]
+        lea ax, [bx+2]
+        cmp ax, BDA_BUFFER_END
+        jb .noWrap
+        mov ax, BDA_BUFFER_START
+.noWrap:
+        cmp ax, [BDA_BUFFER_HEAD]
+        je .full
+        mov word [bx], READ_TIMEOUT_KEY
+        mov [BDA_BUFFER_TAIL], ax
+        mov byte [cs:timedOut], 1
+.full:
+        pop bx
+        pop ax
+        pop ds
+.chain:
+        jmp far [cs:previousTick]
+
+; void InstallReadTimeout()
+InstallReadTimeout:
+        push ebx
+        push es
+        mov ax, 0x351C
+        int 0x21
+        mov [cs:previousTick], bx
+        mov [cs:previousTick+2], es
+        pop es
+        push ds
+        push cs
+        pop ds
+        mov dx, TickHandler
+        mov ax, 0x251C
+        int 0x21
+        pop ds
+        pop ebx
+        o32 ret
+
+; void RemoveReadTimeout()
+RemoveReadTimeout:
+        push ds
+        mov word [cs:ticksLeft], 0
+        mov dx, [cs:previousTick]
+        mov ds, [cs:previousTick+2]
+        mov ax, 0x251C
+        int 0x21
+        pop ds
+        o32 ret
+
+; void ArmReadTimeout(uint16_t ticks): starts a new count; 0 disarms and keeps
+; the outcome of the last count for ReadTimedOut.
+ArmReadTimeout:
+        mov ax, [esp+4]
+        cli
+        test ax, ax
+        jz .keep
+        mov byte [cs:timedOut], 0
+.keep:  mov [cs:ticksLeft], ax
+        sti
+        o32 ret
+
+; uint8_t ReadTimedOut(): 1 when the count ran out since the last ArmReadTimeout.
+ReadTimedOut:
+        movzx eax, byte [cs:timedOut]
+        o32 ret
