@@ -1,4 +1,4 @@
-# add_dos_program(NAME target OUTPUT FILE.EXE [RESIDENT src...] SOURCES src...)
+# add_dos_program(NAME target OUTPUT FILE.EXE [RESIDENT src...] SOURCES src... [EXCLUDE_FROM_ALL])
 #
 # Builds a real-mode MZ executable from freestanding C++ (g++ -m16) and NASM
 # (-f elf32, bits 16), linked by GNU ld with platform/realmode/program.ld.
@@ -44,7 +44,7 @@ function(_dos_object src suffix out_var)
 endfunction()
 
 function(add_dos_program)
-  cmake_parse_arguments(P "NO_STARTUP" "NAME;OUTPUT" "RESIDENT;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "NO_STARTUP;EXCLUDE_FROM_ALL" "NAME;OUTPUT" "RESIDENT;SOURCES" ${ARGN})
   set(DOS_TARGET ${P_NAME})
   set(res_objs)
   set(objs)
@@ -67,12 +67,16 @@ function(add_dos_program)
   set(script ${PROJECT_SOURCE_DIR}/platform/realmode/program.ld)
   set(check ${PROJECT_SOURCE_DIR}/platform/realmode/check_resident.sh)
   add_custom_command(OUTPUT ${exe} ${elf}
-    COMMAND ${DOS_LD} -m elf_i386 --gc-sections --no-check-sections -T ${script}
+    COMMAND ${DOS_LD} -m elf_i386 --gc-sections --no-check-sections -z noexecstack -T ${script}
             -Map ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.map -o ${elf} ${res_objs} ${objs}
     COMMAND sh ${check} ${DOS_LD} ${DOS_NM} ${elf} ${res_objs}
     COMMAND ${DOS_OBJCOPY} -O binary -j .mz -j .code -j .data ${elf} ${exe}
     DEPENDS ${res_objs} ${objs} ${script} ${check}
     COMMENT "Linking DOS program ${P_OUTPUT}" VERBATIM)
-  add_custom_target(${P_NAME} ALL DEPENDS ${exe})
+  if(P_EXCLUDE_FROM_ALL)
+    add_custom_target(${P_NAME} DEPENDS ${exe})
+  else()
+    add_custom_target(${P_NAME} ALL DEPENDS ${exe})
+  endif()
   set_target_properties(${P_NAME} PROPERTIES DOS_EXE ${exe})
 endfunction()

@@ -81,7 +81,7 @@ SECTIONS
   __initial_sp = (__data_end + STACK_MINIMUM + 0x80 + 15) & ~15;
   __min_alloc = (__initial_sp - __file_data_end + 15) / 16;
 
-  .init_array (NOLOAD) : { *(.init_array .init_array.* .ctors .ctors.*) }
+  .init_array (NOLOAD) : { KEEP(*(.init_array .init_array.* .ctors .ctors.*)) }
   ASSERT(SIZEOF(.init_array) == 0, "static constructors are not allowed in DOS programs")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }

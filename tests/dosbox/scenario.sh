@@ -1,0 +1,41 @@
+#!/bin/sh
+# Helpers for DOSBox scenario tests, sourced by the test scripts:
+#   scenario_begin FILE...     fresh C: folder holding the given files
+#   scenario_batch LINE...     appends DOS command lines (CRLF) to RUN.BAT
+#   scenario_run [SECONDS]     runs RUN.BAT in DOSBox
+#   expect_file NAME TEXT      the guest file NAME holds exactly TEXT (CRs dropped)
+#   scenario_end               prints the verdict and exits
+here=$(dirname "$0")
+failures=0
+scenario_begin() {
+    SCENARIO_DIR=$(mktemp -d) || exit 1
+    trap 'rm -rf "$SCENARIO_DIR"' EXIT
+    for f in "$@"; do cp "$f" "$SCENARIO_DIR/" || exit 1; done
+    : > "$SCENARIO_DIR/RUN.BAT"
+}
+scenario_batch() {
+    for line in "$@"; do printf '%s\r\n' "$line" >> "$SCENARIO_DIR/RUN.BAT"; done
+}
+scenario_run() {
+    sh "$here/../dosbox/dosbox_run.sh" "$SCENARIO_DIR" RUN.BAT "${1:-60}" || { echo "FAIL: DOSBox run"; exit 1; }
+}
+expect_file() {
+    actual=$(tr -d '\r' < "$SCENARIO_DIR/$1" 2>/dev/null)
+    if [ "$actual" = "$2" ]; then
+        echo "ok: $1"
+    else
+        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$2"; echo "--- actual"; printf '%s\n' "$actual"
+        failures=$((failures + 1))
+    fi
+}
+# Batch lines that record the exit code of the previous command in FILE.
+errorlevel_lines() {
+    label=$1; file=$2
+    scenario_batch "IF ERRORLEVEL 2 GOTO ${label}2" "IF ERRORLEVEL 1 GOTO ${label}1" \
+        "echo 0 > $file" "GOTO ${label}end" ":${label}1" "echo 1 > $file" "GOTO ${label}end" \
+        ":${label}2" "echo 2+ > $file" ":${label}end"
+}
+scenario_end() {
+    [ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }
+    echo "$failures check(s) failed"; exit 1
+}
