@@ -1,0 +1,69 @@
+// ROM image, interrupt vector table and BIOS data area as the profile sets them.
+#include <cstring>
+
+#include "pcsim/core.h"
+
+namespace pcsim::detail {
+namespace {
+
+const uint8_t kRomImage[] = {
+#include "pcsim_rom.inc"
+};
+static_assert(sizeof kRomImage == 0x2000, "ROM image is F000:E000 to F000:FFFF");
+
+}  // namespace
+
+uint16_t Core::Word(uint16_t seg, uint16_t off) const {
+    uint32_t a = (uint32_t(seg) << 4) + off;
+    return uint16_t(memory[a] | memory[a + 1] << 8);
+}
+
+void Core::SetWord(uint16_t seg, uint16_t off, uint16_t value) {
+    uint32_t a = (uint32_t(seg) << 4) + off;
+    memory[a] = uint8_t(value);
+    memory[a + 1] = uint8_t(value >> 8);
+}
+
+void Core::LoadRom() {
+    uint32_t base = (uint32_t(kRomSegment) << 4) + kRomBase;
+    std::memcpy(&memory[base], kRomImage, sizeof kRomImage);
+    uint16_t t[13];
+    std::memcpy(t, kRomImage, sizeof t);
+    rom = RomTable{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12]};
+    SetWord(kRomSegment, 0xFFEA, profile.signatureWord);
+    Byte(kRomSegment, 0xFFFE) = profile.modelByte;
+
+    for (int v = 0; v < 256; v++) {
+        SetWord(0, uint16_t(v * 4), rom.iretStub);
+        SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+    }
+    auto set = [&](int v, uint16_t off) { SetWord(0, uint16_t(v * 4), off); };
+    set(0x08, rom.int08);
+    set(0x10, rom.int10);
+    set(0x11, rom.int11);
+    set(0x12, rom.int12);
+    set(0x16, rom.int16);
+    set(0x1C, rom.int1c);
+    set(0x20, rom.int20);
+    set(0x21, rom.int21);
+    set(0x28, rom.int28);
+    // The foreground stub: INT n, then back to the host.
+    uint32_t stub = uint32_t(kStubSegment) << 4;
+    const uint8_t code[] = {0xCD, 0x00, 0xEA, uint8_t(rom.hostReturn), uint8_t(rom.hostReturn >> 8),
+                            uint8_t(kRomSegment), uint8_t(kRomSegment >> 8)};
+    std::memcpy(&memory[stub], code, sizeof code);
+}
+
+void Core::InitBiosData() {
+    SetWord(kBda, 0x13, 640);
+    bool mono = profile.videoMode == 7;
+    SetWord(kBda, 0x10, uint16_t(0x0021 | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
+    SetWord(kBda, 0x1A, 0x1E);
+    SetWord(kBda, 0x1C, 0x1E);
+    SetWord(kBda, 0x80, 0x1E);
+    SetWord(kBda, 0x82, 0x3E);
+    if (profile.enhancedKeyboard) Byte(kBda, 0x96) = 0x10;
+    InitVideo();
+}
+
+}  // namespace pcsim::detail

@@ -1,0 +1,236 @@
+// Internal state of a pcsim machine, shared by the service files.
+#pragma once
+
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pcsim/machine.h"
+
+namespace pcsim::detail {
+
+constexpr uint32_t kMemorySize = 0x110000;  // 1 MiB + HMA
+constexpr uint16_t kRomSegment = 0xF000;
+constexpr uint16_t kRomBase = 0xE000;        // ROM image offset inside F000h
+constexpr uint16_t kBda = 0x0040;
+constexpr uint16_t kStubSegment = 0x0060;    // foreground interrupt stub
+constexpr uint16_t kRootPsp = 0x0070;        // DOS's own PSP: parent of every program
+constexpr uint16_t kIdleStackSegment = 0x0080;
+constexpr uint16_t kIdleStackTop = 0x07FE;
+constexpr uint16_t kFirstMcb = 0x1100;
+constexpr uint16_t kConventionalEnd = 0xA000;
+constexpr uint16_t kUpperMcb = 0xC000;
+constexpr uint16_t kUpperEnd = 0xF000;
+
+// Time runs at 10 million instructions per virtual second.
+constexpr uint64_t kUnitsPerSecond = 10'000'000;
+constexpr uint64_t kPitHz = 1193181;
+
+// Services behind "int 0FFh; db id" in the ROM.
+enum Service : uint8_t {
+    kSvcKeyboard = 1,       // INT 16h, non-blocking part
+    kSvcKeyboardReady = 2,  // ZF=0 when a key for the read in AH is there
+    kSvcVideo = 3,
+    kSvcDos = 4,
+    kSvcTerminate20 = 5,
+    kSvcHostReturn = 6,     // the foreground stub's interrupt came back
+    kSvcEquipment = 7,      // INT 11h
+    kSvcMemorySize = 8,     // INT 12h
+    kSvcIdle28 = 9,
+};
+
+// Addresses the ROM image publishes in its table at F000:E000.
+struct RomTable {
+    uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
+    uint16_t keyboardHlt, idle, hostReturn;
+};
+
+struct Pic {
+    uint8_t irr = 0, isr = 0, imr = 0;
+    bool readIsr = false;
+    void Raise(int irq) { irr |= uint8_t(1u << irq); }
+    // Highest-priority request that may interrupt now, or -1.
+    int Pending() const;
+    void Acknowledge(int irq);
+    void WriteCommand(uint8_t value);
+    uint8_t ReadCommand() const { return readIsr ? isr : irr; }
+};
+
+struct Pit {
+    uint16_t divisor2 = 0;
+    uint8_t mode43 = 0;
+    bool lowNext = true;  // next access to 42h is the low byte
+    uint8_t latchLow = 0;
+    uint8_t port61 = 0;
+};
+
+struct OpenFile {
+    int fd = -1;            // -1 for the console
+    bool console = false;
+    uint8_t access = 2;     // 0 read, 1 write, 2 both
+    uint32_t position = 0;
+    int refs = 0;
+    std::string dosPath;    // "C:\DIR\NAME.EXT"
+};
+
+struct Search {
+    std::filesystem::path directory;
+    std::string dosDirectory;
+};
+
+struct Core {
+    Core(Machine& owner, const Profile& profile, std::filesystem::path drive);
+    ~Core();
+
+    Machine& machine;
+    Profile profile;
+    std::vector<uint8_t> memory;
+    uc_engine* uc = nullptr;
+    RomTable rom{};
+
+    // --- cpu.cpp: execution
+    uint64_t executed = 0;  // instructions run
+    uint64_t skipped = 0;   // time units spent halted
+    uint64_t videoStores = 0;
+    uint64_t sliceCount = 0, sliceBudget = 0;
+    uint64_t stopAddress = 0;
+    bool budgetStop = false;
+    bool serviceStop = false;
+    struct BlockEntry { uint32_t address = ~0u, size = 0, count = 0; };
+    std::vector<BlockEntry> blockCache;  // direct-mapped by address
+    RunResult pending{};  // what a service decided (exit, resident, error)
+    bool programRunning = false;
+    bool halted = false;
+    bool irqWaiting = false;  // an interrupt is held until IF is set
+    uint64_t deadline = 0;  // of the Execute in progress, 0: none
+    bool realTime = false;
+    std::chrono::steady_clock::time_point wallStart;
+    uint64_t ticksRaised = 0;
+    uint64_t consecutiveEmptyPeeks = 0;
+
+    uint64_t Now() const;  // time units since boot
+    uint64_t TickTime(uint64_t tick) const;
+    void InitCpu();
+    uint16_t Reg16(int reg) const;
+    void SetReg16(int reg, uint16_t value);
+    uint32_t Flags() const;
+    void SetFlags(uint32_t flags);
+    void Push(uint16_t value);
+    void EnterVector(uint8_t vector);  // the CPU's INT: push FLAGS, CS, IP; IVT jump
+    void SetCallerFlag(uint16_t mask, bool on);  // in the FLAGS word the INT pushed
+    void StopWith(Stop stop, int code = 0, std::string error = {});
+    void Fail(std::string error) { StopWith(Stop::Error, 0, std::move(error)); }
+    // Runs guest code until a service stops it or the deadline (time units) passes.
+    RunResult Execute(uint64_t deadline);
+    void RaiseDueTicks();
+    void EnterIdle();
+    void FlushCode(uint32_t begin, uint32_t end);
+    static uint32_t BlockInstructions(const uint8_t* code, uint32_t size);
+    void OnBlock(uint64_t address, uint32_t size);
+    void OnInterrupt(uint32_t vector);
+    void OnService(uint8_t id);
+
+    // --- ports.cpp, pic, pit/speaker
+    Pic pic;
+    Pit pit;
+    std::vector<Tone> tones;
+    uint8_t crtcIndex = 0;
+    std::array<uint8_t, 32> crtc{};
+    uint32_t bells = 0;
+    uint8_t PortIn(uint16_t port);
+    void PortOut(uint16_t port, uint8_t value);
+    void SpeakerChanged();
+    double NowMs() const;
+
+    // --- bios.cpp
+    void LoadRom();
+    void InitBiosData();
+    uint8_t& Byte(uint16_t seg, uint16_t off) { return memory[(uint32_t(seg) << 4) + off]; }
+    uint16_t Word(uint16_t seg, uint16_t off) const;
+    void SetWord(uint16_t seg, uint16_t off, uint16_t value);
+
+    // --- keyboard_bios.cpp
+    std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
+    bool StoreKey(uint16_t code);  // false: buffer full
+    void FeedQueuedKeys();
+    void KeyboardService();
+    void KeyboardReady();
+    bool KeyboardWaitCanProgress() const;
+
+    // --- video_bios.cpp
+    void VideoService();
+    uint16_t VideoSegment() const;
+    uint16_t ActivePageStart() const;
+    void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
+    void Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right);
+    void Teletype(uint8_t ch);
+    void InitVideo();
+
+    // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
+    std::filesystem::path drive;
+    bool ownDrive = false;
+    std::map<std::string, uint8_t> attributes;
+    std::optional<uint64_t> diskSpace;
+    std::vector<OpenFile> sft;
+    std::vector<Search> searches;
+    uint32_t searchCount = 0;
+    bool hostReturned = false;
+    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kIdleStackTop;
+    uint16_t currentPsp = kRootPsp;
+    uint16_t dtaSeg = kRootPsp, dtaOff = 0x80;
+    std::string output;
+    void DosService();
+    void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
+    void InitDos();
+
+    // memory
+    uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, bool largest,
+                           uint16_t* available);
+    int FreeBlock(uint16_t segment);
+    int ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available);
+    void FreeOwnedBy(uint16_t psp);
+    void Coalesce(uint16_t first);
+    bool IsMcb(uint16_t mcb) const;
+    std::vector<Mcb> Chain(uint16_t first) const;
+
+    // files (each returns 0 or a DOS error code)
+    void InitFiles();
+    int CreateFile(const std::string& name, uint8_t attr, uint16_t* handle);
+    int OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle);
+    int CloseHandle(uint16_t handle);
+    int ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
+    int WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
+    int SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position);
+    int DeleteFile(const std::string& name);
+    int RenameFile(const std::string& from, const std::string& to);
+    int FindFirst(const std::string& pattern, uint8_t attr);
+    int FindNext();
+    void CloseAllHandles(uint16_t psp);
+    int SftIndex(uint16_t handle) const;
+    int NewHandle(int sftIndex, uint16_t* handle);
+    std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
+    // DOS name to the host path; error code when a directory on the way is missing.
+    int Resolve(const std::string& name, std::filesystem::path* host, std::string* dosPath,
+                bool wantParentOnly = false) const;
+    uint8_t AttributesOf(const std::string& dosPath, const std::filesystem::path& host) const;
+
+    // loader
+    RunResult Load(const std::string& program, std::string_view tail, const RunOptions& options);
+    uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent,
+                      std::string_view tail);
+};
+
+// DOS 8.3 form of one path component: upper case, name cut to 8, extension to 3.
+std::string DosComponent(std::string_view component);
+bool ValidHostComponent(std::string_view name);
+// "NAME.EXT" -> 11 bytes blank-padded, '*' expanded to '?'.
+std::string FcbPattern(std::string_view component);
+
+}  // namespace pcsim::detail

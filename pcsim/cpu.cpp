@@ -1,0 +1,278 @@
+// The CPU: Unicorn in 16-bit real mode, stepped in slices of counted
+// instructions. Software interrupts are done here as the CPU does them (push
+// FLAGS, CS, IP; clear IF and TF; jump through the IVT) so that guest programs
+// can hook and chain any vector; "int 0FFh" inside the ROM segment reaches a
+// host service instead. Timer interrupts are delivered between slices.
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "pcsim/core.h"
+
+namespace pcsim::detail {
+namespace {
+
+constexpr uint32_t kFlagTF = 0x0100, kFlagIF = 0x0200;
+constexpr uint64_t kNever = 0x200000;  // an address no code runs at
+constexpr uint64_t kMaxSlice = 2'000'000;
+constexpr size_t kBlockCacheSize = 1 << 16;
+
+void BlockHook(uc_engine*, uint64_t address, uint32_t size, void* user) {
+    static_cast<Core*>(user)->OnBlock(address, size);
+}
+void InterruptHook(uc_engine*, uint32_t vector, void* user) {
+    static_cast<Core*>(user)->OnInterrupt(vector);
+}
+uint32_t InHook(uc_engine*, uint32_t port, int size, void* user) {
+    auto* core = static_cast<Core*>(user);
+    uint32_t value = 0;
+    for (int i = 0; i < size; i++) value |= uint32_t(core->PortIn(uint16_t(port + i))) << (8 * i);
+    return value;
+}
+void OutHook(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
+    auto* core = static_cast<Core*>(user);
+    for (int i = 0; i < size; i++) core->PortOut(uint16_t(port + i), uint8_t(value >> (8 * i)));
+}
+void VideoWriteHook(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
+    static_cast<Core*>(user)->videoStores++;
+}
+
+}  // namespace
+
+void Core::InitCpu() {
+    if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK) throw std::runtime_error("pcsim: uc_open failed");
+    uc_mem_map_ptr(uc, 0, kMemorySize, UC_PROT_ALL, memory.data());
+    blockCache.assign(kBlockCacheSize, BlockEntry{});
+    // Every hook is installed before the first start.
+    uc_hook h;
+    uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(BlockHook), this, 1, 0);
+    uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(InterruptHook), this, 1, 0);
+    uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(InHook), this, 1, 0, UC_X86_INS_IN);
+    uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(OutHook), this, 1, 0, UC_X86_INS_OUT);
+    uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(VideoWriteHook), this, 0xB0000,
+                0xBFFFF);
+}
+
+uint16_t Core::Reg16(int reg) const {
+    uint16_t v = 0;
+    uc_reg_read(uc, reg, &v);
+    return v;
+}
+
+void Core::SetReg16(int reg, uint16_t value) { uc_reg_write(uc, reg, &value); }
+
+uint32_t Core::Flags() const {
+    uint32_t f = 0;
+    uc_reg_read(uc, UC_X86_REG_EFLAGS, &f);
+    return f;
+}
+
+void Core::SetFlags(uint32_t flags) { uc_reg_write(uc, UC_X86_REG_EFLAGS, &flags); }
+
+void Core::Push(uint16_t value) {
+    uint16_t sp = uint16_t(Reg16(UC_X86_REG_SP) - 2);
+    SetReg16(UC_X86_REG_SP, sp);
+    SetWord(Reg16(UC_X86_REG_SS), sp, value);
+}
+
+void Core::EnterVector(uint8_t vector) {
+    uint32_t flags = Flags();
+    Push(uint16_t(flags));
+    Push(Reg16(UC_X86_REG_CS));
+    Push(Reg16(UC_X86_REG_IP));
+    SetFlags(flags & ~(kFlagIF | kFlagTF));
+    SetReg16(UC_X86_REG_CS, Word(0, uint16_t(vector * 4 + 2)));
+    SetReg16(UC_X86_REG_IP, Word(0, uint16_t(vector * 4)));
+}
+
+void Core::SetCallerFlag(uint16_t mask, bool on) {
+    uint16_t ss = Reg16(UC_X86_REG_SS), sp = Reg16(UC_X86_REG_SP);
+    uint16_t f = Word(ss, uint16_t(sp + 4));
+    SetWord(ss, uint16_t(sp + 4), on ? uint16_t(f | mask) : uint16_t(f & ~mask));
+}
+
+void Core::StopWith(Stop stop, int code, std::string error) {
+    pending = RunResult{stop, code, std::move(error)};
+    serviceStop = true;
+    uc_emu_stop(uc);
+}
+
+void Core::FlushCode(uint32_t begin, uint32_t end) {
+    if (end <= begin) return;
+    uc_ctl_remove_cache(uc, begin, end);
+    blockCache.assign(kBlockCacheSize, BlockEntry{});
+}
+
+void Core::OnBlock(uint64_t address, uint32_t size) {
+    // A held interrupt is taken at the first block boundary with IF set.
+    if (sliceCount >= sliceBudget || (irqWaiting && (Flags() & kFlagIF))) {
+        budgetStop = true;
+        stopAddress = address;
+        uc_emu_stop(uc);
+        return;
+    }
+    uint32_t a = uint32_t(address);
+    BlockEntry& e = blockCache[(a ^ (a >> 12) ^ size) & (kBlockCacheSize - 1)];
+    if (e.address != a || e.size != size) {
+        uint32_t avail = a < kMemorySize ? std::min<uint32_t>(size, kMemorySize - a) : 0;
+        e = BlockEntry{a, size, avail ? BlockInstructions(&memory[a], avail) : 1};
+    }
+    sliceCount += e.count;
+    executed += e.count;
+}
+
+void Core::OnInterrupt(uint32_t vector) {
+    uint16_t cs = Reg16(UC_X86_REG_CS), ip = Reg16(UC_X86_REG_IP);
+    if (vector == 0xFF && cs == kRomSegment) {
+        uint8_t id = Byte(cs, ip);
+        SetReg16(UC_X86_REG_IP, uint16_t(ip + 1));
+        OnService(id);
+        return;
+    }
+    bool defaultHandler = Word(0, uint16_t(vector * 4 + 2)) == kRomSegment &&
+                          Word(0, uint16_t(vector * 4)) == rom.iretStub;
+    if ((vector == 0 || vector == 6) && defaultHandler) {
+        char text[96];
+        snprintf(text, sizeof text, "%s at %04X:%04X", vector ? "invalid opcode" : "divide error", cs, ip);
+        Fail(text);
+        return;
+    }
+    EnterVector(uint8_t(vector));
+}
+
+void Core::OnService(uint8_t id) {
+    switch (id) {
+    case kSvcKeyboard: KeyboardService(); break;
+    case kSvcKeyboardReady: KeyboardReady(); break;
+    case kSvcVideo: VideoService(); break;
+    case kSvcDos: DosService(); break;
+    case kSvcTerminate20: Terminate(0, false, 0); break;
+    case kSvcHostReturn: hostReturned = true; StopWith(Stop::TimeReached, 0); break;
+    case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(kBda, 0x10)); break;
+    case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(kBda, 0x13)); break;
+    case kSvcIdle28: break;
+    default: {
+        char text[64];
+        snprintf(text, sizeof text, "unknown ROM service %u", id);
+        Fail(text);
+    }
+    }
+}
+
+uint64_t Core::Now() const {
+    if (!realTime) return executed + skipped;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                   wallStart).count();
+    return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
+}
+
+uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / kPitHz; }
+
+void Core::RaiseDueTicks() {
+    uint64_t now = Now();
+    while (now >= TickTime(ticksRaised + 1)) {
+        ticksRaised++;
+        pic.Raise(0);
+    }
+}
+
+void Core::EnterIdle() {
+    SetReg16(UC_X86_REG_SS, kIdleStackSegment);
+    SetReg16(UC_X86_REG_SP, kIdleStackTop);
+    SetReg16(UC_X86_REG_CS, kRomSegment);
+    SetReg16(UC_X86_REG_IP, rom.idle);
+    halted = false;
+}
+
+RunResult Core::Execute(uint64_t until) {
+    deadline = until;
+    const uint64_t hardStop = deadline ? deadline + TickTime(1) : 0;
+    for (;;) {
+        FeedQueuedKeys();
+        RaiseDueTicks();
+        uint64_t now = Now();
+        if (deadline && now >= deadline && (pic.isr == 0 || now >= hardStop))
+            return RunResult{Stop::TimeReached, 0, {}};
+
+        uint16_t cs = Reg16(UC_X86_REG_CS), ip = Reg16(UC_X86_REG_IP);
+        uint32_t linear = (uint32_t(cs) << 4) + ip;
+        int irq = pic.Pending();
+        bool blocked = false;
+        if (irq >= 0) {
+            if (Flags() & kFlagIF) {
+                pic.Acknowledge(irq);
+                halted = false;
+                EnterVector(uint8_t(8 + irq));
+                continue;
+            }
+            blocked = true;
+        }
+        if (halted) {
+            bool atKeyboard = cs == kRomSegment && ip == uint16_t(rom.keyboardHlt + 1);
+            if (atKeyboard && KeyboardWaitCanProgress()) {
+                halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
+                continue;
+            }
+            if (!(Flags() & kFlagIF)) {
+                char text[80];
+                snprintf(text, sizeof text, "HLT with interrupts disabled at %04X:%04X", cs, ip - 1);
+                return RunResult{Stop::Error, 0, text};
+            }
+            if (pic.imr & 1) return RunResult{Stop::Error, 0, "HLT with the timer interrupt masked"};
+            if (atKeyboard && keyQueue.empty() && (!deadline || realTime))
+                return RunResult{Stop::WaitingForInput, 0, {}};
+            uint64_t next = TickTime(ticksRaised + 1);
+            if (realTime) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds((next - std::min(next, now)) *
+                                                                     (1'000'000'000 / kUnitsPerSecond)));
+            } else {
+                uint64_t target = deadline ? std::min(next, deadline) : next;
+                if (target > now) skipped += target - now;
+            }
+            continue;
+        }
+
+        uint64_t budget = kMaxSlice;
+        if (!realTime) {
+            uint64_t next = TickTime(ticksRaised + 1);
+            if (deadline) next = std::min(next, deadline);
+            budget = std::clamp<uint64_t>(next > now ? next - now : 1, 1, kMaxSlice);
+        } else {
+            budget = 200'000;
+        }
+        irqWaiting = blocked;
+        sliceCount = 0;
+        sliceBudget = budget;
+        budgetStop = false;
+        serviceStop = false;
+        uc_err err = uc_emu_start(uc, linear, kNever, 0, 0);
+        irqWaiting = false;
+        if (budgetStop) {
+            uint16_t ncs = Reg16(UC_X86_REG_CS);
+            SetReg16(UC_X86_REG_IP, uint16_t(stopAddress - (uint32_t(ncs) << 4)));
+        }
+        if (err != UC_ERR_OK) {
+            char text[128];
+            snprintf(text, sizeof text, "CPU stopped: %s at %04X:%04X", uc_strerror(err),
+                     Reg16(UC_X86_REG_CS), Reg16(UC_X86_REG_IP));
+            return RunResult{Stop::Error, 0, text};
+        }
+        if (serviceStop) {
+            serviceStop = false;
+            return pending;
+        }
+        if (!budgetStop) {
+            uint32_t at = (uint32_t(Reg16(UC_X86_REG_CS)) << 4) + Reg16(UC_X86_REG_IP);
+            if (at > 0 && at <= kMemorySize && memory[at - 1] == 0xF4) {
+                halted = true;
+            } else {
+                char text[96];
+                snprintf(text, sizeof text, "CPU stopped unexpectedly at %04X:%04X", Reg16(UC_X86_REG_CS),
+                         Reg16(UC_X86_REG_IP));
+                return RunResult{Stop::Error, 0, text};
+            }
+        }
+    }
+}
+
+}  // namespace pcsim::detail

@@ -1,0 +1,438 @@
+// DOS files on drive C:, a host directory. DOS rules apply: names are upper
+// case 8.3 (longer parts are cut), handles index the PSP's handle table which
+// points into one system file table, attributes are kept beside the host files,
+// and errors are DOS's codes (2, 3, 4, 5, 6, 12, 18).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "pcsim/core.h"
+
+namespace pcsim::detail {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t kSftSize = 40;
+constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrDirectory = 0x10,
+                  kAttrArchive = 0x20;
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::vector<std::string> SplitPath(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char ch : path) {
+        if (ch == '\\' || ch == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+// Host entries of a directory visible to DOS, by DOS name, sorted.
+std::vector<std::pair<std::string, fs::path>> Listing(const fs::path& dir) {
+    std::vector<std::pair<std::string, fs::path>> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (ValidHostComponent(name)) out.emplace_back(DosComponent(name), e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosName) {
+    for (auto& [name, path] : Listing(dir))
+        if (name == dosName) return path;
+    return std::nullopt;
+}
+
+bool Matches(const std::string& fcbPattern, const std::string& dosName) {
+    std::string name = FcbPattern(dosName);
+    for (size_t i = 0; i < 11; i++)
+        if (fcbPattern[i] != '?' && fcbPattern[i] != name[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string DosComponent(std::string_view component) {
+    std::string s = Upper(component);
+    if (s == "." || s == "..") return s;
+    size_t dot = s.find('.');
+    std::string name = s.substr(0, dot), ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+    ext = ext.substr(0, ext.find('.'));
+    name = name.substr(0, 8);
+    ext = ext.substr(0, 3);
+    return ext.empty() ? name : name + "." + ext;
+}
+
+bool ValidHostComponent(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    size_t dot = name.find('.');
+    size_t base = dot == std::string_view::npos ? name.size() : dot;
+    if (base == 0 || base > 8) return false;
+    if (dot != std::string_view::npos) {
+        std::string_view ext = name.substr(dot + 1);
+        if (ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
+    }
+    for (char ch : name)
+        if (static_cast<unsigned char>(ch) <= ' ' || std::strchr("\"*+,/:;<=>?[\\]|", ch)) return false;
+    return true;
+}
+
+std::string FcbPattern(std::string_view component) {
+    std::string s = Upper(component);
+    std::string out(11, ' ');
+    size_t dot = s.find('.');
+    std::string name = s.substr(0, dot), ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+    auto fill = [&](const std::string& part, size_t at, size_t width) {
+        for (size_t i = 0; i < part.size() && i < width; i++) {
+            if (part[i] == '*') {
+                for (size_t j = i; j < width; j++) out[at + j] = '?';
+                return;
+            }
+            out[at + i] = part[i];
+        }
+    };
+    fill(name, 0, 8);
+    fill(ext, 8, 3);
+    return out;
+}
+
+std::string Core::ReadString(uint16_t seg, uint16_t off, size_t max) const {
+    std::string s;
+    uint32_t a = (uint32_t(seg) << 4) + off;
+    while (s.size() < max && a < kMemorySize && memory[a]) s += char(memory[a++]);
+    return s;
+}
+
+int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath, bool wantParentOnly) const {
+    std::string_view rest = name;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C') return 3;
+        rest.remove_prefix(2);
+    }
+    std::vector<std::string> parts = SplitPath(rest);
+    fs::path dir = drive;
+    std::string dos = "C:\\";
+    size_t dirs = wantParentOnly ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
+    for (size_t i = 0; i < dirs; i++) {
+        std::string comp = DosComponent(parts[i]);
+        auto found = FindEntry(dir, comp);
+        if (!found || !fs::is_directory(*found)) return 3;
+        dir = *found;
+        dos += comp + "\\";
+    }
+    if (wantParentOnly || parts.empty()) {
+        *host = dir;
+        *dosPath = dos;
+        return parts.empty() && !wantParentOnly ? 3 : 0;
+    }
+    std::string comp = DosComponent(parts.back());
+    if (comp.empty() || comp.find_first_of("*?") != std::string::npos) return 2;
+    auto found = FindEntry(dir, comp);
+    *host = found ? *found : dir / comp;
+    *dosPath = dos + comp;
+    return 0;
+}
+
+uint8_t Core::AttributesOf(const std::string& dosPath, const fs::path& host) const {
+    std::error_code ec;
+    if (fs::is_directory(host, ec)) return kAttrDirectory;
+    auto it = attributes.find(dosPath);
+    return it != attributes.end() ? it->second : kAttrArchive;
+}
+
+void Core::InitFiles() {
+    sft.assign(kSftSize, OpenFile{});
+    for (int i = 0; i < 3; i++) {
+        sft[i].console = true;
+        sft[i].refs = 1;
+        sft[i].dosPath = "CON";
+    }
+}
+
+int Core::SftIndex(uint16_t handle) const {
+    uint16_t size = Word(currentPsp, 0x32);
+    if (handle >= size) return -1;
+    uint8_t entry = memory[(uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34) + handle];
+    if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) return -1;
+    return entry;
+}
+
+int Core::NewHandle(int sftIndex, uint16_t* handle) {
+    uint16_t size = Word(currentPsp, 0x32);
+    uint32_t table = (uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34);
+    for (uint16_t h = 0; h < size; h++) {
+        if (memory[table + h] == 0xFF) {
+            memory[table + h] = uint8_t(sftIndex);
+            sft[sftIndex].refs++;
+            *handle = h;
+            return 0;
+        }
+    }
+    return 4;
+}
+
+namespace {
+
+int FreeSft(const std::vector<OpenFile>& sft) {
+    for (size_t i = 0; i < sft.size(); i++)
+        if (sft[i].refs == 0) return int(i);
+    return -1;
+}
+
+bool HandleTableFull(const Core& c) {
+    uint16_t psp = c.currentPsp, size = c.Word(psp, 0x32);
+    uint32_t table = (uint32_t(c.Word(psp, 0x36)) << 4) + c.Word(psp, 0x34);
+    for (uint16_t h = 0; h < size; h++)
+        if (c.memory[table + h] == 0xFF) return false;
+    return true;
+}
+
+}  // namespace
+
+int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
+    fs::path host;
+    std::string dos;
+    if (int e = Resolve(name, &host, &dos)) return e == 2 ? 3 : e;
+    std::error_code ec;
+    if (fs::is_directory(host, ec)) return 5;
+    if (fs::exists(host, ec) && (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
+    int slot = FreeSft(sft);
+    if (slot < 0 || HandleTableFull(*this)) return 4;
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 5;
+    if (attr & 0x27) attributes[dos] = uint8_t(attr & 0x27);
+    else attributes.erase(dos);
+    sft[slot] = OpenFile{fd, false, 2, 0, 0, dos};
+    return NewHandle(slot, handle);
+}
+
+int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle) {
+    uint8_t access = mode & 7;
+    if (access > 2) return 12;
+    fs::path host;
+    std::string dos;
+    if (int e = Resolve(name, &host, &dos)) return e;
+    std::error_code ec;
+    if (!fs::exists(host, ec)) return 2;
+    if (fs::is_directory(host, ec)) return 5;
+    if (access != 0 && (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
+    int slot = FreeSft(sft);
+    if (slot < 0 || HandleTableFull(*this)) return 4;
+    int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
+    if (fd < 0) return 5;
+    sft[slot] = OpenFile{fd, false, access, 0, 0, dos};
+    return NewHandle(slot, handle);
+}
+
+int Core::CloseHandle(uint16_t handle) {
+    int index = SftIndex(handle);
+    if (index < 0) return 6;
+    memory[(uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34) + handle] = 0xFF;
+    OpenFile& f = sft[index];
+    if (--f.refs == 0 && !f.console) {
+        ::close(f.fd);
+        f = OpenFile{};
+    }
+    if (f.console && f.refs == 0) f.refs = 1;  // the console stays open for DOS itself
+    return 0;
+}
+
+int Core::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
+    int index = SftIndex(handle);
+    if (index < 0) return 6;
+    OpenFile& f = sft[index];
+    *done = 0;
+    if (f.console) return 0;  // no console input: end of file
+    if (f.access == 1) return 5;
+    ssize_t n = ::pread(f.fd, &memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
+    if (n < 0) return 5;
+    f.position += uint32_t(n);
+    *done = uint16_t(n);
+    return 0;
+}
+
+int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
+    int index = SftIndex(handle);
+    if (index < 0) return 6;
+    OpenFile& f = sft[index];
+    *done = 0;
+    count = uint16_t(std::min<size_t>(count, kMemorySize - linear));
+    if (f.console) {
+        for (uint16_t i = 0; i < count; i++) {
+            output += char(memory[linear + i]);
+            Teletype(memory[linear + i]);
+        }
+        *done = count;
+        return 0;
+    }
+    if (f.access == 0) return 5;
+    struct stat st{};
+    fstat(f.fd, &st);
+    if (count == 0) {
+        if (ftruncate(f.fd, f.position) != 0) return 5;
+        return 0;
+    }
+    uint64_t end = uint64_t(f.position) + count;
+    uint64_t growth = end > uint64_t(st.st_size) ? end - uint64_t(st.st_size) : 0;
+    uint16_t allowed = count;
+    if (diskSpace && growth > *diskSpace) allowed = uint16_t(count - (growth - *diskSpace));
+    ssize_t n = allowed ? ::pwrite(f.fd, &memory[linear], allowed, f.position) : 0;
+    if (n < 0) return 5;
+    if (diskSpace) {
+        uint64_t newEnd = uint64_t(f.position) + uint64_t(n);
+        uint64_t grew = newEnd > uint64_t(st.st_size) ? newEnd - uint64_t(st.st_size) : 0;
+        *diskSpace -= std::min(*diskSpace, grew);
+    }
+    f.position += uint32_t(n);
+    *done = uint16_t(n);
+    return 0;
+}
+
+int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position) {
+    int index = SftIndex(handle);
+    if (index < 0) return 6;
+    OpenFile& f = sft[index];
+    if (how > 2) return 1;
+    int64_t base = 0;
+    if (how == 1) base = f.position;
+    if (how == 2 && !f.console) {
+        struct stat st{};
+        fstat(f.fd, &st);
+        base = st.st_size;
+    }
+    f.position = uint32_t(std::max<int64_t>(0, base + offset));
+    *position = f.position;
+    return 0;
+}
+
+int Core::DeleteFile(const std::string& name) {
+    fs::path host;
+    std::string dos;
+    if (int e = Resolve(name, &host, &dos)) return e;
+    std::error_code ec;
+    if (!fs::exists(host, ec)) return 2;
+    if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
+    fs::remove(host, ec);
+    if (ec) return 5;
+    attributes.erase(dos);
+    return 0;
+}
+
+int Core::RenameFile(const std::string& from, const std::string& to) {
+    fs::path hostFrom, hostTo;
+    std::string dosFrom, dosTo;
+    if (int e = Resolve(from, &hostFrom, &dosFrom)) return e;
+    std::error_code ec;
+    if (!fs::exists(hostFrom, ec)) return 2;
+    if (int e = Resolve(to, &hostTo, &dosTo)) return e == 2 ? 5 : e;
+    if (fs::exists(hostTo, ec)) return 5;
+    fs::rename(hostFrom, hostTo, ec);
+    if (ec) return 5;
+    auto it = attributes.find(dosFrom);
+    if (it != attributes.end()) {
+        attributes[dosTo] = it->second;
+        attributes.erase(dosFrom);
+    }
+    return 0;
+}
+
+namespace {
+
+void FillFindRecord(Core& c, uint8_t* dta, const std::string& dosName, const fs::path& host, uint8_t attr) {
+    struct stat st{};
+    ::stat(host.c_str(), &st);
+    time_t t = st.st_mtime;
+    struct tm tmv{};
+    gmtime_r(&t, &tmv);
+    uint16_t time = uint16_t(tmv.tm_hour << 11 | tmv.tm_min << 5 | tmv.tm_sec / 2);
+    int year = std::max(0, tmv.tm_year + 1900 - 1980);
+    uint16_t date = uint16_t(year << 9 | (tmv.tm_mon + 1) << 5 | tmv.tm_mday);
+    uint32_t size = (attr & kAttrDirectory) ? 0 : uint32_t(st.st_size);
+    dta[0x15] = attr;
+    dta[0x16] = uint8_t(time);
+    dta[0x17] = uint8_t(time >> 8);
+    dta[0x18] = uint8_t(date);
+    dta[0x19] = uint8_t(date >> 8);
+    std::memcpy(dta + 0x1A, &size, 4);
+    std::memset(dta + 0x1E, 0, 13);
+    std::memcpy(dta + 0x1E, dosName.data(), std::min<size_t>(dosName.size(), 12));
+    (void)c;
+}
+
+}  // namespace
+
+// The search state lives in the first 21 bytes of the record, as in DOS:
+// drive, FCB-form pattern, attribute mask, next entry, search slot.
+int Core::FindNext() {
+    uint8_t* dta = &memory[(uint32_t(dtaSeg) << 4) + dtaOff];
+    uint16_t slot = uint16_t(dta[15] | dta[16] << 8);
+    if (dta[0] != 3 || slot >= searches.size()) return 18;
+    std::string pattern(reinterpret_cast<char*>(dta + 1), 11);
+    uint8_t mask = dta[12];
+    uint16_t index = uint16_t(dta[13] | dta[14] << 8);
+    auto listing = Listing(searches[slot].directory);
+    for (size_t i = index; i < listing.size(); i++) {
+        const auto& [name, host] = listing[i];
+        if (!Matches(pattern, name)) continue;
+        uint8_t attr = AttributesOf(searches[slot].dosDirectory + name, host);
+        if (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) continue;
+        dta[13] = uint8_t(i + 1);
+        dta[14] = uint8_t((i + 1) >> 8);
+        FillFindRecord(*this, dta, name, host, attr);
+        return 0;
+    }
+    dta[13] = uint8_t(listing.size());
+    dta[14] = uint8_t(listing.size() >> 8);
+    return 18;
+}
+
+int Core::FindFirst(const std::string& pattern, uint8_t attr) {
+    std::string dirPart, last = pattern;
+    size_t cut = pattern.find_last_of("\\/:");
+    if (cut != std::string::npos) {
+        dirPart = pattern.substr(0, cut + 1);
+        last = pattern.substr(cut + 1);
+    }
+    fs::path dir;
+    std::string dosDir;
+    if (int e = Resolve(dirPart.empty() ? "C:\\" : dirPart, &dir, &dosDir, true)) return e;
+    if (last.empty()) return 18;
+    uint16_t slot = uint16_t(searchCount++ % 256);  // the oldest searches are forgotten
+    if (searches.size() <= slot) searches.resize(slot + 1u);
+    searches[slot] = Search{dir, dosDir};
+    uint8_t* dta = &memory[(uint32_t(dtaSeg) << 4) + dtaOff];
+    std::memset(dta, 0, 43);
+    dta[0] = 3;
+    std::memcpy(dta + 1, FcbPattern(last).data(), 11);
+    dta[12] = attr;
+    dta[15] = uint8_t(slot);
+    dta[16] = uint8_t(slot >> 8);
+    return FindNext();
+}
+
+void Core::CloseAllHandles(uint16_t psp) {
+    uint16_t saved = currentPsp;
+    currentPsp = psp;
+    uint16_t size = Word(psp, 0x32);
+    for (uint16_t h = 0; h < size; h++)
+        if (SftIndex(h) >= 0) CloseHandle(h);
+    currentPsp = saved;
+}
+
+}  // namespace pcsim::detail

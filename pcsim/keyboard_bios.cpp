@@ -1,0 +1,133 @@
+// Keyboard BIOS: the key buffer ring in the BIOS data area (head 001Ah, tail
+// 001Ch, 001Eh to 003Dh) and INT 16h. Functions 00h and 01h give the codes of
+// the original keyboard: keys only the enhanced keyboard has are dropped and
+// the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
+#include "pcsim/core.h"
+
+namespace pcsim::detail {
+namespace {
+
+constexpr uint16_t kFlagZF = 0x0040;
+// A program that asks this often in a row whether a key is there, with none
+// queued, waits for input.
+constexpr uint64_t kIdlePeeks = 2000;
+
+uint16_t NextSlot(uint16_t at, uint16_t start, uint16_t end) {
+    at = uint16_t(at + 2);
+    return at >= end ? start : at;
+}
+
+// The code function 00h/01h delivers, or nothing for an enhanced-only key.
+std::optional<uint16_t> Classic(uint16_t code) {
+    uint8_t scan = uint8_t(code >> 8), ch = uint8_t(code);
+    if (scan == 0xE0) {
+        if (ch == 0x0D || ch == 0x0A) return uint16_t(0x1C00 | ch);
+        if (ch == 0x2F) return uint16_t(0x3500 | ch);
+        return std::nullopt;
+    }
+    if (scan > 0x84) return std::nullopt;
+    if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+    return code;
+}
+
+}  // namespace
+
+bool Core::StoreKey(uint16_t code) {
+    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
+    uint16_t head = Word(kBda, 0x1A), tail = Word(kBda, 0x1C);
+    uint16_t next = NextSlot(tail, start, end);
+    if (next == head) return false;
+    SetWord(kBda, tail, code);
+    SetWord(kBda, 0x1C, next);
+    consecutiveEmptyPeeks = 0;
+    return true;
+}
+
+void Core::FeedQueuedKeys() {
+    while (!keyQueue.empty() && keyQueue.front().second <= ticksRaised) {
+        if (!StoreKey(keyQueue.front().first)) break;  // typed as the buffer has room
+        keyQueue.pop_front();
+    }
+}
+
+bool Core::KeyboardWaitCanProgress() const {
+    return Word(kBda, 0x1A) != Word(kBda, 0x1C);
+}
+
+// ZF clear when the read that AH asks for can be served now.
+void Core::KeyboardReady() {
+    uint8_t ah = uint8_t(Reg16(UC_X86_REG_AX) >> 8);
+    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
+    bool ready = false;
+    bool extended = ah == 0x10 && profile.enhancedKeyboard;
+    if (ah == 0x10 && !profile.enhancedKeyboard) {
+        ready = true;  // an old BIOS does not know the function: it returns at once
+    } else {
+        for (;;) {
+            uint16_t head = Word(kBda, 0x1A);
+            if (head == Word(kBda, 0x1C)) break;
+            if (extended || Classic(Word(kBda, head))) { ready = true; break; }
+            SetWord(kBda, 0x1A, NextSlot(head, start, end));  // dropped, as a PC BIOS does
+        }
+    }
+    uint32_t f = Flags();
+    SetFlags(ready ? f & ~kFlagZF : f | kFlagZF);
+}
+
+void Core::KeyboardService() {
+    uint16_t ax = Reg16(UC_X86_REG_AX);
+    uint8_t ah = uint8_t(ax >> 8);
+    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
+    bool enhanced = profile.enhancedKeyboard;
+    auto take = [&](bool extended, bool remove) -> std::optional<uint16_t> {
+        for (;;) {
+            uint16_t head = Word(kBda, 0x1A);
+            if (head == Word(kBda, 0x1C)) return std::nullopt;
+            uint16_t code = Word(kBda, head);
+            std::optional<uint16_t> out = extended ? std::optional<uint16_t>(code) : Classic(code);
+            if (out && !remove) return out;
+            SetWord(kBda, 0x1A, NextSlot(head, start, end));
+            if (out) return out;
+        }
+    };
+    switch (ah) {
+    case 0x00:
+    case 0x10:
+        if (ah == 0x10 && !enhanced) return;
+        if (auto code = take(ah == 0x10, true)) SetReg16(UC_X86_REG_AX, *code);
+        consecutiveEmptyPeeks = 0;
+        return;
+    case 0x01:
+    case 0x11: {
+        if (ah == 0x11 && !enhanced) return;
+        auto code = take(ah == 0x11, false);
+        SetCallerFlag(kFlagZF, !code);
+        if (code) {
+            SetReg16(UC_X86_REG_AX, *code);
+            consecutiveEmptyPeeks = 0;
+        } else if (++consecutiveEmptyPeeks >= kIdlePeeks && keyQueue.empty() && !deadline) {
+            consecutiveEmptyPeeks = 0;
+            StopWith(Stop::WaitingForInput);
+        }
+        return;
+    }
+    case 0x02:
+        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(kBda, 0x17)));
+        return;
+    case 0x05:
+        if (!enhanced) return;
+        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(Reg16(UC_X86_REG_CX)) ? 0 : 1)));
+        return;
+    case 0x12: {
+        if (!enhanced) return;
+        uint8_t f18 = Byte(kBda, 0x18), f96 = Byte(kBda, 0x96);
+        uint8_t high = uint8_t((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
+        SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | Byte(kBda, 0x17)));
+        return;
+    }
+    default:
+        return;  // unknown functions return unchanged, as on a PC
+    }
+}
+
+}  // namespace pcsim::detail

@@ -1,0 +1,376 @@
+// The public face of a machine: boot, programs, time, keys, screen, memory.
+#include "pcsim/machine.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "pcsim/core.h"
+
+namespace pcsim {
+namespace fs = std::filesystem;
+using detail::Core;
+
+const char* StopName(Stop stop) {
+    switch (stop) {
+    case Stop::Exited: return "exited";
+    case Stop::Resident: return "resident";
+    case Stop::WaitingForInput: return "waiting for input";
+    case Stop::TimeReached: return "time reached";
+    case Stop::Error: return "error";
+    }
+    return "?";
+}
+
+std::optional<Profile> Profile::Named(std::string_view name) {
+    Profile p;
+    if (name == "vga" || name.empty()) return p;
+    if (name == "mda") {
+        p.videoMode = 7;
+        p.egaInfo = false;
+        p.displayCode = -1;
+        p.modelByte = 0xFE;
+        return p;
+    }
+    if (name == "ega-mda" || name == "ega-mono") {
+        p.displayCode = name == "ega-mda" ? 1 : 7;
+        return p;
+    }
+    if (name == "cga-pc" || name == "cga-xt" || name == "cga-xt2") {
+        p.egaInfo = false;
+        p.displayCode = -1;
+        p.modelByte = name == "cga-pc" ? 0xFF : name == "cga-xt" ? 0xFE : 0xFB;
+        p.enhancedKeyboard = false;
+        return p;
+    }
+    if (name == "compaq") {
+        p.egaInfo = false;
+        p.displayCode = -1;
+        p.signatureWord = 0x4F43;
+        return p;
+    }
+    if (name == "vga43" || name == "vga50") {
+        p.rows = name == "vga43" ? 43 : 50;
+        return p;
+    }
+    if (name == "oldbios") {
+        p.enhancedKeyboard = false;
+        return p;
+    }
+    if (name == "dos2") {
+        p.dosMajor = 2;
+        p.dosMinor = 11;
+        return p;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Profile::Names() {
+    return {"vga", "mda", "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
+            "compaq", "vga43", "vga50", "oldbios", "dos2"};
+}
+
+namespace detail {
+
+Core::Core(Machine& owner, const Profile& p, fs::path dir)
+    : machine(owner), profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
+    if (drive.empty()) {
+        std::random_device rd;
+        drive = fs::temp_directory_path() /
+                ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        ownDrive = true;
+    }
+    fs::create_directories(drive);
+    wallStart = std::chrono::steady_clock::now();
+    InitCpu();
+    LoadRom();
+    InitBiosData();
+    InitDos();
+    EnterIdle();
+}
+
+Core::~Core() {
+    if (uc) uc_close(uc);
+    if (ownDrive) {
+        std::error_code ec;
+        fs::remove_all(drive, ec);
+    }
+}
+
+}  // namespace detail
+
+Machine::Machine(const Profile& profile, fs::path drive)
+    : core_(std::make_unique<Core>(*this, profile, std::move(drive))) {}
+
+Machine::~Machine() = default;
+
+const Profile& Machine::GetProfile() const { return core_->profile; }
+const fs::path& Machine::DriveDirectory() const { return core_->drive; }
+
+void Machine::PutFile(std::string_view dosName, std::string_view bytes) {
+    fs::path host;
+    std::string dos;
+    if (core_->Resolve(std::string(dosName), &host, &dos) != 0)
+        throw std::runtime_error("pcsim: bad DOS file name " + std::string(dosName));
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void Machine::PutHostFile(std::string_view dosName, const fs::path& hostFile) {
+    std::ifstream in(hostFile, std::ios::binary);
+    if (!in) throw std::runtime_error("pcsim: cannot read " + hostFile.string());
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    PutFile(dosName, bytes);
+}
+
+std::optional<std::string> Machine::ReadFile(std::string_view dosName) const {
+    fs::path host;
+    std::string dos;
+    if (core_->Resolve(std::string(dosName), &host, &dos) != 0) return std::nullopt;
+    std::ifstream in(host, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void Machine::SetAttributes(std::string_view dosName, uint8_t attributes) {
+    fs::path host;
+    std::string dos;
+    if (core_->Resolve(std::string(dosName), &host, &dos) == 0) core_->attributes[dos] = attributes;
+}
+
+void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->diskSpace = bytes; }
+
+namespace {
+
+RunResult Finish(Core& c, RunResult r) {
+    if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) {
+        if (r.stop == Stop::Error && c.programRunning) {
+            // The program cannot go on: end it as DOS would after a fatal error.
+            c.CloseAllHandles(c.currentPsp);
+            c.FreeOwnedBy(c.currentPsp);
+            c.currentPsp = detail::kRootPsp;
+        }
+        c.programRunning = false;
+        c.EnterIdle();
+    }
+    return r;
+}
+
+}  // namespace
+
+RunResult Machine::Run(std::string_view program, std::string_view commandTail, const RunOptions& options) {
+    if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
+    return Finish(*core_, core_->Load(std::string(program), commandTail, options));
+}
+
+RunResult Machine::Resume() { return Finish(*core_, core_->Execute(0)); }
+
+bool Machine::ProgramRunning() const { return core_->programRunning; }
+uint16_t Machine::CurrentPsp() const { return core_->currentPsp; }
+
+std::string Machine::TakeOutput() {
+    std::string out;
+    out.swap(core_->output);
+    return out;
+}
+
+const std::string& Machine::Output() const { return core_->output; }
+
+RunResult Machine::AdvanceTime(double milliseconds) {
+    uint64_t units = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
+    return Finish(*core_, core_->Execute(core_->Now() + std::max<uint64_t>(units, 1)));
+}
+
+RunResult Machine::AdvanceTicks(uint32_t ticks) {
+    Core& c = *core_;
+    // Up to the last tick, and a little after it so that its handler has run.
+    uint64_t target = c.TickTime(c.ticksRaised + ticks) + 2000;
+    return Finish(c, c.Execute(std::max(target, c.Now() + 1)));
+}
+
+double Machine::VirtualMs() const { return core_->NowMs(); }
+uint64_t Machine::Ticks() const { return core_->ticksRaised; }
+
+void Machine::Spend(uint64_t instructions) {
+    core_->skipped += instructions;
+    core_->RaiseDueTicks();
+}
+
+void Machine::PressKey(uint16_t keyCode) { core_->StoreKey(keyCode); }
+
+void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
+    uint64_t due = core_->ticksRaised + afterTicks;
+    for (uint16_t k : keyCodes) core_->keyQueue.emplace_back(k, due);
+    core_->FeedQueuedKeys();
+}
+
+size_t Machine::QueuedKeys() const { return core_->keyQueue.size(); }
+
+void Machine::SetShiftFlags(uint8_t flags17, uint8_t flags18) {
+    core_->Byte(detail::kBda, 0x17) = flags17;
+    core_->Byte(detail::kBda, 0x18) = flags18;
+}
+
+void Machine::SetForegroundStack(uint16_t ss, uint16_t sp) {
+    core_->foregroundSs = ss;
+    core_->foregroundSp = sp;
+}
+
+Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
+    Core& c = *core_;
+    uc_context* saved = nullptr;
+    uc_context_alloc(c.uc, &saved);
+    uc_context_save(c.uc, saved);
+    bool wasHalted = c.halted;
+    c.memory[(uint32_t(detail::kStubSegment) << 4) + 1] = vector;
+    c.SetReg16(UC_X86_REG_AX, in.ax);
+    c.SetReg16(UC_X86_REG_BX, in.bx);
+    c.SetReg16(UC_X86_REG_CX, in.cx);
+    c.SetReg16(UC_X86_REG_DX, in.dx);
+    c.SetReg16(UC_X86_REG_SI, in.si);
+    c.SetReg16(UC_X86_REG_DI, in.di);
+    c.SetReg16(UC_X86_REG_BP, in.bp);
+    c.SetReg16(UC_X86_REG_DS, in.ds);
+    c.SetReg16(UC_X86_REG_ES, in.es);
+    c.SetFlags(in.flags | 0x0002);
+    c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
+    c.SetReg16(UC_X86_REG_SP, c.foregroundSp);
+    c.SetReg16(UC_X86_REG_CS, detail::kStubSegment);
+    c.SetReg16(UC_X86_REG_IP, 0);
+    c.halted = false;
+    c.hostReturned = false;
+    c.FlushCode(uint32_t(detail::kStubSegment) << 4, (uint32_t(detail::kStubSegment) << 4) + 16);
+    RunResult r{};
+    while (!c.hostReturned) {
+        r = c.Execute(0);
+        if (c.hostReturned || r.stop == Stop::Error || r.stop == Stop::Exited || r.stop == Stop::Resident)
+            break;
+        // Waiting for a key inside the interrupt: time passes until one is queued.
+        if (r.stop == Stop::WaitingForInput) break;
+    }
+    Regs out;
+    out.ax = c.Reg16(UC_X86_REG_AX);
+    out.bx = c.Reg16(UC_X86_REG_BX);
+    out.cx = c.Reg16(UC_X86_REG_CX);
+    out.dx = c.Reg16(UC_X86_REG_DX);
+    out.si = c.Reg16(UC_X86_REG_SI);
+    out.di = c.Reg16(UC_X86_REG_DI);
+    out.bp = c.Reg16(UC_X86_REG_BP);
+    out.ds = c.Reg16(UC_X86_REG_DS);
+    out.es = c.Reg16(UC_X86_REG_ES);
+    out.flags = uint16_t(c.Flags());
+    uc_context_restore(c.uc, saved);
+    uc_context_free(saved);
+    c.halted = wasHalted;
+    if (!c.hostReturned) {
+        c.hostReturned = false;
+        throw std::runtime_error("pcsim: interrupt " + std::to_string(vector) + " did not return: " +
+                                 StopName(r.stop) + (r.error.empty() ? "" : ": " + r.error));
+    }
+    c.hostReturned = false;
+    return out;
+}
+
+int Machine::Rows() const { return core_->profile.rows; }
+int Machine::Columns() const { return core_->Word(detail::kBda, 0x4A); }
+
+uint8_t Machine::CharAt(int row, int column) const {
+    uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);
+    return core_->memory[a];
+}
+
+uint8_t Machine::AttributeAt(int row, int column) const {
+    uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);
+    return core_->memory[a + 1];
+}
+
+std::string Machine::ScreenLine(int row) const {
+    std::string s;
+    for (int c = 0; c < Columns(); c++) s += char(CharAt(row, c));
+    return s;
+}
+
+std::vector<std::string> Machine::ScreenText() const {
+    std::vector<std::string> out;
+    for (int r = 0; r < Rows(); r++) out.push_back(ScreenLine(r));
+    return out;
+}
+
+Machine::Cursor Machine::GetCursor() const {
+    const auto& crtc = core_->crtc;
+    int pos = (crtc[0x0E] << 8 | crtc[0x0F]) - (crtc[0x0C] << 8 | crtc[0x0D]);
+    uint16_t shape = uint16_t(crtc[0x0A] << 8 | crtc[0x0B]);
+    bool visible = !(crtc[0x0A] & 0x20) && (crtc[0x0A] & 0x1F) <= (crtc[0x0B] & 0x1F);
+    int cols = Columns() ? Columns() : 80;
+    return Cursor{pos / cols, pos % cols, visible, shape};
+}
+
+uint8_t* Machine::Memory() { return core_->memory.data(); }
+const uint8_t* Machine::Memory() const { return core_->memory.data(); }
+uint8_t Machine::PeekByte(uint16_t seg, uint16_t off) const { return core_->memory[Linear(seg, off)]; }
+uint16_t Machine::PeekWord(uint16_t seg, uint16_t off) const {
+    return uint16_t(PeekByte(seg, off) | PeekByte(seg, uint16_t(off + 1)) << 8);
+}
+void Machine::PokeByte(uint16_t seg, uint16_t off, uint8_t value) { core_->memory[Linear(seg, off)] = value; }
+void Machine::PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
+    PokeByte(seg, off, uint8_t(value));
+    PokeByte(seg, uint16_t(off + 1), uint8_t(value >> 8));
+}
+
+void Machine::WriteMemory(uint32_t linear, const void* data, size_t bytes) {
+    if (linear >= detail::kMemorySize) return;
+    bytes = std::min<size_t>(bytes, detail::kMemorySize - linear);
+    std::memcpy(&core_->memory[linear], data, bytes);
+    core_->FlushCode(linear, uint32_t(linear + bytes));
+}
+
+std::vector<uint8_t> Machine::ReadMemory(uint32_t linear, size_t bytes) const {
+    if (linear >= detail::kMemorySize) return {};
+    bytes = std::min<size_t>(bytes, detail::kMemorySize - linear);
+    return std::vector<uint8_t>(core_->memory.begin() + linear, core_->memory.begin() + linear + long(bytes));
+}
+
+uint8_t Machine::In(uint16_t port) { return core_->PortIn(port); }
+void Machine::Out(uint16_t port, uint8_t value) { core_->PortOut(port, value); }
+
+std::vector<Mcb> Machine::Mcbs() const {
+    std::vector<Mcb> out = core_->Chain(detail::kFirstMcb);
+    std::vector<Mcb> upper = core_->Chain(detail::kUpperMcb);
+    out.insert(out.end(), upper.begin(), upper.end());
+    return out;
+}
+
+const std::vector<Tone>& Machine::Tones() const { return core_->tones; }
+uint32_t Machine::Bells() const { return core_->bells; }
+uint64_t Machine::Instructions() const { return core_->executed; }
+uint64_t Machine::VideoStores() const { return core_->videoStores; }
+
+void Machine::SetRealTime(bool on) {
+    Core& c = *core_;
+    if (on == c.realTime) return;
+    // Keep the clock continuous across the switch.
+    uint64_t now = c.Now();
+    c.realTime = on;
+    if (on) {
+        c.wallStart = std::chrono::steady_clock::now() -
+                      std::chrono::nanoseconds(now * (1'000'000'000 / detail::kUnitsPerSecond));
+    } else {
+        c.skipped = now > c.executed ? now - c.executed : 0;
+    }
+}
+
+ProgramResult RunProgram(const fs::path& hostExe, std::string_view commandTail, const Profile& profile,
+                         const std::vector<uint16_t>& keys) {
+    Machine m(profile);
+    std::string name = detail::DosComponent(hostExe.filename().string());
+    m.PutHostFile(name, hostExe);
+    if (!keys.empty()) m.QueueKeys(keys);
+    ProgramResult result;
+    result.run = m.Run("C:\\" + name, commandTail);
+    result.output = m.TakeOutput();
+    return result;
+}
+
+}  // namespace pcsim

@@ -1,0 +1,123 @@
+; pcsim BIOS and DOS entry points, F000:E000 to F000:FFFF.
+; Services that the host performs are reached with "int 0FFh" followed by a
+; service byte; the CPU glue recognises them by CS = F000h. Everything that a
+; resident program may see running (the timer tick, the keyboard wait) is real
+; guest code, so hooks and chains behave as on a PC.
+bits 16
+org 0E000h
+
+SVC_KEYBOARD       equ 1
+SVC_KEYBOARD_READY equ 2
+SVC_VIDEO          equ 3
+SVC_DOS            equ 4
+SVC_TERMINATE20    equ 5
+SVC_HOST_RETURN    equ 6
+SVC_EQUIPMENT      equ 7
+SVC_MEMORY_SIZE    equ 8
+SVC_IDLE28         equ 9
+
+%macro service 1
+    int 0FFh
+    db %1
+%endmacro
+
+; Table read by the host: entry points and the addresses it must recognise.
+table:
+    dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
+    dw keyboard_hlt, idle, host_return
+
+; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
+int08:
+    push ax
+    push ds
+    mov ax, 40h
+    mov ds, ax
+    add word [6Ch], 1
+    adc word [6Eh], 0
+    cmp word [6Eh], 18h
+    jne .hook
+    cmp word [6Ch], 0B0h
+    jne .hook
+    mov word [6Ch], 0
+    mov word [6Eh], 0
+    mov byte [70h], 1
+.hook:
+    int 1Ch
+    cli
+    mov al, 20h
+    out 20h, al
+    pop ds
+    pop ax
+    iret
+
+int1c:
+iret_stub:
+    iret
+
+; Keyboard: reads wait here with interrupts enabled, so that the timer keeps
+; running and the host can report "waiting for input" at the hlt.
+int16:
+    cmp ah, 00h
+    je int16_read
+    cmp ah, 10h
+    je int16_read
+    service SVC_KEYBOARD
+    iret
+int16_read:
+    sti
+int16_wait:
+    service SVC_KEYBOARD_READY
+    jnz int16_take
+keyboard_hlt:
+    hlt
+    jmp int16_wait
+int16_take:
+    service SVC_KEYBOARD
+    iret
+
+int10:
+    service SVC_VIDEO
+    iret
+
+int21:
+    service SVC_DOS
+    iret
+
+int20:
+    service SVC_TERMINATE20
+    iret
+
+int28:
+    service SVC_IDLE28
+    iret
+
+int11:
+    service SVC_EQUIPMENT
+    iret
+
+int12:
+    service SVC_MEMORY_SIZE
+    iret
+
+; Where the CPU waits when no program runs: time passes, ticks are served.
+idle:
+    sti
+    hlt
+    jmp idle
+
+; The foreground stub jumps here after its interrupt returned.
+host_return:
+    service SVC_HOST_RETURN
+    jmp host_return
+
+    times 0FFEAh - ($ - $$) - 0E000h db 0
+signature:
+    dw 0                ; F000:FFEA, set per profile
+    times 0FFF0h - ($ - $$) - 0E000h db 0
+reset:
+    jmp 0F000h:idle
+    db '12/22/26'
+    db 0
+model:
+    db 0FCh             ; F000:FFFE, set per profile
+    db 0

@@ -1,0 +1,190 @@
+// Video BIOS for the text modes: mode 3 (colour, B800h) and mode 7
+// (monochrome, B000h), 80 columns, 25/43/50 rows; the video words of the BIOS
+// data area; INT 10h cursor, scroll, teletype and the adapter questions.
+#include "pcsim/core.h"
+
+namespace pcsim::detail {
+namespace {
+
+uint16_t PageBytes(int rows) { return uint16_t((rows * 160 + 0xFF) & ~0xFF); }
+
+}  // namespace
+
+uint16_t Core::ActivePageStart() const { return Word(kBda, 0x4E); }
+
+uint16_t Core::VideoSegment() const {
+    uint16_t base = memory[0x449] == 7 ? 0xB000 : 0xB800;
+    return uint16_t(base + ActivePageStart() / 16);
+}
+
+void Core::InitVideo() {
+    bool mono = profile.videoMode == 7;
+    Byte(kBda, 0x49) = mono ? 7 : 3;
+    SetWord(kBda, 0x4A, 80);
+    SetWord(kBda, 0x4C, PageBytes(profile.rows));
+    SetWord(kBda, 0x4E, 0);
+    for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
+    SetWord(kBda, 0x60, mono ? 0x0B0C : 0x0607);
+    Byte(kBda, 0x62) = 0;
+    SetWord(kBda, 0x63, mono ? 0x3B4 : 0x3D4);
+    Byte(kBda, 0x65) = mono ? 0x29 : 0x29;
+    uint8_t rowsByte = profile.rowsByte;
+    if (rowsByte == 0xFF) rowsByte = profile.egaInfo ? uint8_t(profile.rows - 1) : 0;
+    Byte(kBda, 0x84) = rowsByte;
+    Byte(kBda, 0x85) = profile.rows == 25 ? (mono ? 14 : 16) : 8;
+    crtc[0x0A] = mono ? 0x0B : 0x06;
+    crtc[0x0B] = mono ? 0x0C : 0x07;
+    uint32_t base = mono ? 0xB0000 : 0xB8000;
+    for (uint32_t i = 0; i < 0x8000; i += 2) {
+        memory[base + i] = 0x20;
+        memory[base + i + 1] = 0x07;
+    }
+}
+
+void Core::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
+    SetWord(kBda, uint16_t(0x50 + 2 * (page & 7)), uint16_t(row << 8 | column));
+    if (page != Byte(kBda, 0x62)) return;
+    uint16_t pos = uint16_t(ActivePageStart() / 2 + row * Word(kBda, 0x4A) + column);
+    crtc[0x0E] = uint8_t(pos >> 8);
+    crtc[0x0F] = uint8_t(pos);
+}
+
+void Core::Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    int rows = profile.rows, cols = Word(kBda, 0x4A);
+    bottom = std::min(bottom, rows - 1);
+    right = std::min(right, cols - 1);
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines == 0 || std::abs(lines) >= height) lines = 0;
+    uint32_t base = uint32_t(VideoSegment()) << 4;
+    auto cell = [&](int r, int c) { return base + uint32_t((r * cols + c) * 2); };
+    auto copyRow = [&](int to, int from) {
+        for (int c = left; c <= right; c++) {
+            memory[cell(to, c)] = memory[cell(from, c)];
+            memory[cell(to, c) + 1] = memory[cell(from, c) + 1];
+        }
+    };
+    auto blankRow = [&](int r) {
+        for (int c = left; c <= right; c++) {
+            memory[cell(r, c)] = 0x20;
+            memory[cell(r, c) + 1] = attr;
+        }
+    };
+    if (lines == 0) {
+        for (int r = top; r <= bottom; r++) blankRow(r);
+    } else if (lines > 0) {
+        for (int r = top; r + lines <= bottom; r++) copyRow(r, r + lines);
+        for (int r = bottom - lines + 1; r <= bottom; r++) blankRow(r);
+    } else {
+        int n = -lines;
+        for (int r = bottom; r - n >= top; r--) copyRow(r, r - n);
+        for (int r = top; r < top + n; r++) blankRow(r);
+    }
+}
+
+void Core::Teletype(uint8_t ch) {
+    uint8_t page = Byte(kBda, 0x62);
+    uint16_t pos = Word(kBda, uint16_t(0x50 + 2 * page));
+    int row = pos >> 8, col = pos & 0xFF;
+    int rows = profile.rows, cols = Word(kBda, 0x4A);
+    uint32_t base = uint32_t(VideoSegment()) << 4;
+    switch (ch) {
+    case 0x07: bells++; return;
+    case 0x08: if (col > 0) col--; break;
+    case 0x0D: col = 0; break;
+    case 0x0A: row++; break;
+    default:
+        memory[base + uint32_t((row * cols + col) * 2)] = ch;
+        if (++col >= cols) { col = 0; row++; }
+        break;
+    }
+    if (row >= rows) {
+        uint8_t attr = memory[base + uint32_t(((rows - 1) * cols + col) * 2) + 1];
+        Scroll(1, attr, 0, 0, rows - 1, cols - 1);
+        row = rows - 1;
+    }
+    SetCursorPosition(page, uint8_t(row), uint8_t(col));
+}
+
+void Core::VideoService() {
+    uint16_t ax = Reg16(UC_X86_REG_AX), bx = Reg16(UC_X86_REG_BX), cx = Reg16(UC_X86_REG_CX),
+             dx = Reg16(UC_X86_REG_DX);
+    uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
+    int cols = Word(kBda, 0x4A);
+    switch (ah) {
+    case 0x00: {
+        uint8_t mode = (al & 0x7F) == 7 ? 7 : 3;
+        Byte(kBda, 0x49) = mode;
+        SetWord(kBda, 0x4E, 0);
+        Byte(kBda, 0x62) = 0;
+        SetWord(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
+        for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
+        if (!(al & 0x80)) {
+            uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
+            for (uint32_t i = 0; i < 0x8000; i += 2) memory[base + i] = 0x20, memory[base + i + 1] = 7;
+        }
+        SetCursorPosition(0, 0, 0);
+        return;
+    }
+    case 0x01:
+        SetWord(kBda, 0x60, cx);
+        crtc[0x0A] = uint8_t(cx >> 8);
+        crtc[0x0B] = uint8_t(cx);
+        return;
+    case 0x02: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
+    case 0x03:
+        SetReg16(UC_X86_REG_CX, Word(kBda, 0x60));
+        SetReg16(UC_X86_REG_DX, Word(kBda, uint16_t(0x50 + 2 * (bh & 7))));
+        return;
+    case 0x05: {
+        uint8_t page = al & 7;
+        Byte(kBda, 0x62) = page;
+        SetWord(kBda, 0x4E, uint16_t(page * Word(kBda, 0x4C)));
+        crtc[0x0C] = uint8_t((Word(kBda, 0x4E) / 2) >> 8);
+        crtc[0x0D] = uint8_t(Word(kBda, 0x4E) / 2);
+        uint16_t pos = Word(kBda, uint16_t(0x50 + 2 * page));
+        SetCursorPosition(page, uint8_t(pos >> 8), uint8_t(pos));
+        return;
+    }
+    case 0x06:
+    case 0x07:
+        Scroll(ah == 0x06 ? al : -int(al), bh, cx >> 8, cx & 0xFF, dx >> 8, dx & 0xFF);
+        return;
+    case 0x08:
+    case 0x09:
+    case 0x0A: {
+        uint8_t page = Byte(kBda, 0x62);
+        uint16_t pos = Word(kBda, uint16_t(0x50 + 2 * page));
+        uint32_t at = (uint32_t(VideoSegment()) << 4) + uint32_t(((pos >> 8) * cols + (pos & 0xFF)) * 2);
+        if (ah == 0x08) {
+            SetReg16(UC_X86_REG_AX, uint16_t(memory[at + 1] << 8 | memory[at]));
+            return;
+        }
+        uint32_t end = (uint32_t(VideoSegment()) << 4) + uint32_t(profile.rows * cols * 2);
+        for (uint16_t i = 0; i < cx && at < end; i++, at += 2) {
+            memory[at] = al;
+            if (ah == 0x09) memory[at + 1] = bl;
+        }
+        return;
+    }
+    case 0x0E: Teletype(al); return;
+    case 0x0F:
+        SetReg16(UC_X86_REG_AX, uint16_t(cols << 8 | Byte(kBda, 0x49)));
+        SetReg16(UC_X86_REG_BX, uint16_t(Byte(kBda, 0x62) << 8 | bl));
+        return;
+    case 0x12:
+        if (bl != 0x10 || !profile.egaInfo) return;
+        SetReg16(UC_X86_REG_BX, uint16_t((Byte(kBda, 0x49) == 7 ? 1 : 0) << 8 | 3));
+        SetReg16(UC_X86_REG_CX, Byte(kBda, 0x49) == 7 ? 0x000B : 0x0009);
+        return;
+    case 0x1A:
+        if (al != 0 || profile.displayCode < 0) return;
+        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | 0x1A));
+        SetReg16(UC_X86_REG_BX, uint16_t(profile.displayCode & 0xFF));
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace pcsim::detail
