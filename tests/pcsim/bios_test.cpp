@@ -1,0 +1,228 @@
+// Keyboard, video and speaker as the BIOS and the hardware present them.
+#include <gtest/gtest.h>
+
+#include "tests/pcsim/fixture.h"
+
+namespace pcsim::test {
+namespace {
+
+// --- keyboard
+
+struct KeyCase {
+    uint16_t stored;
+    int classic;   // what function 00h delivers; -1: the key is dropped
+    uint16_t enhanced;  // what function 10h delivers
+};
+
+TEST(KeyboardBios, ClassicAndEnhancedReadsOfStoredCodes) {
+    const KeyCase cases[] = {
+        {0x3B00, 0x3B00, 0x3B00},  // F1
+        {0x5400, 0x5400, 0x5400},  // Shift+F1
+        {0x8500, -1, 0x8500},      // F11: enhanced keyboard only
+        {0x8C00, -1, 0x8C00},      // Alt+F12
+        {0xE00D, 0x1C0D, 0xE00D},  // keypad Enter
+        {0xE02F, 0x352F, 0xE02F},  // keypad slash
+        {0x48E0, 0x4800, 0x48E0},  // grey cursor up
+        {0x1C0D, 0x1C0D, 0x1C0D},  // Enter
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Machine m;
+        m.PressKey(c.stored);
+        m.PressKey(0x1E61);  // 'a' behind it
+        Regs peek = m.Interrupt(0x16, Ax(0x0100));
+        EXPECT_FALSE(peek.flags & kZF);
+        EXPECT_EQ(peek.ax, c.classic < 0 ? 0x1E61 : c.classic);
+        EXPECT_EQ(m.Interrupt(0x16, Ax(0x0000)).ax, c.classic < 0 ? 0x1E61 : c.classic);
+
+        Machine e;
+        e.PressKey(c.stored);
+        EXPECT_EQ(e.Interrupt(0x16, Ax(0x1100)).ax, c.enhanced);
+        EXPECT_EQ(e.Interrupt(0x16, Ax(0x1000)).ax, c.enhanced);
+    }
+}
+
+TEST(KeyboardBios, PeekLeavesTheKeyAndEmptyBufferSetsZero) {
+    Machine m;
+    EXPECT_TRUE(m.Interrupt(0x16, Ax(0x0100)).flags & kZF);
+    EXPECT_TRUE(m.Interrupt(0x16, Ax(0x1100)).flags & kZF);
+    m.PressKey(0x0000);  // a key whose code is 0 is still a key
+    Regs r = m.Interrupt(0x16, Ax(0x1100));
+    EXPECT_FALSE(r.flags & kZF);
+    EXPECT_EQ(r.ax, 0x0000);
+    EXPECT_NE(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C));
+}
+
+TEST(KeyboardBios, StoreFunctionFillsFifteenSlotsThenReportsFull) {
+    Machine m;
+    for (int i = 0; i < 15; i++) {
+        Regs in = Ax(0x0500);
+        in.cx = uint16_t(0x0200 + i);
+        EXPECT_EQ(m.Interrupt(0x16, in).ax & 0xFF, 0) << i;
+    }
+    Regs in = Ax(0x0500);
+    in.cx = 0x0101;
+    EXPECT_EQ(m.Interrupt(0x16, in).ax & 0xFF, 1);
+    m.PressKey(0x1E61);  // lost: the buffer is full
+    for (int i = 0; i < 15; i++) EXPECT_EQ(m.Interrupt(0x16, Ax(0x1000)).ax, 0x0200 + i);
+    EXPECT_TRUE(m.Interrupt(0x16, Ax(0x1100)).flags & kZF);
+}
+
+TEST(KeyboardBios, OldBiosHasNoStoreOrEnhancedFunctions) {
+    Machine m(*Profile::Named("oldbios"));
+    Regs in = Ax(0x0500);
+    in.cx = 0x0101;
+    EXPECT_EQ(m.Interrupt(0x16, in).ax, 0x0500);
+    EXPECT_TRUE(m.Interrupt(0x16, Ax(0x0100)).flags & kZF);
+    EXPECT_EQ(m.Interrupt(0x16, Ax(0x1000)).ax, 0x1000);
+    EXPECT_EQ(m.Interrupt(0x16, Ax(0x1100)).ax, 0x1100);
+}
+
+TEST(KeyboardBios, ShiftFlags) {
+    Machine m;
+    m.SetShiftFlags(0x0A, 0x02);  // Alt and left Shift; the left Alt key is down
+    EXPECT_EQ(m.Interrupt(0x16, Ax(0x0200)).ax & 0xFF, 0x0A);
+    EXPECT_EQ(m.Interrupt(0x16, Ax(0x1200)).ax, 0x020A);
+}
+
+TEST(KeyboardBios, ReadWaitsUntilAQueuedKeyIsTyped) {
+    Machine m;
+    Install(m, "readkey", "READKEY.COM");
+    RunResult r = m.Run("C:\\READKEY.COM", " 0");
+    ASSERT_EQ(r.stop, Stop::WaitingForInput) << r.error;
+    uint64_t ticks = m.Ticks();
+    m.QueueKeys({0x1E61}, 3);
+    r = m.Resume();
+    ASSERT_EQ(r.stop, Stop::Exited) << r.error;
+    EXPECT_GE(m.Ticks(), ticks + 3);
+    EXPECT_EQ(m.TakeOutput(), "1E61\r\n");
+}
+
+// --- video
+
+struct ProfileCase {
+    const char* name;
+    uint8_t mode;
+    bool egaAnswer;
+    int displayCode;  // -1: AX=1A00h not answered
+    uint16_t signature;
+    uint8_t model;
+    uint8_t rowsByte;
+    uint16_t crtc;
+};
+
+TEST(VideoBios, ProfilesAnswerAsTheirAdapters) {
+    const ProfileCase cases[] = {
+        {"vga", 3, true, 8, 0, 0xFC, 24, 0x3D4},
+        {"mda", 7, false, -1, 0, 0xFE, 0, 0x3B4},
+        {"ega-mda", 3, true, 1, 0, 0xFC, 24, 0x3D4},
+        {"ega-mono", 3, true, 7, 0, 0xFC, 24, 0x3D4},
+        {"cga-pc", 3, false, -1, 0, 0xFF, 0, 0x3D4},
+        {"cga-xt", 3, false, -1, 0, 0xFE, 0, 0x3D4},
+        {"cga-xt2", 3, false, -1, 0, 0xFB, 0, 0x3D4},
+        {"compaq", 3, false, -1, 0x4F43, 0xFC, 0, 0x3D4},
+        {"vga43", 3, true, 8, 0, 0xFC, 42, 0x3D4},
+        {"vga50", 3, true, 8, 0, 0xFC, 49, 0x3D4},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m(*Profile::Named(c.name));
+        EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax, 80 << 8 | c.mode);
+        Regs ega = Ax(0x1200);
+        ega.bx = 0xFF10;
+        ega.cx = 0xFFFF;
+        EXPECT_EQ(m.Interrupt(0x10, ega).bx != 0xFF10, c.egaAnswer);
+        Regs dcc = m.Interrupt(0x10, Ax(0x1A00));
+        if (c.displayCode < 0) {
+            EXPECT_NE(dcc.ax & 0xFF, 0x1A);
+        } else {
+            EXPECT_EQ(dcc.ax & 0xFF, 0x1A);
+            EXPECT_EQ(dcc.bx & 0xFF, c.displayCode);
+        }
+        EXPECT_EQ(m.PeekWord(0xF000, 0xFFEA), c.signature);
+        EXPECT_EQ(m.PeekByte(0xF000, 0xFFFE), c.model);
+        EXPECT_EQ(m.PeekByte(0x40, 0x84), c.rowsByte);
+        EXPECT_EQ(m.PeekWord(0x40, 0x63), c.crtc);
+        EXPECT_EQ(m.PeekByte(0x40, 0x49), c.mode);
+    }
+}
+
+TEST(VideoBios, CursorShapeAndPositionReachTheCrtController) {
+    Machine m;
+    Regs pos = Ax(0x0200);
+    pos.dx = 0x0C28;  // row 12, column 40
+    m.Interrupt(0x10, pos);
+    Machine::Cursor c = m.GetCursor();
+    EXPECT_EQ(c.row, 12);
+    EXPECT_EQ(c.column, 40);
+    EXPECT_EQ(m.PeekWord(0x40, 0x50), 0x0C28);
+    Regs hide = Ax(0x0100);
+    hide.cx = 0x2020;
+    m.Interrupt(0x10, hide);
+    EXPECT_FALSE(m.GetCursor().visible);
+    Regs read = m.Interrupt(0x10, Ax(0x0300));
+    EXPECT_EQ(read.cx, 0x2020);
+    EXPECT_EQ(read.dx, 0x0C28);
+    // Programs also place the cursor through the CRT controller ports directly.
+    m.Out(0x3D4, 0x0E);
+    m.Out(0x3D5, 0x00);
+    m.Out(0x3D4, 0x0F);
+    m.Out(0x3D5, 81);
+    EXPECT_EQ(m.GetCursor().row, 1);
+    EXPECT_EQ(m.GetCursor().column, 1);
+}
+
+TEST(VideoBios, ScrollDownMovesTheWindowAndBlanksItsTopRow) {
+    Machine m;
+    for (int r = 0; r < 25; r++)
+        for (int c = 0; c < 80; c++) m.PokeWord(0xB800, uint16_t((r * 80 + c) * 2), uint16_t(0x0700 | ('A' + r)));
+    Regs s = Ax(0x0701);
+    s.bx = 0x1E00;
+    s.cx = 0x070B;  // row 7, column 11
+    s.dx = 0x101E;  // row 16, column 30
+    m.Interrupt(0x10, s);
+    EXPECT_EQ(m.CharAt(7, 11), ' ');
+    EXPECT_EQ(m.AttributeAt(7, 30), 0x1E);
+    EXPECT_EQ(m.CharAt(8, 11), 'A' + 7);
+    EXPECT_EQ(m.CharAt(16, 30), 'A' + 15);
+    EXPECT_EQ(m.CharAt(7, 10), 'A' + 7);   // left of the window: untouched
+    EXPECT_EQ(m.CharAt(17, 11), 'A' + 17);  // below: untouched
+}
+
+TEST(VideoBios, TeletypeWritesWrapsAndScrolls) {
+    Machine m;
+    for (char ch : std::string("AB\r\nC")) m.Interrupt(0x10, Ax(uint16_t(0x0E00 | uint8_t(ch))));
+    EXPECT_EQ(m.ScreenLine(0).substr(0, 3), "AB ");
+    EXPECT_EQ(m.ScreenLine(1).substr(0, 2), "C ");
+    EXPECT_EQ(m.GetCursor().row, 1);
+    EXPECT_EQ(m.GetCursor().column, 1);
+    for (int i = 0; i < 24; i++) m.Interrupt(0x10, Ax(0x0E0A));
+    EXPECT_EQ(m.ScreenLine(0).substr(0, 2), "C ");  // scrolled up by one line
+    m.Interrupt(0x10, Ax(0x0E07));
+    EXPECT_EQ(m.Bells(), 1u);
+}
+
+TEST(VideoBios, RetraceBitsFollowVirtualTime) {
+    Machine m;
+    int high = 0, low = 0;
+    for (int i = 0; i < 200; i++) {
+        (m.In(0x3DA) & 1 ? high : low)++;
+        m.Spend(37);
+    }
+    EXPECT_GT(high, 0);
+    EXPECT_GT(low, high);  // retrace is the short part of each line
+}
+
+TEST(Speaker, ToneFromTimerChannelTwoIsRecorded) {
+    Machine m;
+    Install(m, "beep", "BEEP.COM");
+    RunResult r = m.Run("C:\\BEEP.COM");
+    ASSERT_EQ(r.stop, Stop::Exited) << r.error;
+    ASSERT_EQ(m.Tones().size(), 1u);
+    const Tone& t = m.Tones()[0];
+    EXPECT_NEAR(t.frequency, 1193181.0 / 5965, 1e-9);
+    EXPECT_NEAR(t.stopMs - t.startMs, 5 * 54.925, 54.925);
+}
+
+}  // namespace
+}  // namespace pcsim::test

@@ -1,0 +1,94 @@
+// The machine core: timer interrupts through the IVT, held interrupts,
+// virtual time, determinism, software interrupts from the host.
+#include <gtest/gtest.h>
+
+#include "tests/pcsim/fixture.h"
+
+namespace pcsim::test {
+namespace {
+
+constexpr double kTickMs = 65536.0 * 1000.0 / 1193181.0;
+
+TEST(MachineCore, GuestHookOnInt08SeesEveryTick) {
+    Machine m;
+    Install(m, "ticks", "TICKS.COM");
+    RunResult r = m.Run("C:\\TICKS.COM", " T");
+    ASSERT_EQ(r.stop, Stop::Exited) << r.error;
+    EXPECT_EQ(r.exitCode, 18);  // the BIOS count moved once per tick the hook saw
+    EXPECT_NEAR(m.VirtualMs(), 18 * kTickMs, kTickMs);
+}
+
+TEST(MachineCore, TickHeldWhileInterruptsDisabledArrivesRightAfterSti) {
+    Machine m;
+    Install(m, "ticks", "TICKS.COM");
+    uint64_t before = m.Ticks();
+    RunResult r = m.Run("C:\\TICKS.COM", " I");
+    ASSERT_EQ(r.stop, Stop::Exited) << r.error;
+    EXPECT_GE(m.Ticks() - before, 3u);  // several ticks passed while disabled
+    EXPECT_EQ(r.exitCode, 0x01);        // none seen while disabled, one right after STI
+}
+
+TEST(MachineCore, SameScenarioGivesSameCounts) {
+    auto run = [] {
+        Machine m;
+        Install(m, "ticks", "TICKS.COM");
+        m.Run("C:\\TICKS.COM", " I");
+        m.Run("C:\\TICKS.COM", " T");
+        return std::tuple(m.Instructions(), m.Ticks(), m.VirtualMs(), m.PeekWord(0x40, 0x6C));
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST(MachineCore, BiosTickCountAndMidnight) {
+    Machine m;
+    m.AdvanceTicks(5);
+    EXPECT_EQ(m.PeekWord(0x40, 0x6C), 5);
+    // One tick before midnight: the count wraps and the midnight flag is set.
+    m.PokeWord(0x40, 0x6C, 0x00AF);
+    m.PokeWord(0x40, 0x6E, 0x0018);
+    m.AdvanceTicks(1);
+    EXPECT_EQ(m.PeekWord(0x40, 0x6C), 0);
+    EXPECT_EQ(m.PeekWord(0x40, 0x6E), 0);
+    EXPECT_EQ(m.PeekByte(0x40, 0x70), 1);
+}
+
+TEST(MachineCore, MaskedTimerHoldsTicksUntilUnmasked) {
+    Machine m;
+    m.AdvanceTicks(1);
+    m.Out(0x20, 0x0B);  // read the in-service register: the handler sent its EOI
+    EXPECT_EQ(m.In(0x20), 0);
+    m.Out(0x21, 0x01);
+    uint16_t before = m.PeekWord(0x40, 0x6C);
+    m.Spend(10 * 549254);  // time passes without guest code running
+    EXPECT_EQ(m.PeekWord(0x40, 0x6C), before);
+    m.Out(0x21, 0x00);
+    m.AdvanceTime(1);
+    EXPECT_EQ(m.PeekWord(0x40, 0x6C), before + 1);  // one request was held, not ten
+}
+
+TEST(MachineCore, InterruptFromHostGoesThroughIvtHooks) {
+    Machine m;
+    // INT 60h handler: BX := 1234h, return with carry set and ZF from the caller.
+    const uint8_t code[] = {0xBB, 0x34, 0x12, 0xF9, 0xCA, 0x02, 0x00};  // mov bx; stc; retf 2
+    m.WriteMemory(Machine::Linear(0x2000, 0), code, sizeof code);
+    m.PokeWord(0, 0x60 * 4, 0x0000);
+    m.PokeWord(0, 0x60 * 4 + 2, 0x2000);
+    Regs r = m.Interrupt(0x60, Ax(0x0100));
+    EXPECT_EQ(r.bx, 0x1234);
+    EXPECT_EQ(r.ax, 0x0100);
+    EXPECT_TRUE(r.flags & kCF);
+}
+
+TEST(MachineCore, UnsupportedDosFunctionEndsTheRunNamingIt) {
+    Machine m;
+    std::vector<Mcb> boot = m.Mcbs();
+    Install(m, "dosfail", "DOSFAIL.COM");
+    RunResult r = m.Run("C:\\DOSFAIL.COM");
+    EXPECT_EQ(r.stop, Stop::Error);
+    EXPECT_NE(r.error.find("99h"), std::string::npos) << r.error;
+    EXPECT_EQ(m.Mcbs().size(), boot.size());  // the program's memory went back
+    EXPECT_FALSE(m.ProgramRunning());
+}
+
+}  // namespace
+}  // namespace pcsim::test
