@@ -38,10 +38,11 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     memory[a + 0x52] = 0xCB;
     std::memset(&memory[a + 0x5D], ' ', 11);
     std::memset(&memory[a + 0x6D], ' ', 11);
-    size_t n = std::min<size_t>(tail.size(), 126);
+    // Up to 127 characters; the carriage return follows when there is room.
+    size_t n = std::min<size_t>(tail.size(), 127);
     memory[a + 0x80] = uint8_t(n);
     std::memcpy(&memory[a + 0x81], tail.data(), n);
-    memory[a + 0x81 + n] = 0x0D;
+    if (n < 127) memory[a + 0x81 + n] = 0x0D;
     // Handles 0 to 2: the console.
     for (int h = 0; h < 3; h++) {
         memory[a + 0x18 + h] = uint8_t(h);
