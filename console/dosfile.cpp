@@ -1,0 +1,117 @@
+// DOS file calls. Names and data go to DOS through platform::ServiceBuffer, so
+// that the host build can hand them to an emulated DOS.
+#include "console/dosfile.h"
+#include "console/strings.h"
+#include "platform/platform.h"
+
+uint16_t dosError = 0;
+
+namespace {
+
+constexpr uint8_t DOS = 0x21;
+constexpr uint8_t FN_SET_DTA = 0x1A;
+constexpr uint8_t FN_GET_DTA = 0x2F;
+constexpr uint8_t FN_CREATE = 0x3C;
+constexpr uint8_t FN_OPEN = 0x3D;
+constexpr uint8_t FN_CLOSE = 0x3E;
+constexpr uint8_t FN_READ = 0x3F;
+constexpr uint8_t FN_WRITE = 0x40;
+constexpr uint8_t FN_DELETE = 0x41;
+constexpr uint8_t FN_FIND_FIRST = 0x4E;
+constexpr uint8_t FN_RENAME = 0x56;
+constexpr uint8_t READ_WRITE_ACCESS = 0x02;
+
+uint16_t Call(platform::Regs& r) {
+    dosError = 0;
+    platform::Interrupt(DOS, r);
+    if (r.flags & platform::FLAG_CF) dosError = r.ax;
+    return r.ax;
+}
+
+// A NUL-terminated name as DOS reads it.
+class NameBuffer : public platform::ServiceBuffer {
+public:
+    explicit NameBuffer(const char* name)
+        : platform::ServiceBuffer(const_cast<char*>(name), static_cast<uint16_t>(StringLength(name) + 1),
+                                  platform::BufferUse::In) {}
+};
+
+uint16_t CallWithName(uint8_t fn, uint8_t al, uint16_t cx, const char* name) {
+    NameBuffer text(name);
+    platform::Regs r{};
+    r.ax = platform::Word(fn, al);
+    r.cx = cx;
+    r.ds = text.Segment();
+    r.dx = text.Offset();
+    return Call(r);
+}
+
+uint16_t CallWithData(uint8_t fn, uint16_t handle, void* data, uint16_t bytes, platform::BufferUse use) {
+    platform::ServiceBuffer buffer(data, bytes, use);
+    platform::Regs r{};
+    r.ax = platform::Word(fn, 0);
+    r.bx = handle;
+    r.cx = bytes;
+    r.ds = buffer.Segment();
+    r.dx = buffer.Offset();
+    return Call(r);
+}
+
+void SetDta(uint16_t seg, uint16_t off) {
+    platform::Regs r{};
+    r.ax = platform::Word(FN_SET_DTA, 0);
+    r.ds = seg;
+    r.dx = off;
+    platform::Interrupt(DOS, r);
+}
+
+}  // namespace
+
+uint16_t DosOpen(const char* name) { return CallWithName(FN_OPEN, READ_WRITE_ACCESS, 0, name); }
+
+uint16_t DosCreate(const char* name, uint16_t attributes) { return CallWithName(FN_CREATE, 0, attributes, name); }
+
+uint16_t DosDelete(const char* name) { return CallWithName(FN_DELETE, 0, 0, name); }
+
+uint16_t DosClose(uint16_t handle) {
+    platform::Regs r{};
+    r.ax = platform::Word(FN_CLOSE, 0);
+    r.bx = handle;
+    return Call(r);
+}
+
+// InOut: bytes that DOS does not fill keep what the caller had there.
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t bytes) {
+    return CallWithData(FN_READ, handle, buffer, bytes, platform::BufferUse::InOut);
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t bytes) {
+    return CallWithData(FN_WRITE, handle, const_cast<void*>(buffer), bytes, platform::BufferUse::In);
+}
+
+uint16_t DosRename(const char* from, const char* to) {
+    NameBuffer oldName(from);
+    NameBuffer newName(to);
+    platform::Regs r{};
+    r.ax = platform::Word(FN_RENAME, 0);
+    r.ds = oldName.Segment();
+    r.dx = oldName.Offset();
+    r.es = newName.Segment();
+    r.di = newName.Offset();
+    return Call(r);
+}
+
+uint16_t DosFindFirst(const char* name, uint16_t attributes, FindBuffer* found) {
+    platform::Regs saved{};
+    saved.ax = platform::Word(FN_GET_DTA, 0);
+    platform::Interrupt(DOS, saved);
+    uint16_t result;
+    {
+        // InOut: a search that finds nothing leaves the caller's bytes alone.
+        platform::ServiceBuffer dta(found, sizeof(FindBuffer), platform::BufferUse::InOut);
+        SetDta(dta.Segment(), dta.Offset());
+        result = CallWithName(FN_FIND_FIRST, 0, attributes, name);
+        SetDta(saved.es, saved.bx);
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+// Thin wrappers around the DOS file functions (interrupt 21h). Each clears
+// dosError, calls DOS, and when DOS reports failure (carry set) stores the
+// error code there. Each returns AX as DOS left it: the handle or byte count
+// on success, the error code on failure.
+#pragma once
+
+#include <stdint.h>
+
+// 0 after a successful call, else the DOS error code of the last call.
+extern uint16_t dosError;
+
+constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
+constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
+constexpr uint16_t DOS_ACCESS_DENIED = 5;
+constexpr uint16_t DOS_INVALID_HANDLE = 6;
+constexpr uint16_t DOS_NO_MORE_FILES = 18;
+
+// The record that find-first fills (the disk transfer area layout).
+struct __attribute__((packed)) FindBuffer {
+    uint8_t reserved[21];
+    uint8_t attributes;
+    uint16_t time;
+    uint16_t date;
+    uint16_t sizeLow;
+    uint16_t sizeHigh;
+    char name[13];   // NUL-terminated
+};
+static_assert(sizeof(FindBuffer) == 43);
+static_assert(__builtin_offsetof(FindBuffer, name) == 0x1E);
+
+uint16_t DosOpen(const char* name);                           // read and write access
+uint16_t DosCreate(const char* name, uint16_t attributes);
+uint16_t DosClose(uint16_t handle);
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t bytes);
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t bytes);
+uint16_t DosDelete(const char* name);
+uint16_t DosRename(const char* from, const char* to);
+// Searches with the caller's find buffer as the disk transfer area, which is
+// set back to what it was before returning, whatever the search found. A
+// failed search leaves the buffer as it was.
+uint16_t DosFindFirst(const char* name, uint16_t attributes, FindBuffer* found);

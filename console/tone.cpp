@@ -1,0 +1,57 @@
+// Speaker tones: timer channel 2 drives the speaker through the gate bits of
+// port 61h.
+#include "console/timing.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint16_t TIMER_CONTROL = 0x43;
+constexpr uint16_t TIMER_CHANNEL2 = 0x42;
+constexpr uint16_t SPEAKER_PORT = 0x61;
+// Channel 2, low byte then high byte, mode 3 (square wave), binary counting.
+constexpr uint8_t CHANNEL2_SQUARE_WAVE = 0xB6;
+constexpr uint8_t SPEAKER_GATE_AND_DATA = 0x03;
+constexpr uint16_t LOWEST_HZ = 19;   // below it the divisor would exceed 16 bits
+
+// Gives the bus a moment between two accesses to the same chip.
+inline void IoPause() {
+#if defined(PLATFORM_REALMODE)
+    asm volatile("jmp 1f\n1:" ::: "memory");
+#endif
+}
+
+}  // namespace
+
+uint16_t ToneDivisor(uint16_t hertz) {
+    if (hertz < LOWEST_HZ) return 0;
+    return static_cast<uint16_t>(TIMER_CLOCK_HZ / hertz);
+}
+
+void StartTone(uint16_t hertz) {
+    uint16_t divisor = ToneDivisor(hertz);
+    platform::DisableInterrupts();
+    platform::OutByte(TIMER_CONTROL, CHANNEL2_SQUARE_WAVE);
+    IoPause();
+    platform::OutByte(TIMER_CHANNEL2, platform::Lo(divisor));
+    IoPause();
+    platform::OutByte(TIMER_CHANNEL2, platform::Hi(divisor));
+    IoPause();
+    uint8_t speaker = platform::InByte(SPEAKER_PORT);
+    IoPause();
+    platform::OutByte(SPEAKER_PORT, speaker | SPEAKER_GATE_AND_DATA);
+    platform::EnableInterrupts();
+}
+
+void StopTone() {
+    uint8_t speaker = platform::InByte(SPEAKER_PORT);
+    IoPause();
+    platform::OutByte(SPEAKER_PORT, speaker & ~SPEAKER_GATE_AND_DATA);
+}
+
+void PlayTone(uint16_t hertz, uint16_t milliseconds) {
+    StartTone(hertz);
+    DelayMs(milliseconds);
+    StopTone();
+}
+
+void errorBeep() { PlayTone(ERROR_BEEP_HZ, ERROR_BEEP_MS); }
