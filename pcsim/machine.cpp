@@ -198,6 +198,23 @@ void Machine::Spend(uint64_t instructions) {
     core_->RaiseDueTicks();
 }
 
+void Machine::ServeInterrupts() {
+    Core& c = *core_;
+    if (c.programRunning) return;
+    c.RaiseDueTicks();
+    auto quiet = [&] {
+        uint16_t ip = c.Reg16(UC_X86_REG_IP);
+        bool atIdle = c.Reg16(UC_X86_REG_CS) == detail::kRomSegment && ip >= c.rom.idle && ip <= c.rom.idle + 4;
+        return atIdle && c.pic.isr == 0 && c.pic.Pending() < 0;
+    };
+    if (quiet()) return;
+    if (c.Reg16(UC_X86_REG_CS) != detail::kRomSegment && c.pic.isr == 0) c.EnterIdle();
+    for (int slice = 0; slice < 100000 && !quiet(); slice++) {
+        RunResult r = c.Execute(c.Now() + 1);
+        if (r.stop == Stop::Error) throw std::runtime_error("pcsim: " + r.error);
+    }
+}
+
 void Machine::PressKey(uint16_t keyCode) { core_->StoreKey(keyCode); }
 
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {

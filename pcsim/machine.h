@@ -123,6 +123,9 @@ public:
     // Advance the clock without running guest code; pending timer interrupts
     // are delivered the next time guest code runs.
     void Spend(uint64_t instructions);
+    // With no program running: deliver timer interrupts that are due, running
+    // their handlers (the BIOS's and any hooks) to the end.
+    void ServeInterrupts();
 
     // Keyboard. PressKey stores now (lost when the buffer is full, as on a
     // PC); QueueKeys types keys as the buffer has room, the first after the
