@@ -1,0 +1,180 @@
+// The line input field. The field always holds exactly width characters while
+// it is edited, blank-padded, and is redrawn whole after every key.
+#include "console/lineinput.h"
+#include "console/screen.h"
+
+uint16_t insertMode = 0;
+
+namespace {
+
+constexpr char BLANK = ' ';
+constexpr uint8_t SCAN_G = 0x22;        // its character code is typed, whatever it is
+constexpr uint8_t CHAR_GREY = 0xE0;     // grey cursor block, extended functions
+constexpr uint8_t FIRST_TYPABLE = 0x20;
+
+// The grey cursor block (Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins,
+// Del) reports character code E0h with the extended keyboard functions; such
+// a key acts as its keypad twin, which reports 00h.
+uint16_t KeypadTwin(uint16_t key) {
+    uint8_t scan = static_cast<uint8_t>(key >> 8);
+    if (static_cast<uint8_t>(key) != CHAR_GREY) return key;
+    switch (scan) {
+    case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D:
+    case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:
+        return static_cast<uint16_t>(scan << 8);
+    default:
+        return key;
+    }
+}
+
+// An index from outside the field is taken as at entry: a larger positive one
+// means the end of the text, a negative one its start.
+uint16_t IntoField(uint16_t i, const char* buffer, uint16_t width) {
+    if (i < width) return i;
+    return static_cast<int16_t>(i) > 0 ? TextEnd(buffer, width) : TextStart(buffer, width);
+}
+
+struct Field {
+    char* buffer;
+    uint16_t width;
+    uint16_t last;
+    uint16_t i;
+    uint16_t start;
+    uint16_t end;
+
+    void Right() {
+        if (++i > last) {
+            i = last;
+            if (buffer[0] == BLANK) DeleteAt(buffer, width, 0);
+        }
+    }
+    void Left() {
+        if (i > 0) --i;
+        else if (buffer[last] == BLANK) InsertAt(buffer, width, 0, BLANK);
+    }
+    void Home() { i = i > start ? start : 0; }
+    void End() { i = i < end ? end : last; }
+    void Type(char ch) {
+        if (insertMode) InsertAt(buffer, width, i, ch);
+        buffer[i] = ch;
+        Right();
+    }
+
+    // Does the editing key's action; false when the key is no editing key.
+    bool Edit(uint16_t key) {
+        switch (key) {
+        case KEY_RIGHT: Right(); return true;
+        case KEY_LEFT: Left(); return true;
+        case KEY_BACKSPACE:
+            if (i > 0) DeleteAt(buffer, width, --i);
+            return true;
+        case KEY_DEL: DeleteAt(buffer, width, i); return true;
+        case KEY_INS: insertMode = !insertMode; return true;
+        case KEY_HOME: Home(); return true;
+        case KEY_END: End(); return true;
+        case KEY_TAB:
+            if (i < start) i = start;
+            else End();
+            return true;
+        case KEY_SHIFT_TAB:
+            if (i > end) i = end;
+            else Home();
+            return true;
+        default: return false;
+        }
+    }
+};
+
+constexpr uint16_t EDITING_KEYS[] = {KEY_RIGHT, KEY_LEFT, KEY_BACKSPACE, KEY_DEL, KEY_INS,
+                                     KEY_HOME, KEY_END, KEY_TAB, KEY_SHIFT_TAB};
+
+bool IsEditingKey(uint16_t key) {
+    for (uint16_t k : EDITING_KEYS) {
+        if (k == key) return true;
+    }
+    return false;
+}
+
+// Whether key K, no editing key, types its character code.
+bool Types(uint16_t key) {
+    uint8_t scan = static_cast<uint8_t>(key >> 8);
+    if (key & 0x8000) return false;
+    if (scan == SCAN_G) return true;
+    return static_cast<uint8_t>(key) >= FIRST_TYPABLE;
+}
+
+}  // namespace
+
+uint16_t TextStart(const char* buffer, uint16_t width) {
+    for (uint16_t p = 0; p < width; ++p) {
+        if (buffer[p] != BLANK) return p;
+    }
+    return 0;
+}
+
+uint16_t TextEnd(const char* buffer, uint16_t width) {
+    for (uint16_t p = width; p > 0; --p) {
+        if (buffer[p - 1] != BLANK) return p < width ? p : static_cast<uint16_t>(width - 1);
+    }
+    return 0;
+}
+
+char DeleteAt(char* buffer, uint16_t width, uint16_t p) {
+    char removed = buffer[p];
+    for (uint16_t q = p; q + 1 < width; ++q) buffer[q] = buffer[q + 1];
+    buffer[width - 1] = BLANK;
+    return removed;
+}
+
+char InsertAt(char* buffer, uint16_t width, uint16_t p, char ch) {
+    char dropped = buffer[width - 1];
+    for (uint16_t q = static_cast<uint16_t>(width - 1); q > p; --q) buffer[q] = buffer[q - 1];
+    buffer[p] = ch;
+    return dropped;
+}
+
+uint16_t EditLine(char* buffer, uint16_t width, uint16_t* index, KeySource source) {
+    // A NUL within the field and every place behind it become blanks.
+    bool blanks = false;
+    for (uint16_t p = 0; p < width; ++p) {
+        if (buffer[p] == '\0') blanks = true;
+        if (blanks) buffer[p] = BLANK;
+    }
+    buffer[width] = '\0';
+
+    if (width == 0) {
+        // No place to edit: keys are only judged.
+        for (;;) {
+            uint16_t none = 0;
+            uint16_t key = KeypadTwin(source(&none));
+            if (key == KEY_INS) insertMode = !insertMode;
+            else if (!IsEditingKey(key) && !Types(key)) {
+                *index = 0;
+                return key;
+            }
+        }
+    }
+
+    Field field{buffer, width, static_cast<uint16_t>(width - 1), IntoField(*index, buffer, width), 0, 0};
+    uint16_t fieldColumn = column;
+    for (;;) {
+        PlaceCursorAt(static_cast<uint16_t>(fieldColumn + field.i), static_cast<uint8_t>(row));
+        SetCursorShape(insertMode ? insertCursorShape : normalCursorShape);
+        WriteString(buffer);
+        column = fieldColumn;
+        field.start = TextStart(buffer, width);
+        field.end = TextEnd(buffer, width);
+
+        uint16_t i = field.i;
+        uint16_t key = source(&i);
+        field.i = IntoField(i, buffer, width);
+        key = KeypadTwin(key);
+        if (field.Edit(key)) continue;
+        if (!Types(key)) {
+            *index = field.i < field.end ? field.i : field.end;
+            if (buffer[field.end] == BLANK) buffer[field.end] = '\0';
+            return key;
+        }
+        field.Type(static_cast<char>(key));
+    }
+}
