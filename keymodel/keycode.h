@@ -1,0 +1,101 @@
+// Key codes and the remap table, and the reserved words of the
+// word-form KeyFeedList. Header only: the resident substitution uses
+// these helpers from resident code, so nothing here may live in a transient .cpp.
+#pragma once
+
+#include <stdint.h>
+
+// A keystroke as the BIOS keyboard service (interrupt 16h) reports it: scan code
+// in the high byte, character code in the low byte. Stored low byte first.
+using KeyCode = uint16_t;
+
+constexpr uint8_t KeyScan(KeyCode key) { return static_cast<uint8_t>(key >> 8); }
+constexpr uint8_t KeyChar(KeyCode key) { return static_cast<uint8_t>(key); }
+constexpr KeyCode MakeKeyCode(uint8_t scan, uint8_t character) {
+    return static_cast<KeyCode>(scan << 8 | character);
+}
+
+// Character codes with a meaning of their own.
+constexpr uint8_t CHAR_EXTENDED = 0x00;   // function, cursor, Alt and Ctrl keys
+constexpr uint8_t CHAR_GRAY = 0xE0;       // the separate grey cursor block (functions 10h, 11h)
+
+// The remap table covers the scan codes 0x3B (F1) to 0x8C (Alt F12).
+constexpr uint8_t REMAP_FIRST_SCAN = 0x3B;
+constexpr uint8_t REMAP_LAST_SCAN = 0x8C;
+constexpr uint16_t REMAP_SLOTS = REMAP_LAST_SCAN - REMAP_FIRST_SCAN + 1;
+constexpr uint16_t FUNCTION_KEY_SLOTS = 48;
+constexpr uint16_t FIXED_SLOTS = 34;
+static_assert(REMAP_SLOTS == 82);
+static_assert(FUNCTION_KEY_SLOTS + FIXED_SLOTS == REMAP_SLOTS);
+
+// Function-key scan codes (standard BIOS codes; F11 and F12 of the enhanced keyboard).
+constexpr uint8_t SCAN_F1 = 0x3B;          // F1-F10: 0x3B-0x44
+constexpr uint8_t SCAN_SHIFT_F1 = 0x54;    // Shift F1-F10: 0x54-0x5D
+constexpr uint8_t SCAN_CTRL_F1 = 0x5E;     // Ctrl F1-F10: 0x5E-0x67
+constexpr uint8_t SCAN_ALT_F1 = 0x68;      // Alt F1-F10: 0x68-0x71
+constexpr uint8_t SCAN_F11 = 0x85;         // F11 0x85, F12 0x86, Shift 0x87/0x88,
+                                           // Ctrl 0x89/0x8A, Alt 0x8B/0x8C
+
+// Slots of the table (slot k belongs to scan code 0x3B + k). Each range is
+// [first, last] inclusive; everything outside them is a fixed slot.
+constexpr uint16_t SLOT_F1 = 0;            // 0-9     F1-F10
+constexpr uint16_t SLOT_FIXED_LOW = 10;    // 10-24   keypad and cursor keys (0x45-0x53)
+constexpr uint16_t SLOT_FIXED_LOW_LAST = 24;
+constexpr uint16_t SLOT_SHIFT_F1 = 25;     // 25-34   Shift F1-F10
+constexpr uint16_t SLOT_CTRL_F1 = 35;      // 35-44   Ctrl F1-F10
+constexpr uint16_t SLOT_ALT_F1 = 45;       // 45-54   Alt F1-F10
+constexpr uint16_t SLOT_FIXED_HIGH = 55;   // 55-73   Ctrl and Alt combinations (0x72-0x84)
+constexpr uint16_t SLOT_FIXED_HIGH_LAST = 73;
+constexpr uint16_t SLOT_F11 = 74;          // 74-81   F11, F12, Shift F11 ... Alt F12
+static_assert((SLOT_FIXED_LOW_LAST - SLOT_FIXED_LOW + 1) + (SLOT_FIXED_HIGH_LAST - SLOT_FIXED_HIGH + 1) == FIXED_SLOTS);
+static_assert(SLOT_F11 + 8 == REMAP_SLOTS);
+static_assert(REMAP_FIRST_SCAN + SLOT_SHIFT_F1 == SCAN_SHIFT_F1);
+static_assert(REMAP_FIRST_SCAN + SLOT_CTRL_F1 == SCAN_CTRL_F1);
+static_assert(REMAP_FIRST_SCAN + SLOT_ALT_F1 == SCAN_ALT_F1);
+static_assert(REMAP_FIRST_SCAN + SLOT_F11 == SCAN_F11);
+
+// The identity code of scan code s: s << 8. A slot holding it delivers its key unchanged.
+constexpr KeyCode IdentityCode(uint8_t scan) { return static_cast<KeyCode>(scan << 8); }
+constexpr KeyCode SlotIdentityCode(uint16_t slot) {
+    return IdentityCode(static_cast<uint8_t>(REMAP_FIRST_SCAN + slot));
+}
+
+// The 164-byte table of replacements, one KeyCode per slot.
+struct RemapTable {
+    KeyCode slots[REMAP_SLOTS];
+};
+static_assert(sizeof(RemapTable) == 164);
+
+// Whether the table covers this keystroke: character code 0x00 or 0xE0 and scan
+// code from 0x3B to 0x8C inclusive.
+constexpr bool IsRemappableKey(KeyCode key) {
+    const uint8_t character = KeyChar(key);
+    const uint8_t scan = KeyScan(key);
+    return (character == CHAR_EXTENDED || character == CHAR_GRAY) && scan >= REMAP_FIRST_SCAN &&
+           scan <= REMAP_LAST_SCAN;
+}
+
+// The slot of a scan code from 0x3B to 0x8C (only for keys IsRemappableKey accepts).
+constexpr uint16_t RemapSlot(uint8_t scan) { return static_cast<uint16_t>(scan - REMAP_FIRST_SCAN); }
+
+// The replacement the table holds for a remappable key.
+constexpr KeyCode LookUpReplacement(const RemapTable& table, KeyCode key) {
+    return table.slots[RemapSlot(KeyScan(key))];
+}
+
+// Whether a slot is one of the 48 that the editor lets the user change.
+constexpr bool IsFunctionKeySlot(uint16_t slot) {
+    return slot < REMAP_SLOTS && !(slot >= SLOT_FIXED_LOW && slot <= SLOT_FIXED_LOW_LAST) &&
+           !(slot >= SLOT_FIXED_HIGH && slot <= SLOT_FIXED_HIGH_LAST);
+}
+
+// Word-form KeyFeedList command words. They are no KeyCodes: a list
+// must put FEED_LITERAL in front of a key code from 0xFFFC to 0xFFFF.
+constexpr uint16_t FEED_LITERAL = 0xFFFC;     // next word: a KeyCode, whatever its value
+constexpr uint16_t FEED_OR_SHIFT = 0xFFFD;    // next word: mask ORed into 0040:0017 (word)
+constexpr uint16_t FEED_AND_SHIFT = 0xFFFE;   // next word: mask ANDed into 0040:0017 (word)
+constexpr uint16_t FEED_END = 0xFFFF;         // end of the list
+constexpr uint16_t FEED_FIRST_COMMAND = FEED_LITERAL;
+
+// Whether a word would act as a feed command if written bare into a list.
+constexpr bool IsFeedCommand(uint16_t word) { return word >= FEED_FIRST_COMMAND; }

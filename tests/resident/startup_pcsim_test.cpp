@@ -1,0 +1,85 @@
+// The start-up in pcsim: what main receives, what DOS gets back, what is left in
+// memory after a normal end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcsim/machine.h"
+
+namespace {
+
+const std::string kShowArgs = SHOWARGS_EXE;
+
+struct TailCase {
+    const char* tail;
+    const char* output;
+};
+
+class StartupTail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(StartupTail, SplitsWordsAtBlanksOnly) {
+    auto result = pcsim::RunProgram(kShowArgs, GetParam().tail);
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_EQ(result.output, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, StartupTail,
+    ::testing::Values(
+        TailCase{" a  b ", "argc=3\r\nargv[1]=<a>\r\nargv[2]=<b>\r\npath=C:\\SHOWARGS.EXE\r\n"},
+        TailCase{"", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
+        TailCase{"    ", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
+        TailCase{" x\ty", "argc=2\r\nargv[1]=<x\ty>\r\npath=C:\\SHOWARGS.EXE\r\n"}),
+    [](const auto& info) { return "tail" + std::to_string(info.index); });
+
+TEST(Startup, CopiesALongTailWhole) {
+    std::string word(126, 'w');
+    auto result = pcsim::RunProgram(kShowArgs, " " + word);
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_EQ(result.output, "argc=2\r\nargv[1]=<" + word + ">\r\npath=C:\\SHOWARGS.EXE\r\n");
+}
+
+TEST(Startup, CountsWordsBeyondTheArgvTable) {
+    std::string tail;
+    for (int i = 0; i < 25; ++i) tail += " w";
+    auto result = pcsim::RunProgram(kShowArgs, tail);
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_EQ(result.output.rfind("argc=26\r\n", 0), 0u) << result.output;
+    // argv holds the first 19 words after the path; the rest are counted only.
+    EXPECT_NE(result.output.find("argv[19]=<w>"), std::string::npos);
+    EXPECT_EQ(result.output.find("argv[20]"), std::string::npos);
+}
+
+TEST(Startup, HasNoProgramPathUnderDos2) {
+    auto profile = pcsim::Profile::Named("dos2");
+    ASSERT_TRUE(profile);
+    auto result = pcsim::RunProgram(kShowArgs, " a", *profile);
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_EQ(result.output, "argc=2\r\nargv[1]=<a>\r\npath=(none)\r\n");
+}
+
+TEST(Startup, EndsWithMainsResultAndClearsTheSignature) {
+    pcsim::Machine machine;
+    machine.PutHostFile("SHOWARGS.EXE", kShowArgs);
+    auto run = machine.Run("C:\\SHOWARGS.EXE", " 7 /psp");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(run.exitCode, 7);
+    std::string out = machine.TakeOutput();
+    auto at = out.find("psp=");
+    ASSERT_NE(at, std::string::npos) << out;
+    uint16_t psp = static_cast<uint16_t>(std::stoul(out.substr(at + 4, 4), nullptr, 16));
+    const uint16_t code = psp + 0x10;
+    // The header carries the run-time words, but the signature is gone so no
+    // later search takes this ended program for a resident copy.
+    EXPECT_EQ(machine.PeekWord(code, 0x00), 0x0000);
+    EXPECT_EQ(machine.PeekWord(code, 0x0C), psp + 8);
+    EXPECT_EQ(machine.PeekByte(code, 0x12), 0x7F);
+    EXPECT_EQ(machine.PeekWord(code, 0x14), 0x0000);
+    // The program notice lies in the PSP over the first FCB area.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.Memory() + pcsim::Machine::Linear(psp, 0x5C)), 21),
+              "start-up test fixture");
+    // Every block the program had is free again.
+    for (const auto& mcb : machine.Mcbs()) EXPECT_NE(mcb.owner, psp) << "block at " << mcb.segment;
+}
+
+}  // namespace
