@@ -379,13 +379,18 @@ void Machine::SetRealTime(bool on) {
 }
 
 ProgramResult RunProgram(const fs::path& hostExe, std::string_view commandTail, const Profile& profile,
-                         const std::vector<uint16_t>& keys) {
+                         const std::vector<uint16_t>& keys, double idleLimitMs) {
     Machine m(profile);
     std::string name = detail::DosComponent(hostExe.filename().string());
     m.PutHostFile(name, hostExe);
     if (!keys.empty()) m.QueueKeys(keys);
     ProgramResult result;
     result.run = m.Run("C:\\" + name, commandTail);
+    constexpr double kStepMs = 250;
+    for (double idle = 0; result.run.stop == Stop::WaitingForInput && idle < idleLimitMs; idle += kStepMs) {
+        result.run = m.AdvanceTime(kStepMs);
+        if (result.run.stop == Stop::TimeReached) result.run = m.Resume();
+    }
     result.output = m.TakeOutput();
     return result;
 }

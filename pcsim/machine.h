@@ -188,12 +188,16 @@ private:
 };
 
 // Runs one program on a fresh machine: the host file is put on C: under its
-// own name and started with the command tail.
+// own name and started with the command tail, with the keys queued. While it
+// waits for input with nothing queued, time goes on (so its own timeouts can
+// fire), up to idleLimitMs of virtual time in all; then the result is
+// WaitingForInput.
 struct ProgramResult {
     RunResult run;
     std::string output;  // handles 1 and 2
 };
 ProgramResult RunProgram(const std::filesystem::path& hostExe, std::string_view commandTail = {},
-                         const Profile& profile = Profile{}, const std::vector<uint16_t>& keys = {});
+                         const Profile& profile = Profile{}, const std::vector<uint16_t>& keys = {},
+                         double idleLimitMs = 10000);
 
 }  // namespace pcsim
