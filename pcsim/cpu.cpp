@@ -222,12 +222,13 @@ RunResult Core::Execute(uint64_t until) {
             if (atKeyboard && keyQueue.empty() && (!deadline || realTime))
                 return RunResult{Stop::WaitingForInput, 0, {}};
             uint64_t next = TickTime(ticksRaised + 1);
+            uint64_t target = deadline ? std::min(next, deadline) : next;
             if (realTime) {
-                std::this_thread::sleep_for(std::chrono::nanoseconds((next - std::min(next, now)) *
-                                                                     (1'000'000'000 / kUnitsPerSecond)));
-            } else {
-                uint64_t target = deadline ? std::min(next, deadline) : next;
-                if (target > now) skipped += target - now;
+                if (target > now)
+                    std::this_thread::sleep_for(std::chrono::nanoseconds((target - now) *
+                                                                         (1'000'000'000 / kUnitsPerSecond)));
+            } else if (target > now) {
+                skipped += target - now;
             }
             continue;
         }

@@ -1,0 +1,216 @@
+// pcsim command line:
+//   pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]
+//   pcsim shell [--drive DIR] [--profile NAME] [--silent]
+// Programs run in real time in the terminal; Ctrl+\ stops pcsim.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pcsim/cli/terminal.h"
+#include "pcsim/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pcsim::Machine;
+using pcsim::RunResult;
+using pcsim::Stop;
+
+struct Options {
+    std::string command;
+    fs::path drive = ".";
+    pcsim::Profile profile;
+    bool silent = false;
+    std::vector<std::string> rest;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]\n"
+                 "       pcsim shell [--drive DIR] [--profile NAME] [--silent]\n"
+                 "profiles:");
+    for (const std::string& n : pcsim::Profile::Names()) std::fprintf(stderr, " %s", n.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+    if (argc < 2) return false;
+    o.command = argv[1];
+    int i = 2;
+    for (; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--drive" && i + 1 < argc) {
+            o.drive = argv[++i];
+        } else if (a == "--profile" && i + 1 < argc) {
+            auto p = pcsim::Profile::Named(argv[++i]);
+            if (!p) return false;
+            o.profile = *p;
+        } else if (a == "--silent") {
+            o.silent = true;
+        } else {
+            break;
+        }
+    }
+    for (; i < argc; i++) o.rest.push_back(argv[i]);
+    return o.command == "shell" || (o.command == "run" && !o.rest.empty());
+}
+
+// The program as DOS finds it on C:: the name as given, or with .COM or .EXE.
+std::string FindProgram(Machine& m, const std::string& name) {
+    std::string dos = name;
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    if (m.ReadFile(dos)) return dos;
+    for (const char* ext : {".COM", ".EXE"})
+        if (m.ReadFile(dos + ext)) return dos + ext;
+    return {};
+}
+
+std::string Tail(const std::vector<std::string>& words, size_t from) {
+    std::string tail;
+    for (size_t i = from; i < words.size(); i++) tail += " " + words[i];
+    return tail;
+}
+
+// Runs the machine in real time with the terminal until the program ends.
+RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent) {
+    size_t tones = m.Tones().size();
+    uint32_t bells = m.Bells();
+    for (;;) {
+        term.Draw(m);
+        if (!silent && (m.Tones().size() != tones || m.Bells() != bells)) term.Bell();
+        tones = m.Tones().size();
+        bells = m.Bells();
+        if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) return r;
+        for (uint16_t key : term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0)) m.PressKey(key);
+        if (term.QuitRequested()) return RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
+        r = m.AdvanceTime(20);
+    }
+}
+
+void Print(Machine& m, const std::string& text) {
+    for (char c : text) {
+        if (c == '\n') m.Interrupt(0x10, pcsim::Regs{0x0E0D});
+        m.Interrupt(0x10, pcsim::Regs{uint16_t(0x0E00 | uint8_t(c))});
+    }
+}
+
+int RunCommand(const Options& o) {
+    Machine m(o.profile, o.drive);
+    std::string program = FindProgram(m, o.rest[0]);
+    if (program.empty()) {
+        std::fprintf(stderr, "pcsim: %s not found on drive %s\n", o.rest[0].c_str(), o.drive.c_str());
+        return 2;
+    }
+    RunResult r;
+    {
+        pcsim::cli::Terminal term;
+        m.SetRealTime(true);
+        r = Drive(m, term, m.Run(program, Tail(o.rest, 1)), o.silent);
+    }
+    if (r.stop == Stop::Error) {
+        std::fprintf(stderr, "pcsim: %s\n", r.error.c_str());
+        return 125;
+    }
+    return r.exitCode;
+}
+
+std::string MemoryList(Machine& m) {
+    std::string out = "Segment  Type  Owner  Paragraphs  Name\n";
+    for (const pcsim::Mcb& b : m.Mcbs()) {
+        char line[96];
+        std::snprintf(line, sizeof line, " %04X     %c    %04X     %5u     %s\n", b.segment, b.type, b.owner,
+                      unsigned(b.size), b.owner == 0 ? "(free)" : b.name.c_str());
+        out += line;
+    }
+    return out;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string cur;
+    for (char c : line) {
+        if (c == ' ') {
+            if (!cur.empty()) words.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) words.push_back(cur);
+    return words;
+}
+
+int ShellCommand(const Options& o) {
+    Machine m(o.profile, o.drive);
+    pcsim::cli::Terminal term;
+    m.SetRealTime(true);
+    Print(m, "pcsim shell: programs on C: run one after another; `mem' lists memory, `exit' leaves.\n");
+    for (;;) {
+        Print(m, "\nC:\\>");
+        std::string line;
+        bool done = false;
+        while (!done) {
+            term.Draw(m);
+            if (term.QuitRequested()) return 0;
+            m.ServeInterrupts();
+            for (uint16_t key : term.ReadKeys(20)) {
+                uint8_t ch = uint8_t(key);
+                if (ch == 0x0D) {
+                    done = true;
+                    break;
+                }
+                if (ch == 0x08) {
+                    if (!line.empty()) {
+                        line.pop_back();
+                        Print(m, "\b \b");
+                    }
+                } else if (ch >= 0x20 && ch < 0x7F && line.size() < 120) {
+                    line += char(ch);
+                    Print(m, std::string(1, char(ch)));
+                }
+            }
+        }
+        Print(m, "\n");
+        std::vector<std::string> words = Words(line);
+        if (words.empty()) continue;
+        std::string cmd = words[0];
+        for (char& c : cmd) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (cmd == "EXIT") return 0;
+        if (cmd == "MEM") {
+            Print(m, MemoryList(m));
+            continue;
+        }
+        if (cmd == "CLS") {
+            m.Interrupt(0x10, pcsim::Regs{0x0003});
+            continue;
+        }
+        std::string program = FindProgram(m, words[0]);
+        if (program.empty()) {
+            Print(m, "Bad command or file name\n");
+            continue;
+        }
+        RunResult r = Drive(m, term, m.Run(program, Tail(words, 1)), o.silent);
+        char text[160];
+        if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
+        else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", pcsim::StopName(r.stop), r.exitCode);
+        Print(m, text);
+        if (term.QuitRequested()) return 0;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, o)) return Usage();
+    try {
+        return o.command == "run" ? RunCommand(o) : ShellCommand(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pcsim: %s\n", e.what());
+        return 125;
+    }
+}

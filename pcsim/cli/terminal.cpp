@@ -1,0 +1,124 @@
+#include "pcsim/cli/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+
+#include "pcsim/cli/cp437.h"
+
+namespace pcsim::cli {
+namespace {
+
+volatile sig_atomic_t active = 0;
+
+void Restore() {
+    if (active) {
+        active = 0;
+        endwin();
+    }
+}
+
+void OnSignal(int sig) {
+    Restore();
+    _exit(128 + sig);
+}
+
+// PC colour numbers (blue = 1, red = 4) to curses colours (red = 1, blue = 4).
+constexpr short kCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+}  // namespace
+
+Terminal::Terminal() {
+    setlocale(LC_ALL, "");
+    initscr();
+    active = 1;
+    std::atexit(Restore);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnSignal);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    if (has_colors()) {
+        start_color();
+        wideColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
+        int fgs = wideColours_ ? 16 : 8;
+        for (int bg = 0; bg < 8; bg++)
+            for (int fg = 0; fg < fgs; fg++) {
+                short cf = short(kCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+                init_pair(short(1 + bg * fgs + fg), cf, kCurses[bg]);
+            }
+    }
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::Draw(const Machine& m) {
+    int rows = m.Rows(), cols = m.Columns();
+    std::vector<uint16_t> cells(size_t(rows * cols));
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < cols; c++) cells[size_t(r * cols + c)] = uint16_t(m.AttributeAt(r, c) << 8 | m.CharAt(r, c));
+    Machine::Cursor cur = m.GetCursor();
+    int cursor = cur.visible ? cur.row * cols + cur.column : -1;
+    if (cells == lastCells_ && cursor == lastCursor_) return;
+    bool mono = m.PeekByte(0x40, 0x49) == 7;
+    int fgs = wideColours_ ? 16 : 8;
+    for (int r = 0; r < rows && r < LINES; r++) {
+        for (int c = 0; c < cols && c < COLS; c++) {
+            size_t i = size_t(r * cols + c);
+            if (!lastCells_.empty() && lastCells_.size() == cells.size() && lastCells_[i] == cells[i]) continue;
+            uint8_t ch = uint8_t(cells[i]), attr = uint8_t(cells[i] >> 8);
+            attr_t a = A_NORMAL;
+            int pair = 0;
+            if (mono) {
+                if ((attr & 0x77) == 0x70) a |= A_REVERSE;
+                else if ((attr & 0x07) == 0x01) a |= A_UNDERLINE;
+                if ((attr & 0x77) == 0) ch = ' ';
+                if (attr & 0x08) a |= A_BOLD;
+            } else if (has_colors()) {
+                int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+                if (!wideColours_ && fg >= 8) a |= A_BOLD;
+                pair = 1 + bg * fgs + (wideColours_ ? fg : fg & 7);
+            }
+            if (attr & 0x80) a |= A_BLINK;
+            attrset(a | COLOR_PAIR(pair));
+            mvaddstr(r, c, Cp437(ch));
+        }
+    }
+    attrset(A_NORMAL);
+    if (cursor >= 0) {
+        curs_set(1);
+        move(cur.row, cur.column);
+    } else {
+        curs_set(0);
+    }
+    refresh();
+    lastCells_ = std::move(cells);
+    lastCursor_ = cursor;
+}
+
+std::vector<uint16_t> Terminal::ReadKeys(int timeoutMs) {
+    struct pollfd p{0, POLLIN, 0};
+    int wait = timeoutMs;
+    for (;;) {
+        int n = poll(&p, 1, wait);
+        if (n <= 0) break;
+        char buf[64];
+        ssize_t got = read(0, buf, sizeof buf);
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; i++)
+            if (buf[i] == 0x1C) quit_ = true;  // Ctrl+\ stops pcsim
+        decoder_.Feed(std::string_view(buf, size_t(got)));
+        wait = decoder_.Pending() ? 30 : 0;  // the rest of an escape sequence follows at once
+    }
+    decoder_.Flush();
+    return decoder_.Take();
+}
+
+void Terminal::Bell() { beep(); }
+
+}  // namespace pcsim::cli

@@ -1,0 +1,38 @@
+// The terminal side of the command line: draws a machine's text screen with
+// ncurses (colours, CP437 glyphs, the hardware cursor) and reads keys. The
+// terminal is restored on every way out, signals included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pcsim/cli/keymap.h"
+#include "pcsim/machine.h"
+
+namespace pcsim::cli {
+
+class Terminal {
+public:
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Redraws what changed since the last call.
+    void Draw(const Machine& m);
+    // Keys typed within timeoutMs (0: only what is there now).
+    std::vector<uint16_t> ReadKeys(int timeoutMs);
+    void Bell();
+    // Ctrl+\ asks pcsim itself to stop.
+    bool QuitRequested() const { return quit_; }
+
+private:
+    KeyDecoder decoder_;
+    std::vector<uint16_t> lastCells_;
+    int lastCursor_ = -1;
+    bool quit_ = false;
+    bool wideColours_ = false;
+};
+
+}  // namespace pcsim::cli

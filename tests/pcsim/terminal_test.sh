@@ -1,0 +1,71 @@
+#!/bin/sh
+# pcsim run in a terminal, driven through tmux: keys with modifiers reach the
+# program as BIOS codes, CP437 boxes are drawn, the exit code is the program's,
+# and the terminal settings are the same afterwards, also after a signal.
+# usage: terminal_test.sh PCSIM KEYCODES.EXE BOX.COM
+set -u
+pcsim=$1
+dir=$(mktemp -d)
+cp "$2" "$dir/KEYCODES.EXE"
+cp "$3" "$dir/BOX.COM"
+sock="pcsim-test-$$"
+fail=0
+t() { tmux -L "$sock" "$@"; }
+cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
+trap cleanup EXIT
+
+# Starts COMMAND in a fresh 80x25 pane, recording stty before and after.
+start() {
+    t kill-server 2>/dev/null
+    rm -f "$dir/exit" "$dir/before" "$dir/after"
+    t new-session -d -x 80 -y 25 \
+        "stty -g > $dir/before; $1; echo \$? > $dir/exit; stty -g > $dir/after; sleep 30"
+}
+
+# Waits up to 5 s for TEXT on the screen.
+wait_for() {
+    i=0
+    while [ $i -lt 50 ]; do
+        if t capture-pane -p | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+        i=$((i + 1))
+    done
+    echo "FAIL: '$1' not on screen:"; t capture-pane -p
+    fail=1
+    return 1
+}
+
+wait_exit() {
+    i=0
+    while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    if [ "$(cat "$dir/exit" 2>/dev/null)" != "$1" ]; then
+        echo "FAIL: exit code $(cat "$dir/exit" 2>/dev/null), expected $1"; fail=1
+    fi
+    if ! cmp -s "$dir/before" "$dir/after"; then echo "FAIL: terminal settings not restored"; fail=1; fi
+}
+
+start "$pcsim run --drive $dir KEYCODES /E"
+wait_for "Press keys"
+t send-keys F1; wait_for "3B00"
+t send-keys S-F1; wait_for "5400"
+t send-keys M-F12; wait_for "8C00"
+t send-keys C-F5; wait_for "6200"
+t send-keys BTab; wait_for "0F00"
+t send-keys Up; wait_for "48E0"
+t send-keys Enter; wait_for "1C0D"
+t send-keys Escape
+wait_exit 0
+
+start "$pcsim run --drive $dir BOX.COM"
+wait_for "╔═══╗"
+wait_for "║PC!║"
+wait_for "╚═══╝"
+t send-keys a
+wait_exit 7
+
+start "sh -c 'echo \$\$ > $dir/pid; exec $pcsim run --drive $dir KEYCODES'"
+wait_for "Press keys"
+kill -TERM "$(cat "$dir/pid")"
+wait_exit 143
+
+exit $fail
