@@ -1,0 +1,207 @@
+// Display setup and the operations on the whole screen and the hardware
+// cursor. InitDisplay finds out what display is attached, reads the geometry
+// and the cursor from the BIOS and binds the video writers once.
+#include "console/screen.h"
+#include "console/writers.h"
+#include "platform/platform.h"
+#include "resident/startup.h"
+
+namespace {
+
+constexpr uint8_t VIDEO_SERVICE = 0x10;
+constexpr uint8_t FN_SET_CURSOR_SHAPE = 0x01;
+constexpr uint8_t FN_SET_CURSOR_POSITION = 0x02;
+constexpr uint8_t FN_READ_CURSOR = 0x03;
+constexpr uint8_t FN_SCROLL_UP = 0x06;
+constexpr uint8_t FN_SCROLL_DOWN = 0x07;
+constexpr uint8_t FN_READ_MODE = 0x0F;
+constexpr uint8_t FN_EGA_INFO = 0x12;
+constexpr uint8_t FN_DISPLAY_COMBINATION = 0x1A;
+
+// BIOS data area words and bytes of the video BIOS.
+constexpr uint16_t BDA = 0x0040;
+constexpr uint16_t BDA_MODE = 0x49;
+constexpr uint16_t BDA_COLUMNS = 0x4A;
+constexpr uint16_t BDA_PAGE_START = 0x4E;
+constexpr uint16_t BDA_CURSOR_POSITIONS = 0x50;
+constexpr uint16_t BDA_ACTIVE_PAGE = 0x62;
+constexpr uint16_t BDA_CRTC_PORT = 0x63;
+constexpr uint16_t BDA_ROWS_MINUS_ONE = 0x84;
+
+constexpr uint16_t ROM = 0xF000;
+constexpr uint16_t ROM_SIGNATURE = 0xFFEA;
+constexpr uint16_t ROM_MODEL = 0xFFFE;
+constexpr uint16_t SIGNATURE_COMPAQ = 0x4F43;   // "CO"
+
+constexpr uint8_t CRTC_CURSOR_HIGH = 0x0E;
+constexpr uint8_t CRTC_CURSOR_LOW = 0x0F;
+constexpr uint16_t CURSOR_HIDDEN = 0x2020;
+constexpr uint16_t CURSOR_DEFAULT_CGA = 0x0607;
+
+bool displayReady = false;
+uint16_t startColumn = 0;
+uint16_t startRow = 0;
+
+platform::Regs VideoCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    platform::Regs r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    platform::Interrupt(VIDEO_SERVICE, r);
+    return r;
+}
+
+// The display code of an EGA-class adapter decides colour and memory: an odd
+// code is a monochrome display, and code 1 is the monochrome adapter itself,
+// whose memory lies at B000h.
+void DetectEgaClass() {
+    isColour = 0xFF;
+    videoBase = COLOUR_VIDEO_BASE;
+    const platform::Regs r = VideoCall(platform::Word(FN_DISPLAY_COMBINATION, 0x00));
+    if (platform::Lo(r.ax) != FN_DISPLAY_COMBINATION) return;
+    const uint8_t code = platform::Lo(r.bx);
+    if (!(code & 1)) return;
+    isColour = 0;
+    if (code == 1) videoBase = MONO_VIDEO_BASE;
+}
+
+}  // namespace
+
+void DetectAdapter() {
+    videoMode = platform::Lo(VideoCall(platform::Word(FN_READ_MODE, 0)).ax);
+
+    // Some BIOSes leave a shape that shows no cursor, or the colour adapter's
+    // shape, in monochrome mode: give mode 7 its proper shape.
+    const uint16_t shape = VideoCall(platform::Word(FN_READ_CURSOR, 0), 0).cx;
+    const bool oddShape = shape == 0 || platform::Lo(shape) >= 15 || platform::Hi(shape) >= 15 ||
+                          shape == CURSOR_DEFAULT_CGA;
+    if (oddShape && videoMode == MODE_MONOCHROME) SetCursorShape(0x0B0C);
+
+    statusPort = static_cast<uint16_t>(platform::PeekWord(BDA, BDA_CRTC_PORT) + 6);
+    needsRetraceSync = 0;
+
+    if (videoMode == MODE_MONOCHROME) {
+        videoBase = MONO_VIDEO_BASE;
+        isColour = 0;
+        insertCursorShape = 0x000C;
+        normalCursorShape = 0x0B0C;
+    } else {
+        normalCursorShape = CURSOR_DEFAULT_CGA;
+        insertCursorShape = 0x0007;
+        const platform::Regs ega = VideoCall(platform::Word(FN_EGA_INFO, 0), 0xFF10, 0xFFFF);
+        if (ega.bx != 0xFF10) {
+            DetectEgaClass();
+        } else if (platform::PeekWord(ROM, ROM_SIGNATURE) == SIGNATURE_COMPAQ) {
+            videoBase = COLOUR_VIDEO_BASE;
+            isColour = 0;
+        } else {
+            const uint8_t model = platform::PeekByte(ROM, ROM_MODEL);
+            if (model == 0xFA) {
+                DetectEgaClass();
+            } else {
+                // The colour adapter of the original PC and PC XT shows snow
+                // when its memory is touched outside the retrace.
+                if (model == 0xFF || model == 0xFE || model == 0xFB) needsRetraceSync = 0xFF;
+                isColour = 0xFF;
+                videoBase = COLOUR_VIDEO_BASE;
+            }
+        }
+    }
+    videoSegment = videoBase;
+}
+
+void ReadVideoState() {
+    videoSegment = static_cast<uint16_t>(videoBase + platform::PeekWord(BDA, BDA_PAGE_START) / 16);
+    activePage = platform::PeekByte(BDA, BDA_ACTIVE_PAGE);
+    videoMode = platform::PeekByte(BDA, BDA_MODE);
+    const uint16_t cursor = platform::PeekWord(BDA, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * activePage));
+    startColumn = platform::Lo(cursor);
+    startRow = platform::Hi(cursor);
+    // Only EGA-class BIOSes keep the row count; older adapters leave 0 there.
+    const uint8_t lastRow = platform::PeekByte(BDA, BDA_ROWS_MINUS_ONE);
+    rows = lastRow >= 8 && lastRow <= 69 ? static_cast<uint16_t>(lastRow + 1) : 25;
+    columns = platform::PeekWord(BDA, BDA_COLUMNS);
+    cellCount = static_cast<uint16_t>(rows * columns);
+    screenBytes = static_cast<uint16_t>(2 * cellCount);
+    rowBytes = static_cast<uint16_t>(2 * columns);
+}
+
+void SelectVideoWriters() {
+    column = startColumn;
+    row = startRow;
+    const bool synchronised = needsRetraceSync != 0;
+    BindVideoWriters(synchronised);
+#if defined(PLATFORM_REALMODE)
+    if (BindMoreVideoWriters)
+#endif
+        BindMoreVideoWriters(synchronised);
+    // No writer code stays resident with either form: see KeepVideoWriters.
+    WriterBytesToKeep = 0;
+    ResidentMoveHook = synchronised ? KeepVideoWriters : NoOperation;
+}
+
+// Every caller of a video writer is foreground code, and the resident copy of
+// the remapper keeps none of it: the renderer, the cursor routines and the
+// writers all lie behind the resident code end, so the linker's resident check
+// already refuses any resident reference to them. Nothing resident can reach a
+// writer, so there is no writer code to move and no call site to redirect.
+void KeepVideoWriters() {}
+
+void InitDisplay() {
+    if (displayReady) return;
+    displayReady = true;
+    DetectAdapter();
+    ReadVideoState();
+    SelectVideoWriters();
+}
+
+void ClearScreen() { FillCells(0, Cell(' ', attribute), cellCount); }
+
+void HideCursor() { SetCursorShape(CURSOR_HIDDEN); }
+
+void SetCursorShape(uint16_t shape) { VideoCall(platform::Word(FN_SET_CURSOR_SHAPE, 0), 0, shape); }
+
+// Programs the CRT controller's cursor registers directly and keeps the
+// BIOS's cursor record of the active page in step, with interrupts off so that
+// no handler's cursor update falls between an index write and its data write.
+void PlaceCursorAt(uint16_t atColumn, uint8_t atRow) {
+    const uint16_t flags = platform::SaveFlagsAndDisable();
+    const uint16_t position = static_cast<uint16_t>(atRow * platform::PeekWord(BDA, BDA_COLUMNS) + atColumn +
+                                                    platform::PeekWord(BDA, BDA_PAGE_START) / 2);
+    const uint16_t indexPort = static_cast<uint16_t>(statusPort - 6);
+    const uint16_t dataPort = static_cast<uint16_t>(statusPort - 5);
+    platform::OutByte(indexPort, CRTC_CURSOR_HIGH);
+    platform::OutByte(dataPort, platform::Hi(position));
+    const uint8_t page = platform::PeekByte(BDA, BDA_ACTIVE_PAGE);
+    platform::PokeWord(BDA, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * page),
+                       platform::Word(atRow, platform::Lo(atColumn)));
+    platform::OutByte(indexPort, CRTC_CURSOR_LOW);
+    platform::OutByte(dataPort, platform::Lo(position));
+    platform::RestoreFlags(flags);
+}
+
+void PlaceCursor() { PlaceCursorAt(column, static_cast<uint8_t>(row)); }
+
+void SaveCursor() {
+    if (++cursorSaveDepth != 0) return;
+    const platform::Regs r = VideoCall(platform::Word(FN_READ_CURSOR, 0), static_cast<uint16_t>(activePage << 8));
+    savedCursorShape = r.cx;
+    savedCursorPosition = r.dx;
+}
+
+void RestoreCursor() {
+    if (--cursorSaveDepth >= 0) return;
+    SetCursorShape(savedCursorShape);
+    VideoCall(platform::Word(FN_SET_CURSOR_POSITION, 0), static_cast<uint16_t>(activePage << 8), 0,
+              savedCursorPosition);
+}
+
+void ScrollWindow(uint16_t width, uint16_t height, int16_t lines) {
+    const uint8_t function = lines < 0 ? FN_SCROLL_DOWN : FN_SCROLL_UP;
+    const uint8_t count = static_cast<uint8_t>(lines < 0 ? -lines : lines);
+    const uint16_t topLeft = platform::Word(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
+    const uint16_t bottomRight = platform::Word(static_cast<uint8_t>(row + height - 1),
+                                                static_cast<uint8_t>(column + width - 1));
+    VideoCall(platform::Word(function, count), static_cast<uint16_t>(attribute << 8), topLeft, bottomRight);
+}
