@@ -1,0 +1,72 @@
+// The key-file editor's shared state and the routines its parts offer each
+// other: the pick lists, the file load and save, and the screens.
+#pragma once
+
+#include <stdint.h>
+
+#include "keymodel/catalogue.h"
+#include "console/screen_template.h"
+#include "keymodel/keyfile.h"
+
+// ---------------------------------------------------------------------------
+// State of one run.
+
+constexpr uint16_t FILE_NAME_BYTES = 80;        // 79 characters and the NUL
+constexpr uint16_t FILE_NAME_FIELD_CHARS = 70;  // what the name prompts accept
+
+extern char FileName[FILE_NAME_BYTES];
+extern FileDescriptionText FileDescription;
+extern FunctionKeyList EditorKeyList;   // the 48 function keys and their current values
+
+// The function-key list's highlight survives from one call of RunKeyList to
+// the next: entry index and screen row (7 to 16).
+extern uint16_t ListRow;
+extern uint16_t ListIndex;
+extern uint16_t ListCount;   // entries of the list being shown: 48 or 73
+extern bool EditorDone;
+
+// The palette every boxed screen is drawn with: colour or monochrome.
+extern Palette EditorPalette;
+
+// Clears the screen, draws a prompt box (the input name, output name or
+// description box) and runs the line input field in it on buffer, width
+// characters, cursor at the first place. Returns the key that ended the input.
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width);
+
+// ---------------------------------------------------------------------------
+// Pick lists.
+
+enum class KeyListMode : uint16_t { FunctionKeys = 0, SubstituteKeys = 1 };
+
+constexpr uint16_t LIST_ABORT = 0xFFFF;
+constexpr uint16_t LIST_SAVE = 0xFFFE;
+
+constexpr uint16_t LIST_TOP_ROW = 7;
+constexpr uint16_t LIST_BOTTOM_ROW = 16;
+constexpr uint16_t LIST_WINDOW_ROWS = 10;
+
+// Shows the mode's screen and lets the user pick. Function keys: the chosen
+// index (0 to 47), LIST_SAVE or LIST_ABORT; substitute keys: the chosen key
+// code or LIST_ABORT.
+uint16_t RunKeyList(KeyListMode mode);
+void DrawKeyList(KeyListMode mode, uint16_t top);
+void DrawKeyRow(uint16_t atRow, uint16_t entry, bool highlighted, KeyListMode mode);
+void ShowCurrentValue(uint16_t index);
+
+// ---------------------------------------------------------------------------
+// Key file.
+
+// Reads FileName into FileDescription and EditorKeyList; an open that fails
+// beeps and leaves both as they were.
+void LoadKeyFile();
+
+// Asks for the output name and writes the key file. The new file is written
+// whole under a temporary name in the target's directory and only then put in
+// the old file's place, so a failure leaves any old file as it was. Returns
+// false (after a beep) when the file could not be saved.
+bool SaveKeyFile();
+
+// The names the save works with, in the target's directory: the new file while
+// it is written, and the old file while it is being replaced.
+constexpr const char SAVE_TEMPORARY_NAME[] = "MORVANE.$$N";
+constexpr const char SAVE_PREVIOUS_NAME[] = "MORVANE.$$O";

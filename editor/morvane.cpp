@@ -1,0 +1,162 @@
+// MORVANE: the full-screen key file editor. It shows its title, gets the key
+// file's name from the command line or a prompt, loads the file (or makes sure
+// it could be created), asks for the description and lets the user change
+// function keys until F10 saves or Esc leaves.
+//
+// Exit status: 0 after a normal end (saved, or left without saving), 1 when
+// the file name is invalid or the save failed.
+#include "console/dosfile.h"
+#include "console/format.h"
+#include "console/keyboard.h"
+#include "console/lineinput.h"
+#include "console/screen_template.h"
+#include "console/screen.h"
+#include "console/strings.h"
+#include "console/timing.h"
+#include "editor/editor.h"
+#include "editor/screens.h"
+#include "resident/startup.h"
+
+const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'M', 'R', 'V', 'N'}, 0x000A};
+const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "MORVANE key file editor 1.0    ";
+StartupRoutine InitSteps[] = {InitDisplay, nullptr};
+const bool SplitStopsAtUnloadOption = false;
+
+char FileName[FILE_NAME_BYTES];
+FileDescriptionText FileDescription;
+FunctionKeyList EditorKeyList;
+uint16_t ListRow;
+uint16_t ListIndex;
+uint16_t ListCount;
+bool EditorDone;
+Palette EditorPalette;
+
+namespace {
+
+constexpr uint16_t KEY_ESC = 0x011B;
+constexpr uint16_t TITLE_SCREEN_ROW = TITLE_ROW;
+constexpr uint16_t TITLE_WAIT_MS = 1000;
+constexpr uint16_t FUNCTION_KEY_LIST_COUNT = FUNCTION_KEY_COUNT;
+constexpr uint16_t SUBSTITUTE_KEY_LIST_COUNT = SUBSTITUTE_KEY_COUNT;
+constexpr uint16_t DESCRIPTION_FIELD_CHARS = DESCRIPTION_CHARS;
+constexpr uint16_t EXIT_OK = 0;
+constexpr uint16_t EXIT_FAILED = 1;
+
+uint16_t NormalEnd() {
+    RestoreCursor();
+    attribute = 0x07;
+    ClearScreen();
+    return EXIT_OK;
+}
+
+// The name could be neither found nor created. The report stays on the screen
+// where the last screen left the output position: the prompt's field when the
+// name was typed, the row below the title box when it came from the command
+// line.
+uint16_t InvalidNameExit(uint16_t nameKey, const char* name) {
+    RestoreCursor();
+    attribute = 0x07;
+    ClearScreen();
+    RenderTemplate(InvalidNameMessage, nullptr, nullptr);
+    errorBeep();
+    PrintFormatted("\nResult = %x\n", nameKey);
+    PrintFormatted("Filename = %s\n", name);
+    return EXIT_FAILED;
+}
+
+// The save failed: the report stands where the output name was typed, and
+// the cursor goes to the start of the row below it.
+uint16_t SaveFailedExit() {
+    RestoreCursor();
+    attribute = 0x07;
+    ClearScreen();
+    column = PROMPT_FIELD_COLUMN;
+    row = PROMPT_FIELD_ROW;
+    RenderTemplate(SaveFailedMessage, nullptr, nullptr);
+    column = 0;
+    row = PROMPT_FIELD_ROW + 1;
+    PlaceCursor();
+    errorBeep();
+    return EXIT_FAILED;
+}
+
+}  // namespace
+
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width) {
+    attribute = 0x70;
+    ClearScreen();
+    column = PROMPT_BOX_COLUMN;
+    row = PROMPT_BOX_ROW;
+    RenderTemplate(box, EditorPalette, nullptr);
+    column = PROMPT_FIELD_COLUMN;
+    row = PROMPT_FIELD_ROW;
+    PlaceCursor();
+    uint16_t cursor = 0;
+    return EditLine(buffer, width, &cursor, ReadKey);
+}
+
+extern "C" uint16_t ProgramMain() {
+    InitFunctionKeyList(EditorKeyList);
+
+    SaveCursor();
+    HideCursor();
+    attribute = 0x70;
+    ClearScreen();
+    EditorPalette = isColour ? ColourPalette : MonoPalette;
+    column = static_cast<uint16_t>(static_cast<int16_t>(columns - (TITLE_BOX_COLUMNS + 1)) / 2);
+    row = TITLE_SCREEN_ROW;
+    RenderTemplate(TitleScreen, EditorPalette, nullptr);
+    CalibrateDelay();
+    DelayMs(TITLE_WAIT_MS);
+    if (DetectEnhancedKeyboard()) UseExtendedKeyFunctions();
+
+    // The file name: the one argument, or asked for. No prompt ran for a name
+    // from the command line, so its report shows 0 as the ending key.
+    SplitCommandTail();
+    uint16_t nameKey = 0;
+    if (argc == 2) {
+        if (StringLength(argv[1]) >= FILE_NAME_BYTES) return InvalidNameExit(nameKey, argv[1]);
+        StringCopy(FileName, argv[1]);
+    } else {
+        nameKey = RunPrompt(InputNameScreen, FileName, FILE_NAME_FIELD_CHARS);
+        if (nameKey == KEY_ESC) return NormalEnd();
+    }
+
+    // An existing file is loaded; for a new name a file is created and
+    // removed again, so that a name DOS refuses is known now and nothing is
+    // left on disk until the user saves.
+    ClearScreen();
+    FindBuffer found{};
+    DosFindFirst(FileName, 0, &found);
+    if (found.name[0] != 0) {
+        LoadKeyFile();
+    } else {
+        const uint16_t handle = DosCreate(FileName, 0);
+        if (dosError != 0) return InvalidNameExit(nameKey, FileName);
+        DosClose(handle);
+        DosDelete(FileName);
+    }
+
+    RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_FIELD_CHARS);   // Esc keeps the text too
+
+    bool saved = true;
+    ListRow = LIST_TOP_ROW;
+    ListIndex = 0;
+    while (!EditorDone) {
+        ListCount = FUNCTION_KEY_LIST_COUNT;
+        const uint16_t picked = RunKeyList(KeyListMode::FunctionKeys);
+        if (picked == LIST_ABORT) {
+            EditorDone = true;
+        } else if (picked == LIST_SAVE) {
+            saved = SaveKeyFile();
+            ClearScreen();
+            EditorDone = true;
+        } else {
+            ListCount = SUBSTITUTE_KEY_LIST_COUNT;
+            const uint16_t substitute = RunKeyList(KeyListMode::SubstituteKeys);
+            if (substitute != LIST_ABORT) EditorKeyList[picked].value = substitute;
+        }
+    }
+    if (!saved) return SaveFailedExit();
+    return NormalEnd();
+}

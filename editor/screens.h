@@ -1,0 +1,39 @@
+// The editor's screens: constant templates in the console's template language.
+// Boxed screens select palette entries and end with a new line and entry 0, so
+// they leave the position at column 0 below the box and the attribute at the
+// palette's box colour. Plain texts hold no attribute escapes.
+#pragma once
+
+#include <stdint.h>
+
+// Title box, 65 columns by 16 rows, drawn at row TITLE_ROW and centred.
+extern const char TitleScreen[];
+constexpr uint16_t TITLE_ROW = 4;
+constexpr uint16_t TITLE_BOX_COLUMNS = 65;
+
+// The three prompt boxes: a framed line over columns 2 to 75 of rows 10 to 12
+// with a drop shadow; the field lies at column 4 of row 11.
+extern const char InputNameScreen[];
+extern const char OutputNameScreen[];
+extern const char DescriptionScreen[];
+constexpr uint16_t PROMPT_BOX_COLUMN = 2;
+constexpr uint16_t PROMPT_BOX_ROW = 10;
+constexpr uint16_t PROMPT_FIELD_COLUMN = 4;
+constexpr uint16_t PROMPT_FIELD_ROW = 11;
+
+// The two pick-list screens and where they are drawn.
+extern const char FunctionKeyScreen[];
+extern const char SubstituteKeyScreen[];
+constexpr uint16_t FUNCTION_SCREEN_COLUMN = 3;
+constexpr uint16_t FUNCTION_SCREEN_ROW = 2;
+constexpr uint16_t SUBSTITUTE_SCREEN_COLUMN = 20;
+constexpr uint16_t SUBSTITUTE_SCREEN_ROW = 3;
+
+// Pieces of the list rows.
+extern const char FunctionWindowBlanks[];     // 49 blanks: names and values
+extern const char SubstituteWindowBlanks[];   // 25 blanks
+extern const char ValueArrow[];               // light vertical line, blank, "=>"
+
+// One-line messages.
+extern const char InvalidNameMessage[];
+extern const char SaveFailedMessage[];
