@@ -27,9 +27,9 @@ void Core::SetWord(uint16_t seg, uint16_t off, uint16_t value) {
 void Core::LoadRom() {
     uint32_t base = (uint32_t(kRomSegment) << 4) + kRomBase;
     std::memcpy(&memory[base], kRomImage, sizeof kRomImage);
-    uint16_t t[13];
+    uint16_t t[14];
     std::memcpy(t, kRomImage, sizeof t);
-    rom = RomTable{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12]};
+    rom = RomTable{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]};
     SetWord(kRomSegment, 0xFFEA, profile.signatureWord);
     Byte(kRomSegment, 0xFFFE) = profile.modelByte;
 
@@ -47,11 +47,6 @@ void Core::LoadRom() {
     set(0x20, rom.int20);
     set(0x21, rom.int21);
     set(0x28, rom.int28);
-    // The foreground stub: INT n, then back to the host.
-    uint32_t stub = uint32_t(kStubSegment) << 4;
-    const uint8_t code[] = {0xCD, 0x00, 0xEA, uint8_t(rom.hostReturn), uint8_t(rom.hostReturn >> 8),
-                            uint8_t(kRomSegment), uint8_t(kRomSegment >> 8)};
-    std::memcpy(&memory[stub], code, sizeof code);
 }
 
 void Core::InitBiosData() {

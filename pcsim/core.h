@@ -20,7 +20,6 @@ constexpr uint32_t kMemorySize = 0x110000;  // 1 MiB + HMA
 constexpr uint16_t kRomSegment = 0xF000;
 constexpr uint16_t kRomBase = 0xE000;        // ROM image offset inside F000h
 constexpr uint16_t kBda = 0x0040;
-constexpr uint16_t kStubSegment = 0x0060;    // foreground interrupt stub
 constexpr uint16_t kRootPsp = 0x0070;        // DOS's own PSP: parent of every program
 constexpr uint16_t kIdleStackSegment = 0x0080;
 constexpr uint16_t kIdleStackTop = 0x07FE;
@@ -49,7 +48,7 @@ enum Service : uint8_t {
 // Addresses the ROM image publishes in its table at F000:E000.
 struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
-    uint16_t keyboardHlt, idle, hostReturn;
+    uint16_t keyboardHlt, idle, hostReturn, foreground;
 };
 
 struct Pic {
@@ -103,8 +102,9 @@ struct Core {
     uint64_t stopAddress = 0;
     bool budgetStop = false;
     bool serviceStop = false;
-    struct BlockEntry { uint32_t address = ~0u, size = 0, count = 0; };
+    struct BlockEntry { uint32_t address = ~0u, size = 0, count = 0, generation = 0; };
     std::vector<BlockEntry> blockCache;  // direct-mapped by address
+    uint32_t cacheGeneration = 1;        // entries of older generations are stale
     RunResult pending{};  // what a service decided (exit, resident, error)
     bool programRunning = false;
     bool halted = false;

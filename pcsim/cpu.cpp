@@ -100,7 +100,7 @@ void Core::StopWith(Stop stop, int code, std::string error) {
 void Core::FlushCode(uint32_t begin, uint32_t end) {
     if (end <= begin) return;
     uc_ctl_remove_cache(uc, begin, end);
-    blockCache.assign(kBlockCacheSize, BlockEntry{});
+    cacheGeneration++;
 }
 
 void Core::OnBlock(uint64_t address, uint32_t size) {
@@ -113,9 +113,9 @@ void Core::OnBlock(uint64_t address, uint32_t size) {
     }
     uint32_t a = uint32_t(address);
     BlockEntry& e = blockCache[(a ^ (a >> 12) ^ size) & (kBlockCacheSize - 1)];
-    if (e.address != a || e.size != size) {
+    if (e.address != a || e.size != size || e.generation != cacheGeneration) {
         uint32_t avail = a < kMemorySize ? std::min<uint32_t>(size, kMemorySize - a) : 0;
-        e = BlockEntry{a, size, avail ? BlockInstructions(&memory[a], avail) : 1};
+        e = BlockEntry{a, size, avail ? BlockInstructions(&memory[a], avail) : 1, cacheGeneration};
     }
     sliceCount += e.count;
     executed += e.count;

@@ -2,6 +2,7 @@
 // free block for the program, both owned by its PSP; the PSP with the
 // terminate call, memory top, handle table, FCB areas and command tail; MZ
 // images relocated to their load segment, COM images at PSP:0100h.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -89,6 +90,12 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     if (!psp) return fail("not enough memory for the program");
     uint16_t blockParas = Word(uint16_t(psp - 1), 3);
 
+    // What the CPU may have translated from this memory before: when the new
+    // image is byte for byte the same, the translations stay valid.
+    const uint32_t codeBegin = uint32_t(psp) << 4;
+    const uint32_t codeEnd = std::min<uint32_t>(codeBegin + 0x100 + uint32_t(image.size()), kMemorySize);
+    std::vector<uint8_t> before(memory.begin() + codeBegin, memory.begin() + codeEnd);
+
     uint16_t loadSeg = uint16_t(psp + 0x10);
     uint16_t cs, ip, ss, sp;
     if (exe) {
@@ -130,7 +137,11 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     std::memset(&Byte(uint16_t(psp - 1), 8), 0, 8);
     std::memcpy(&Byte(uint16_t(psp - 1), 8), base.data(), std::min<size_t>(base.size(), 8));
     BuildPsp(psp, uint16_t(psp + blockParas), envSeg, currentPsp, tail);
-    FlushCode(uint32_t(psp) << 4, (uint32_t(psp) + blockParas) << 4);
+    for (uint32_t page = codeBegin & ~0xFFFu; page < codeEnd; page += 0x1000) {
+        uint32_t from = std::max(page, codeBegin), to = std::min(page + 0x1000, codeEnd);
+        if (!std::equal(before.begin() + (from - codeBegin), before.begin() + (to - codeBegin), memory.begin() + from))
+            FlushCode(from, to);
+    }
 
     for (int reg : {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP,
                     UC_X86_REG_FS, UC_X86_REG_GS})

@@ -241,7 +241,6 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     uc_context_alloc(c.uc, &saved);
     uc_context_save(c.uc, saved);
     bool wasHalted = c.halted;
-    c.memory[(uint32_t(detail::kStubSegment) << 4) + 1] = vector;
     c.SetReg16(UC_X86_REG_AX, in.ax);
     c.SetReg16(UC_X86_REG_BX, in.bx);
     c.SetReg16(UC_X86_REG_CX, in.cx);
@@ -254,11 +253,10 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     c.SetFlags(in.flags | 0x0002);
     c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
     c.SetReg16(UC_X86_REG_SP, c.foregroundSp);
-    c.SetReg16(UC_X86_REG_CS, detail::kStubSegment);
-    c.SetReg16(UC_X86_REG_IP, 0);
+    c.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
+    c.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
     c.halted = false;
     c.hostReturned = false;
-    c.FlushCode(uint32_t(detail::kStubSegment) << 4, (uint32_t(detail::kStubSegment) << 4) + 16);
     RunResult r{};
     while (!c.hostReturned) {
         r = c.Execute(0);

@@ -24,7 +24,7 @@ SVC_IDLE28         equ 9
 ; Table read by the host: entry points and the addresses it must recognise.
 table:
     dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
-    dw keyboard_hlt, idle, host_return
+    dw keyboard_hlt, idle, host_return, foreground
 
 ; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
 int08:
@@ -105,10 +105,16 @@ idle:
     hlt
     jmp idle
 
-; The foreground stub jumps here after its interrupt returned.
+; Software interrupts that the host issues as a foreground program would:
+; entry n is "int n" and the return to the host, 5 bytes each.
 host_return:
+foreground:
+%assign v 0
+%rep 256
+    int v
     service SVC_HOST_RETURN
-    jmp host_return
+%assign v v + 1
+%endrep
 
     times 0FFEAh - ($ - $$) - 0E000h db 0
 signature:
