@@ -21,25 +21,15 @@ void StoreTextPlain(uint16_t offset, const char* text, uint16_t count, uint8_t a
 void FillCellsSynchronised(uint16_t offset, uint16_t cell, uint16_t count) {
     const uint16_t segment = videoSegment;
     const uint16_t port = statusPort;
-    for (; count != 0; --count, offset += 2) {
-        const uint16_t flags = platform::SaveFlagsAndDisable();
-        WaitForRetraceStart(port);
-        platform::PokeWord(segment, offset, cell);
-        platform::RestoreFlags(flags);
-    }
+    for (; count != 0; --count, offset += 2) StoreInRetrace(segment, port, offset, cell);
 }
 
 void StoreTextSynchronised(uint16_t offset, const char* text, uint16_t count, uint8_t attr) {
     const uint16_t segment = videoSegment;
     const uint16_t port = statusPort;
     const uint16_t high = static_cast<uint16_t>(attr << 8);
-    for (uint16_t i = 0; i < count; ++i, offset += 2) {
-        const uint16_t cell = static_cast<uint16_t>(high | static_cast<uint8_t>(text[i]));
-        const uint16_t flags = platform::SaveFlagsAndDisable();
-        WaitForRetraceStart(port);
-        platform::PokeWord(segment, offset, cell);
-        platform::RestoreFlags(flags);
-    }
+    for (uint16_t i = 0; i < count; ++i, offset += 2)
+        StoreInRetrace(segment, port, offset, static_cast<uint16_t>(high | static_cast<uint8_t>(text[i])));
 }
 
 }  // namespace

@@ -24,3 +24,12 @@ inline void WaitForRetraceStart(uint16_t port) {
     while (!(platform::InByte(port) & 1)) {
     }
 }
+
+// Stores one cell at the start of a horizontal retrace, interrupts off for
+// that cell only so that the retrace is not missed.
+inline void StoreInRetrace(uint16_t segment, uint16_t port, uint16_t offset, uint16_t cell) {
+    const uint16_t flags = platform::SaveFlagsAndDisable();
+    WaitForRetraceStart(port);
+    platform::PokeWord(segment, offset, cell);
+    platform::RestoreFlags(flags);
+}

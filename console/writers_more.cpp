@@ -22,25 +22,15 @@ void MoveCellsPlain(uint16_t toOffset, uint16_t fromOffset, uint16_t count) {
     platform::FarCopy(videoSegment, toOffset, videoSegment, fromOffset, static_cast<uint16_t>(count * 2));
 }
 
-void StoreCellSynchronised(uint16_t offset, uint16_t cell) {
-    const uint16_t flags = platform::SaveFlagsAndDisable();
-    WaitForRetraceStart(statusPort);
-    platform::PokeWord(videoSegment, offset, cell);
-    platform::RestoreFlags(flags);
-}
+void StoreCellSynchronised(uint16_t offset, uint16_t cell) { StoreInRetrace(videoSegment, statusPort, offset, cell); }
 
 uint16_t StoreStringSynchronised(uint16_t offset, const char* text, uint8_t attr) {
     const uint16_t segment = videoSegment;
     const uint16_t port = statusPort;
     const uint16_t high = static_cast<uint16_t>(attr << 8);
     uint16_t n = 0;
-    for (; text[n] != 0; ++n, offset += 2) {
-        const uint16_t cell = static_cast<uint16_t>(high | static_cast<uint8_t>(text[n]));
-        const uint16_t flags = platform::SaveFlagsAndDisable();
-        WaitForRetraceStart(port);
-        platform::PokeWord(segment, offset, cell);
-        platform::RestoreFlags(flags);
-    }
+    for (; text[n] != 0; ++n, offset += 2)
+        StoreInRetrace(segment, port, offset, static_cast<uint16_t>(high | static_cast<uint8_t>(text[n])));
     return n;
 }
 
