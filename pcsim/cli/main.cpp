@@ -148,7 +148,7 @@ int ShellCommand(const Options& o) {
     Machine m(o.profile, o.drive);
     pcsim::cli::Terminal term;
     m.SetRealTime(true);
-    Print(m, "pcsim shell: programs on C: run one after another; `mem' lists memory, `exit' leaves.\n");
+    Print(m, "pcsim shell. Programs on C: run one after another; MEM lists memory, EXIT ends.\n");
     for (;;) {
         Print(m, "\nC:\\>");
         std::string line;

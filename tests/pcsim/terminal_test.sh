@@ -2,12 +2,15 @@
 # pcsim run in a terminal, driven through tmux: keys with modifiers reach the
 # program as BIOS codes, CP437 boxes are drawn, the exit code is the program's,
 # and the terminal settings are the same afterwards, also after a signal.
-# usage: terminal_test.sh PCSIM KEYCODES.EXE BOX.COM
+# The shell keeps a resident program for the next ones and lists memory.
+# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR
 set -u
 pcsim=$1
 dir=$(mktemp -d)
 cp "$2" "$dir/KEYCODES.EXE"
-cp "$3" "$dir/BOX.COM"
+cp "$3/box.bin" "$dir/BOX.COM"
+cp "$3/tsr.bin" "$dir/TSR.COM"
+cp "$3/readkey.bin" "$dir/READKEY.COM"
 sock="pcsim-test-$$"
 fail=0
 t() { tmux -L "$sock" "$@"; }
@@ -67,5 +70,18 @@ start "sh -c 'echo \$\$ > $dir/pid; exec $pcsim run --drive $dir KEYCODES'"
 wait_for "Press keys"
 kill -TERM "$(cat "$dir/pid")"
 wait_exit 143
+
+start "$pcsim shell --drive $dir"
+wait_for 'C:\>'
+t send-keys TSR Enter
+wait_for "[resident, exit code 0]"
+t send-keys mem Enter
+wait_for "TSR"
+t send-keys "READKEY 0" Enter
+sleep 0.3
+t send-keys F1
+wait_for "5400"
+t send-keys exit Enter
+wait_exit 0
 
 exit $fail
