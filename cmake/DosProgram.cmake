@@ -49,8 +49,10 @@ function(add_dos_program)
   set(res_objs)
   set(objs)
   # The run-time routines (memcpy and friends, the interrupt call) are used by
-  # resident code too, so they always link as resident objects.
-  foreach(src ${DOS_RUNTIME_SOURCES} ${P_RESIDENT})
+  # resident code too, so they always link as resident objects. They come
+  # behind the program's own resident objects, so that a program whose resident
+  # code needs none of them can keep its resident code end in front of them.
+  foreach(src ${P_RESIDENT} ${DOS_RUNTIME_SOURCES})
     _dos_object(${src} .res.o obj)
     list(APPEND res_objs ${obj})
   endforeach()

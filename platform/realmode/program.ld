@@ -62,8 +62,9 @@ SECTIONS
     ASSERT(. <= 0x50, "start-up variables must fit below offset 50h");
     . = 0x50;
     KEEP(*(.identity))
-    *(EXCLUDE_FILE(*.res.o) .rodata .rodata.* .data .data.*)
-    *(EXCLUDE_FILE(*.res.o) .bss .bss.* COMMON)
+    /* EXCLUDE_FILE in front of the file pattern applies to every section name. */
+    EXCLUDE_FILE(*.res.o) *(.rodata .rodata.* .data .data.*)
+    EXCLUDE_FILE(*.res.o) *(.bss .bss.* COMMON)
     . = ALIGN(16);
     __resident_data_start = .;
     *.res.o(.rodata .rodata.* .data .data.*)

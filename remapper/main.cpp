@@ -1,0 +1,101 @@
+// VORTREL: installs the key table of a key file as a resident function-key
+// remapper, replaces an older resident copy, or removes it with -u.
+#include "console/dosfile.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/screen_template.h"
+#include "console/strings.h"
+#include "console/timing.h"
+#include "keymodel/keyfile.h"
+#include "remapper/remapper.h"
+#include "resident/kernel.h"
+#include "resident/startup.h"
+
+const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'V', 'R', 'T', 'L'}, 0x0064};
+const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "VORTREL function-key remapper  ";
+StartupRoutine InitSteps[] = {BindFeedEndNotice, InitDisplay, nullptr};
+const bool SplitStopsAtUnloadOption = true;
+
+namespace {
+
+StartupRoutine remapperResidentSteps[] = {InstallTimerTick, CalibrateDelay, nullptr};
+
+constexpr uint16_t FILE_NAME_BYTES = 80;
+char fileName[FILE_NAME_BYTES];
+uint8_t keyFile[KEY_FILE_BYTES];
+FindBuffer found;
+
+constexpr char BANNER[] =
+    "\xC9\xCD`\xBE\xBB`m"
+    "\xBA" "                     VORTREL                                   " "\xBA`m"
+    "\xBA" " Function-key remapper for programs that use the BIOS keyboard " "\xBA`m"
+    "\xBA" " VORTREL keyfile installs a key table;  VORTREL -u removes it  " "\xBA`m"
+    "\xC8\xCD`\xBE\xBC`n";
+
+constexpr char NOT_INSTALLED[] = "Vortrel is not installed.";
+constexpr char UNLOADED[] = "Vortrel has been unloaded.";
+constexpr char NOT_REMOVED[] = "Vortrel could not be removed from memory.";
+constexpr char INVALID_NAME[] = "The file name was invalid.";
+constexpr char NO_NAME[] = "You must supply the file name on the command line.";
+
+// One message at the position below the banner, then the exit code 1.
+uint16_t Fail(const char* message, bool beep) {
+    attribute = 0x07;
+    RenderTemplate(message, nullptr, nullptr);
+    if (beep) errorBeep();
+    return 1;
+}
+
+// Reads the whole key file into keyFile; the byte count, or -1 when the file
+// cannot be opened or read.
+int16_t ReadKeyFile() {
+    const uint16_t handle = DosOpen(fileName);
+    if (dosError) return -1;
+    const uint16_t bytes = DosRead(handle, keyFile, KEY_FILE_BYTES);
+    const bool readFailed = dosError != 0;
+    DosClose(handle);
+    return readFailed ? int16_t(-1) : static_cast<int16_t>(bytes);
+}
+
+}  // namespace
+
+extern "C" uint16_t ProgramMain() {
+    CalibrateDelay();
+    SplitCommandTail();
+    RenderTemplate(BANNER, nullptr, nullptr);
+    PlaceCursor();
+
+    const char* tail = CommandTailText();
+    const uint16_t dash = FindChar('-', tail);
+    if (dash && (tail[dash] | 0x20) == 'u') {
+        if (!FindResidentCopy()) return Fail(NOT_INSTALLED, true);
+        if (!RemoveResidentCopy()) return Fail(NOT_REMOVED, true);
+        return Fail(UNLOADED, false);
+    }
+
+    if (argc != 2) return Fail(NO_NAME, true);
+    if (StringLength(argv[1]) >= FILE_NAME_BYTES) return Fail(INVALID_NAME, true);
+    StringCopy(fileName, argv[1]);
+    found.name[0] = 0;
+    DosFindFirst(fileName, 0, &found);
+    if (found.name[0] == 0) return Fail(INVALID_NAME, true);
+
+    // The new table is read before an older copy goes, so that a file that
+    // cannot be read leaves the old copy in place and working.
+    const int16_t bytes = ReadKeyFile();
+    if (bytes < 0) return Fail(INVALID_NAME, true);
+    if (FindResidentCopy() && !RemoveResidentCopy()) return Fail(NOT_REMOVED, false);
+    ReadRemapTable(keyFile, static_cast<uint16_t>(bytes), remapTable);
+
+    DetectEnhancedKeyboard();   // discards keys typed ahead of the installation
+
+    ResidentCodeEnd = Offset16(KernelCodeEnd);
+    ResidentDataMark = static_cast<uint16_t>(Offset16(SubstitutionList) - 2);
+    ResidentSteps = remapperResidentSteps;
+    RequestResidency(PrivateStackArea, PRIVATE_STACK_BYTES);
+    InstallKeyFilter(SubstituteKey, CALLBACK_STACK_BYTES, CALLBACK_OFFER_MASK);
+    ResetKeyFeed();
+    FeedMode |= FEED_WORD_ITEMS | FEED_NOTIFY_ON_END;
+    EnableKeyFilter();
+    return 0;
+}

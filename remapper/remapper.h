@@ -1,0 +1,22 @@
+// The remapper's own parts: the keystroke substitution (resident) and its
+// main routine (foreground).
+#pragma once
+
+#include <stdint.h>
+
+#include "keymodel/keycode.h"
+
+constexpr uint16_t PRIVATE_STACK_BYTES = 600;
+constexpr uint16_t CALLBACK_STACK_BYTES = 300;
+constexpr uint16_t CALLBACK_OFFER_MASK = 0x7F;
+constexpr uint16_t SUBSTITUTION_WAIT_TICKS = 5;
+
+// Resident data, in this order at the start of the resident part: the feed
+// list the substitution hands to the feeder, the remap table, the private stack.
+// SubstitutionList is FEED_LITERAL, the replacement, FEED_END: written behind
+// FEED_LITERAL, a table value from 0xFFFC to 0xFFFF is delivered as a key too.
+extern uint16_t SubstitutionList[3];
+extern RemapTable remapTable;
+extern uint8_t PrivateStackArea[PRIVATE_STACK_BYTES];
+
+extern "C" void SubstituteKey(KeyCode key);

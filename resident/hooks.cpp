@@ -1,0 +1,138 @@
+// The vector-hook registry, the resident-copy search and unloading, and the
+// foreground installation of the keyboard filter and the timer tick. All of it
+// runs in the foreground and stays behind when the program goes resident; the
+// resident copy keeps only the records and previous-handler slots it fills.
+#include "platform/platform.h"
+#include "resident/kernel.h"
+#include "resident/startup.h"
+
+using namespace platform;
+
+uint16_t RemoteCodeSegment, RemoteDataSegment;
+
+namespace {
+
+constexpr uint16_t PSP_HANDLE_TABLE = 0x18;
+constexpr uint16_t PSP_HANDLES = 20;
+constexpr uint16_t PSP_ENVIRONMENT_WORD = 0x2C;
+constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
+constexpr uint16_t HEADER_SIGNATURE_IN_PSP = 0x100;
+constexpr uint8_t MCB_MIDDLE = 'M';
+
+void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
+    Regs r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.ds = DataSegment();
+    r.es = es ? es : DataSegment();
+    Interrupt(0x21, r);
+}
+
+// A candidate segment that carries our identifier and a genuine PSP link.
+bool IsResidentCopy(uint16_t x, uint16_t id0, uint16_t id1) {
+    return PeekWord(x, 0x00) == CODE_SIGNATURE && PeekWord(x, 0x02) == id0 && PeekWord(x, 0x04) == id1 &&
+           static_cast<uint16_t>(PeekWord(x, 0x0C) + 8) == x;
+}
+
+uint16_t ScanDown(uint16_t from, uint16_t to, uint16_t id0, uint16_t id1) {
+    for (uint16_t x = from;; --x) {
+        if (IsResidentCopy(x, id0, id1)) return x;
+        if (x == to) return 0;
+    }
+}
+
+}  // namespace
+
+void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookRecord* record) {
+    ExitHook = RestoreHookedVectors;
+    const uint16_t cs = CodeSegment();
+    const uint16_t slot = Offset16(previousSlot);
+    if (PeekWord(cs, slot) != HOOK_UNSET) return;
+    InterruptGuard guard;
+    const uint16_t entry = static_cast<uint16_t>(vector * 4);
+    const uint16_t oldOffset = PeekWord(0, entry);
+    const uint16_t oldSegment = PeekWord(0, entry + 2);
+    PokeWord(0, entry, Offset16(reinterpret_cast<const void*>(handler)));
+    PokeWord(0, entry + 2, cs);
+    PokeWord(cs, slot, oldOffset);
+    PokeWord(cs, slot + 2, oldSegment);
+    record->next = HookList;
+    record->oldOffset = oldOffset;
+    record->oldSegment = oldSegment;
+    record->vector = vector;
+    HookList = Offset16(record);
+}
+
+void RestoreHookedVectors() {
+    InterruptGuard guard;
+    for (uint16_t at = HookList; at; at = reinterpret_cast<HookRecord*>(at)->next) {
+        const HookRecord* r = reinterpret_cast<const HookRecord*>(at);
+        PokeWord(0, static_cast<uint16_t>(r->vector * 4), r->oldOffset);
+        PokeWord(0, static_cast<uint16_t>(r->vector * 4 + 2), r->oldSegment);
+    }
+}
+
+void BindFeedEndNotice() {
+    FeedEndNotice = Offset16(reinterpret_cast<const void*>(WakeWaitingTask));
+    RemoteCodeSegment = CodeSegment();
+    RemoteDataSegment = DataSegment();
+}
+
+void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t offerMask) {
+    PokeByte(CodeSegment(), Offset16(&OfferMask), Lo(offerMask));
+    HotKey.callback = Offset16(reinterpret_cast<const void*>(callback));
+    HotKey.stackBytes = stackBytes;
+    HookVector(0x16, KeyboardFilter, PreviousKeyboard, &KeyboardHook);
+}
+
+void InstallTimerTick() { HookVector(0x08, TimerTick, PreviousTimer, &TimerHook); }
+
+uint16_t FindResidentCopy() {
+    const uint16_t cs = CodeSegment();
+    const uint16_t psp = static_cast<uint16_t>(cs - CODE_SEGMENT_ABOVE_PSP);
+    const uint16_t id0 = PeekWord(cs, 0x02), id1 = PeekWord(cs, 0x04);
+    uint16_t x;
+    if (cs < LOADED_HIGH_CODE_SEGMENT) {
+        x = ScanDown(psp, CONVENTIONAL_FIRST, id0, id1);
+        if (!x) x = ScanDown(UPPER_MEMORY_LAST, UPPER_MEMORY_FIRST, id0, id1);
+    } else {
+        x = ScanDown(psp, UPPER_MEMORY_FIRST, id0, id1);
+        if (!x) x = ScanDown(CONVENTIONAL_LAST_FROM_UPPER, CONVENTIONAL_FIRST, id0, id1);
+    }
+    if (!x) return 0;
+    RemoteCodeSegment = x;
+    RemoteDataSegment = PeekWord(x, 0x0A);
+    return PeekWord(x, 0x06);
+}
+
+uint16_t RemoveResidentCopy() {
+    const uint16_t x = RemoteCodeSegment, y = RemoteDataSegment;
+    InterruptGuard guard;
+    {
+        Regs idle{};
+        Interrupt(0x28, idle);
+    }
+    DisableInterrupts();
+    if (PeekByte(x, 0x12) != 0) return 0;
+    const uint16_t head = PeekWord(y, PeekWord(x, 0x0E));
+    for (uint16_t at = head; at; at = PeekWord(y, at)) {
+        const uint16_t segment = PeekWord(0, static_cast<uint16_t>(PeekWord(y, at + 6) * 4 + 2));
+        if (segment != x && segment != y) return 0;
+    }
+    for (uint16_t at = head; at; at = PeekWord(y, at)) {
+        const uint16_t entry = static_cast<uint16_t>(PeekWord(y, at + 6) * 4);
+        PokeWord(0, entry, PeekWord(y, at + 2));
+        PokeWord(0, entry + 2, PeekWord(y, at + 4));
+    }
+    const uint16_t q = static_cast<uint16_t>(PeekWord(x, 0x0C) - 8);
+    Dos(0x5000, q);
+    for (uint16_t h = 0; h < PSP_HANDLES; ++h) {
+        if (PeekByte(q, PSP_HANDLE_TABLE + h) != 0xFF) Dos(0x3E00, h);
+    }
+    Dos(0x5000, PspSegment);
+    PokeWord(q, HEADER_SIGNATURE_IN_PSP, SIGNATURE_UNLOADED);
+    const uint16_t env = PeekWord(q, PSP_ENVIRONMENT_WORD);
+    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, 1) == q) Dos(0x4900, 0, env);
+    Dos(0x4900, 0, q);
+    return 1;
+}

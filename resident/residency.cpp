@@ -1,0 +1,71 @@
+// Going resident: the residency request that main makes, and the routine the
+// start-up runs in its place of a normal end when main asked to stay. It keeps
+// the PSP, the code up to the resident code end and the resident data, which
+// it moves down behind the kept code under a new data segment value so that
+// every resident data word keeps its offset.
+#include "platform/platform.h"
+#include "resident/kernel.h"
+#include "resident/startup.h"
+
+using namespace platform;
+
+extern "C" uint8_t __resident_code_end[];   // linker: end of the resident objects' code
+
+namespace {
+
+constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;
+constexpr uint16_t PROGRAM_DATA_PARAGRAPH = PROGRAM_DATA_OFFSET / 16;
+constexpr uint16_t HEADER_DATA_SEGMENT_WORD = 0x0A;
+constexpr uint16_t HEADER_BUSY_BYTE = 0x12;
+
+void GoResident(uint32_t exitCode) {
+    const uint16_t dataSegment = DataSegment(), codeSegment = CodeSegment();
+    const uint16_t paragraphsToDataEnd =
+        static_cast<uint16_t>((DataEnd + 15) / 16 + dataSegment - PspSegment);
+
+    // The moved part starts with the paragraph that holds the first resident word.
+    uint16_t source = PROGRAM_DATA_OFFSET;
+    uint16_t sourceSegment = dataSegment + PROGRAM_DATA_PARAGRAPH;
+    const int32_t beyondProgramData = int32_t(ResidentDataMark) + 2 - PROGRAM_DATA_OFFSET;
+    if (beyondProgramData > 0) {
+        const uint16_t b = static_cast<uint16_t>(beyondProgramData) & ~0xF;
+        source = static_cast<uint16_t>(PROGRAM_DATA_OFFSET + b);
+        sourceSegment = static_cast<uint16_t>(dataSegment + PROGRAM_DATA_PARAGRAPH + b / 16);
+    }
+
+    // This build has no writer block of its own behind the resident code: its
+    // place is the end of the resident objects' code.
+    const uint16_t writerStart = Offset16(__resident_code_end);
+    uint16_t codeEnd = ResidentCodeEnd;
+    if (codeEnd == 0 || codeEnd > writerStart) codeEnd = writerStart;
+    const uint16_t codeParagraphs = static_cast<uint16_t>((codeEnd + WriterBytesToKeep + 15) / 16);
+    const uint16_t target = static_cast<uint16_t>(codeSegment + codeParagraphs);
+    const uint16_t shift = static_cast<uint16_t>(sourceSegment - target);
+    const uint16_t keep = static_cast<uint16_t>(paragraphsToDataEnd - shift);
+
+    if (ResidentSteps) {
+        for (StartupRoutine* step = ResidentSteps; *step; ++step) {
+            StartupRoutine routine = *step;
+            *step = NoOperation;
+            EnableInterrupts();
+            routine();
+        }
+    }
+
+    DisableInterrupts();
+    ResidentMoveHook();
+    PokeWord(codeSegment, HEADER_DATA_SEGMENT_WORD, static_cast<uint16_t>(dataSegment - shift));
+    DataEnd = static_cast<uint16_t>((DataEnd + 15) & ~0xF);
+    PokeByte(codeSegment, HEADER_BUSY_BYTE, 0);
+    ResidentExit(source, target, static_cast<uint16_t>(DataEnd - source), keep, Lo(static_cast<uint16_t>(exitCode)));
+}
+
+}  // namespace
+
+void RequestResidency(void* areaStart, uint16_t areaBytes) {
+    const uint16_t start = Offset16(areaStart);
+    StackFloor = start;
+    StackTop = static_cast<uint16_t>((start + areaBytes + 1) & ~1);
+    StayResident = 1;
+    GoResidentHook = GoResident;
+}

@@ -1,0 +1,41 @@
+// SCRDUMP: writes the text screen to standard output, one line per screen
+// row with its trailing blanks removed, so that a batch file can capture what
+// a program showed (SCRDUMP > SCREEN.TXT). Rows are those the BIOS reports.
+#include "platform/platform.h"
+#include "resident/startup.h"
+#include "tools/dos_output.h"
+
+const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'S', 'D', 'M', 'P'}, 1};
+const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "SCRDUMP text screen dump       ";
+StartupRoutine InitSteps[] = {nullptr};
+const bool SplitStopsAtUnloadOption = false;
+
+namespace {
+
+constexpr uint16_t BDA = 0x40;
+constexpr uint16_t MAX_COLUMNS = 132;
+
+}  // namespace
+
+extern "C" uint16_t ProgramMain() {
+    const uint8_t mode = platform::PeekByte(BDA, 0x49);
+    const uint16_t columns = platform::PeekWord(BDA, 0x4A);
+    const uint16_t pageStart = platform::PeekWord(BDA, 0x4E);
+    uint8_t lastRow = platform::PeekByte(BDA, 0x84);
+    if (lastRow == 0) lastRow = 24;
+    const uint16_t segment = static_cast<uint16_t>((mode == 7 ? 0xB000 : 0xB800) + pageStart / 16);
+    char line[MAX_COLUMNS + 3];
+    for (uint16_t r = 0; r <= lastRow; ++r) {
+        uint16_t length = 0;
+        for (uint16_t c = 0; c < columns && c < MAX_COLUMNS; ++c) {
+            const uint8_t ch = platform::PeekByte(segment, static_cast<uint16_t>((r * columns + c) * 2));
+            line[c] = ch ? static_cast<char>(ch) : ' ';
+            if (ch != ' ' && ch != 0) length = static_cast<uint16_t>(c + 1);
+        }
+        line[length] = '\r';
+        line[length + 1] = '\n';
+        line[length + 2] = 0;
+        WriteText(line);
+    }
+    return 0;
+}
