@@ -8,7 +8,7 @@ sh "$root/tools/setup.sh"
 drive="$root/build/drive"
 mkdir -p "$drive"
 find "$root/build" -name '*.EXE' -path '*/build/*' ! -path '*/tests/*' -exec cp {} "$drive/" \;
-[ -f "$root/tools/SAMPLE.KBD" ] && cp "$root/tools/SAMPLE.KBD" "$drive/"
+cp "$root/build/tools/SAMPLE.KBD" "$drive/"
 if [ -x "$root/build/pcsim/pcsim" ]; then
     exec "$root/build/pcsim/pcsim" shell --drive "$drive"
 fi
