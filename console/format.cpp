@@ -6,6 +6,7 @@ namespace {
 
 constexpr int16_t FORMAT_FAILED = -1;
 constexpr uint16_t MAX_DIGITS = 11;   // 32 bits in octal
+constexpr int16_t MAX_COUNT = 0x7FFF;
 
 enum : uint8_t {
     LEFT = 0x01,     // -
@@ -20,9 +21,11 @@ struct Output {
     void* context;
     int16_t count;
 
+    // The count holds at 32,767 so that it never turns negative and is
+    // never taken for the failure result.
     void Put(char ch) {
         sink(ch, context);
-        ++count;
+        if (count < MAX_COUNT) ++count;
     }
     void Repeat(char ch, int32_t n) {
         for (; n > 0; --n) Put(ch);

@@ -7,8 +7,8 @@
 
 // printf-style: writes at column/row in attribute through PutTeletype, puts
 // the hardware cursor behind the output and returns the characters written
-// (literal and converted together), or -1 at a conversion letter it does not
-// know, where output stops.
+// (literal and converted together; the count holds at 32,767), or -1 at a
+// conversion letter it does not know, where output stops.
 //
 // Conversions d i u x X o c s % n; flags - + blank # 0; width and precision as
 // digits or *; size letters h (no effect) and l. Arguments: an int is taken as
