@@ -202,6 +202,9 @@ void Machine::ServeInterrupts() {
     Core& c = *core_;
     if (c.programRunning) return;
     c.RaiseDueTicks();
+    // Each call below leaves the CPU back in the idle loop, so with nothing
+    // requested or in service there is nothing to do.
+    if (c.pic.isr == 0 && c.pic.Pending() < 0) return;
     auto quiet = [&] {
         uint16_t ip = c.Reg16(UC_X86_REG_IP);
         bool atIdle = c.Reg16(UC_X86_REG_CS) == detail::kRomSegment && ip >= c.rom.idle && ip <= c.rom.idle + 4;

@@ -63,6 +63,10 @@ start "$pcsim run --drive $dir BOX.COM"
 wait_for "╔═══╗"
 wait_for "║PC!║"
 wait_for "╚═══╝"
+# Yellow on blue: bright yellow (93, or bold 33) on a blue background (44).
+if ! t capture-pane -p -e | grep -F "╔" | grep -qE '(93m|1m.*33m|33m.*1m).*44m|44m.*(93m|33m)'; then
+    echo "FAIL: box not drawn yellow on blue:"; t capture-pane -p -e | head -3 | cat -v; fail=1
+fi
 t send-keys a
 wait_exit 7
 
