@@ -1,0 +1,145 @@
+// Helpers of the VORTREL tests in pcsim: key files, an installed copy, the
+// resident copy's words found through the link map, keyboard requests.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pcsim/machine.h"
+
+namespace vortrel::test {
+
+constexpr uint16_t kZF = 0x0040;
+constexpr int kMaxSlots = 82;
+
+// A 212-byte key file: identity codes (what the editor writes for a table it
+// was not told to change) with the given slots replaced.
+inline std::string KeyFile(const std::map<int, uint16_t>& slots, size_t length = 212) {
+    std::string bytes(48, ' ');
+    for (int k = 0; k < kMaxSlots; ++k) {
+        uint16_t v = static_cast<uint16_t>((0x3B + k) << 8);
+        if (auto it = slots.find(k); it != slots.end()) v = it->second;
+        bytes += static_cast<char>(v & 0xFF);
+        bytes += static_cast<char>(v >> 8);
+    }
+    return bytes.substr(0, length);
+}
+
+// Symbol offsets of the linked program, read from its link map.
+class LinkMap {
+public:
+    explicit LinkMap(const std::string& path) {
+        std::ifstream in(path);
+        std::string line;
+        const std::regex symbol(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_][A-Za-z0-9_]*)\s*$)");
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (std::regex_match(line, m, symbol)) symbols_[m[2]] = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));
+        }
+    }
+    uint16_t operator[](const std::string& name) const {
+        auto it = symbols_.find(name);
+        if (it == symbols_.end()) throw std::runtime_error("no symbol " + name + " in the link map");
+        return it->second;
+    }
+
+private:
+    std::map<std::string, uint16_t> symbols_;
+};
+
+inline const LinkMap& Map() {
+    static LinkMap map(VORTREL_MAP);
+    return map;
+}
+
+// A resident copy as another program finds it: code segment and the header's
+// data segment word.
+struct ResidentCopy {
+    uint16_t psp = 0, code = 0, data = 0;
+    bool found = false;
+};
+
+inline ResidentCopy FindCopy(const pcsim::Machine& m) {
+    ResidentCopy copy;
+    for (const auto& mcb : m.Mcbs()) {
+        const uint16_t psp = static_cast<uint16_t>(mcb.segment + 1);
+        if (mcb.owner != psp || mcb.size < 0x20) continue;
+        const uint16_t code = static_cast<uint16_t>(psp + 0x10);
+        if (m.PeekWord(code, 0) == 0x5452 && m.PeekWord(code, 2) == 0x5256 && m.PeekWord(code, 4) == 0x4C54) {
+            copy = {psp, code, m.PeekWord(code, 0x0A), true};
+        }
+    }
+    return copy;
+}
+
+inline int CountCopies(const pcsim::Machine& m) {
+    int n = 0;
+    for (const auto& mcb : m.Mcbs()) {
+        const uint16_t psp = static_cast<uint16_t>(mcb.segment + 1);
+        if (mcb.owner == psp && m.PeekWord(psp + 0x10, 0) == 0x5452 && m.PeekWord(psp + 0x10, 2) == 0x5256) ++n;
+    }
+    return n;
+}
+
+class Vortrel {
+public:
+    Vortrel() { m.PutHostFile("VORTREL.EXE", VORTREL_EXE); }
+
+    pcsim::RunResult Start(const std::string& tail, const pcsim::RunOptions& options = {}) {
+        return m.Run("C:\\VORTREL.EXE", tail, options);
+    }
+    // Installs a key file; asserts that the program stayed resident.
+    ResidentCopy Install(const std::map<int, uint16_t>& slots, const std::string& name = "KEYS.KBD",
+                         const pcsim::RunOptions& options = {}) {
+        m.PutFile(name, KeyFile(slots));
+        auto run = Start(" " + name, options);
+        if (run.stop != pcsim::Stop::Resident || run.exitCode != 0)
+            throw std::runtime_error("not installed: " + std::string(pcsim::StopName(run.stop)) + " " + run.error);
+        return FindCopy(m);
+    }
+
+    uint16_t Read(uint8_t function = 0x00) { return m.Interrupt(0x16, Request(function)).ax; }
+    // The waiting key, or nothing.
+    std::optional<uint16_t> Peek(uint8_t function = 0x01) {
+        pcsim::Regs r = m.Interrupt(0x16, Request(function));
+        if (r.flags & kZF) return std::nullopt;
+        return r.ax;
+    }
+    bool BufferEmpty() const { return m.PeekWord(0x40, 0x1A) == m.PeekWord(0x40, 0x1C); }
+
+    // Resident words: code-segment ones at their link offsets in the code
+    // segment, data ones at their link offsets under the header's data segment.
+    uint8_t CodeByte(const ResidentCopy& c, const char* name) const { return m.PeekByte(c.code, Map()[name]); }
+    uint16_t DataWord(const ResidentCopy& c, const char* name, uint16_t index = 0) const {
+        return m.PeekWord(c.data, static_cast<uint16_t>(Map()[name] + 2 * index));
+    }
+    uint8_t Busy(const ResidentCopy& c) const { return m.PeekByte(c.code, 0x12); }
+
+    // The text below the banner box: the message line.
+    std::string ScreenText() const {
+        std::string all;
+        for (const auto& line : m.ScreenText()) all += line + "\n";
+        return all;
+    }
+    bool Beeped() const {
+        for (const auto& t : m.Tones())
+            if (t.frequency > 199 && t.frequency < 201 && t.stopMs - t.startMs > 490) return true;
+        return false;
+    }
+
+    pcsim::Machine m;
+
+private:
+    static pcsim::Regs Request(uint8_t function) {
+        pcsim::Regs r;
+        r.ax = static_cast<uint16_t>(function << 8);
+        return r;
+    }
+};
+
+}  // namespace vortrel::test
