@@ -1,0 +1,29 @@
+#!/bin/sh
+# MORVANE.EXE in DOSBox, on the paths that need no keys: a name that cannot be
+# created ends with the invalid-name report (read back with SCRDUMP) and exit
+# status 1. And a key file that MORVANE wrote in pcsim is loaded by VORTREL in
+# DOSBox and takes effect for KEYCODES.
+#   morvane_dosbox.sh MORVANE.EXE SCRDUMP.EXE VORTREL.EXE KEYCODES.EXE KEYFILE
+. "$(dirname "$0")/../dosbox/scenario.sh"
+scenario_begin "$1" "$2" "$3" "$4"
+cp "$5" "$SCENARIO_DIR/CROSS.KEY" || exit 1
+scenario_batch "@echo off" "MORVANE NODIR\\NEW.KEY"
+errorlevel_lines invalid RC.TXT
+scenario_batch "SCRDUMP > SCREEN.TXT" \
+               "VORTREL CROSS.KEY > VORTREL.TXT" \
+               "KEYCODES 3B00 3C00 > PLAIN.TXT" \
+               "KEYCODES /E 8600 > ENHANCED.TXT" \
+               "VORTREL -u > UNLOAD.TXT" \
+               "KEYCODES 3B00 > AFTER.TXT"
+scenario_run 90
+expect_file RC.TXT "1"
+# Screen rows 20 to 22: the report stands below the title box's rows.
+tr -d '\r' < "$SCENARIO_DIR/SCREEN.TXT" | sed -n '21,23p' > "$SCENARIO_DIR/REPORT.TXT"
+expect_file REPORT.TXT "The file name you entered is invalid.
+Result = 0
+Filename = NODIR\\NEW.KEY"
+expect_file PLAIN.TXT "3B00>3C00
+3C00>3C00"
+expect_file ENHANCED.TXT "8600>4700"
+expect_file AFTER.TXT "3B00>3B00"
+scenario_end
