@@ -92,6 +92,7 @@ struct Core {
     Profile profile;
     std::vector<uint8_t> memory;
     uc_engine* uc = nullptr;
+    uc_context* savedContext = nullptr;  // the CPU around a host-issued interrupt
     RomTable rom{};
 
     // --- cpu.cpp: execution

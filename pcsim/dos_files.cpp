@@ -354,7 +354,7 @@ int Core::RenameFile(const std::string& from, const std::string& to) {
 
 namespace {
 
-void FillFindRecord(Core& c, uint8_t* dta, const std::string& dosName, const fs::path& host, uint8_t attr) {
+void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& host, uint8_t attr) {
     struct stat st{};
     ::stat(host.c_str(), &st);
     time_t t = st.st_mtime;
@@ -372,7 +372,6 @@ void FillFindRecord(Core& c, uint8_t* dta, const std::string& dosName, const fs:
     std::memcpy(dta + 0x1A, &size, 4);
     std::memset(dta + 0x1E, 0, 13);
     std::memcpy(dta + 0x1E, dosName.data(), std::min<size_t>(dosName.size(), 12));
-    (void)c;
 }
 
 }  // namespace
@@ -394,7 +393,7 @@ int Core::FindNext() {
         if (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) continue;
         dta[13] = uint8_t(i + 1);
         dta[14] = uint8_t((i + 1) >> 8);
-        FillFindRecord(*this, dta, name, host, attr);
+        FillFindRecord(dta, name, host, attr);
         return 0;
     }
     dta[13] = uint8_t(listing.size());

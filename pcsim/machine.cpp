@@ -92,6 +92,7 @@ Core::Core(Machine& owner, const Profile& p, fs::path dir)
 }
 
 Core::~Core() {
+    if (savedContext) uc_context_free(savedContext);
     if (uc) uc_close(uc);
     if (ownDrive) {
         std::error_code ec;
@@ -240,9 +241,8 @@ void Machine::SetForegroundStack(uint16_t ss, uint16_t sp) {
 
 Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     Core& c = *core_;
-    uc_context* saved = nullptr;
-    uc_context_alloc(c.uc, &saved);
-    uc_context_save(c.uc, saved);
+    if (!c.savedContext) uc_context_alloc(c.uc, &c.savedContext);
+    uc_context_save(c.uc, c.savedContext);
     bool wasHalted = c.halted;
     c.SetReg16(UC_X86_REG_AX, in.ax);
     c.SetReg16(UC_X86_REG_BX, in.bx);
@@ -279,8 +279,7 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     out.ds = c.Reg16(UC_X86_REG_DS);
     out.es = c.Reg16(UC_X86_REG_ES);
     out.flags = uint16_t(c.Flags());
-    uc_context_restore(c.uc, saved);
-    uc_context_free(saved);
+    uc_context_restore(c.uc, c.savedContext);
     c.halted = wasHalted;
     if (!c.hostReturned) {
         c.hostReturned = false;
