@@ -10,7 +10,8 @@
 extern uint16_t insertMode;
 
 // Supplies the keys. It is given the address of the cursor index, which it
-// may read or change; the index is read again after each key.
+// may read or change; the index is read again after each key, and one moved
+// outside the field is taken as a start index is (see EditLine).
 using KeySource = uint16_t (*)(uint16_t* index);
 
 // Edits buffer (width + 1 bytes) at column/row in attribute. *index supplies
@@ -18,6 +19,11 @@ using KeySource = uint16_t (*)(uint16_t* index);
 // negative one its start) and receives the final one. Returns the key that
 // ended the input. On return trailing blanks are cut (a NUL goes where the
 // text ends) and *index is at most the length of the text.
+//
+// The grey cursor keys of the extended keyboard functions (Home, Up, PgUp,
+// Left, Right, End, Down, PgDn, Ins, Del with character code E0h) act as their
+// keypad twins (character code 00h); one that ends the input is returned as
+// its twin, so callers compare with one code only.
 uint16_t EditLine(char* buffer, uint16_t width, uint16_t* index, KeySource source);
 
 // Buffer operations on the width places of a field (the NUL stays at width).
