@@ -1,33 +1,18 @@
 // Cost of the console's screen output in the DOS build under pcsim: guest
 // instructions and video memory stores of one operation, measured between
-// two key waits of DISPBNCH and less those of the same run doing nothing.
+// two key waits of DISPROBE and less those of the same run doing nothing.
 // Plain writers on a VGA profile, synchronised ones on a PC XT colour
 // adapter, where every cell waits for a horizontal retrace.
 #include <cstdint>
 #include <cstdio>
 
 #include "pcsim/machine.h"
+#include "tests/console/between_waits.h"
 
 namespace {
 
-struct Cost {
-    uint64_t instructions = 0;
-    uint64_t stores = 0;
-    bool ok = false;
-};
-
-Cost Between(const char* scenario, const char* profile) {
-    Cost cost;
-    pcsim::Machine m(*pcsim::Profile::Named(profile));
-    m.PutHostFile("DISPBNCH.EXE", DISPBNCH_EXE);
-    if (m.Run("DISPBNCH.EXE", scenario).stop != pcsim::Stop::WaitingForInput) return cost;
-    const uint64_t instructions = m.Instructions(), stores = m.VideoStores();
-    m.PressKey(0x1C0D);
-    if (m.Resume().stop != pcsim::Stop::WaitingForInput) return cost;
-    cost.instructions = m.Instructions() - instructions;
-    cost.stores = m.VideoStores() - stores;
-    cost.ok = true;
-    return cost;
+WaitCost Between(const char* scenario, const char* profile) {
+    return BetweenKeyWaits(DISPROBE_EXE, "DISPROBE.EXE", scenario, *pcsim::Profile::Named(profile));
 }
 
 }  // namespace
@@ -49,10 +34,10 @@ int main() {
     std::printf("%-48s %14s %14s\n", "operation", "instructions", "video stores");
     int failures = 0;
     for (const Row& r : rows) {
-        const Cost op = Between(r.scenario, r.profile);
-        const Cost none = Between(" NONE", r.profile);
+        const WaitCost op = Between(r.scenario, r.profile);
+        const WaitCost none = Between(" NONE", r.profile);
         if (!op.ok || !none.ok) {
-            std::printf("%-48s DISPBNCH did not reach its key waits\n", r.name);
+            std::printf("%-48s DISPROBE did not reach its key waits\n", r.name);
             ++failures;
             continue;
         }
