@@ -11,15 +11,19 @@ cp "$2" "$dir/KEYCODES.EXE"
 cp "$3/box.bin" "$dir/BOX.COM"
 cp "$3/tsr.bin" "$dir/TSR.COM"
 cp "$3/readkey.bin" "$dir/READKEY.COM"
-sock="pcsim-test-$$"
+runs=0
+sock=""
 fail=0
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null; rm -rf "$dir"; }
+cleanup() { [ -n "$sock" ] && t kill-server 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 
-# Starts COMMAND in a fresh 80x25 pane, recording stty before and after.
+# Starts COMMAND in a fresh 80x25 pane on a server of its own, recording stty
+# before and after.
 start() {
-    t kill-server 2>/dev/null
+    [ -n "$sock" ] && t kill-server 2>/dev/null
+    runs=$((runs + 1))
+    sock="pcsim-test-$$-$runs"
     rm -f "$dir/exit" "$dir/before" "$dir/after"
     t new-session -d -x 80 -y 25 \
         "stty -g > $dir/before; $1; echo \$? > $dir/exit; stty -g > $dir/after; sleep 30"
