@@ -129,6 +129,33 @@ std::string MemoryList(Machine& m) {
     return out;
 }
 
+// DIR through DOS's own find functions, with the record in scratch memory.
+std::string Directory(Machine& m) {
+    constexpr uint16_t seg = Machine::kScratchSegment;
+    const char pattern[] = "*.*";
+    m.WriteMemory(Machine::Linear(seg, 0x100), pattern, sizeof pattern);
+    pcsim::Regs dta{0x1A00};
+    dta.ds = seg;
+    dta.dx = 0x200;
+    m.Interrupt(0x21, dta);
+    pcsim::Regs find{0x4E00};
+    find.cx = 0x10;
+    find.ds = seg;
+    find.dx = 0x100;
+    std::string out;
+    int files = 0;
+    for (pcsim::Regs r = m.Interrupt(0x21, find); !(r.flags & 1); r = m.Interrupt(0x21, pcsim::Regs{0x4F00})) {
+        const uint8_t* rec = m.Memory() + Machine::Linear(seg, 0x200);
+        uint32_t size = uint32_t(rec[0x1A] | rec[0x1B] << 8 | rec[0x1C] << 16 | rec[0x1D] << 24);
+        char line[64];
+        if (rec[0x15] & 0x10) std::snprintf(line, sizeof line, "%-12s  <DIR>\n", reinterpret_cast<const char*>(rec + 0x1E));
+        else std::snprintf(line, sizeof line, "%-12s %10u\n", reinterpret_cast<const char*>(rec + 0x1E), size);
+        out += line;
+        files++;
+    }
+    return out + std::to_string(files) + " file(s)\n";
+}
+
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::string cur;
@@ -148,7 +175,7 @@ int ShellCommand(const Options& o) {
     Machine m(o.profile, o.drive);
     pcsim::cli::Terminal term;
     m.SetRealTime(true);
-    Print(m, "pcsim shell. Programs on C: run one after another; MEM lists memory, EXIT ends.\n");
+    Print(m, "pcsim shell. Programs on C: run one after another. DIR, MEM, CLS, EXIT.\n");
     for (;;) {
         Print(m, "\nC:\\>");
         std::string line;
@@ -182,6 +209,10 @@ int ShellCommand(const Options& o) {
         if (cmd == "EXIT") return 0;
         if (cmd == "MEM") {
             Print(m, MemoryList(m));
+            continue;
+        }
+        if (cmd == "DIR") {
+            Print(m, Directory(m));
             continue;
         }
         if (cmd == "CLS") {

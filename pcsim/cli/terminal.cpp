@@ -27,6 +27,13 @@ void OnSignal(int sig) {
     _exit(128 + sig);
 }
 
+// A crash still leaves a usable terminal, then takes its normal course.
+void OnCrash(int sig) {
+    Restore();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 // PC colour numbers (blue = 1, red = 4) to curses colours (red = 1, blue = 4).
 constexpr short kCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -39,6 +46,7 @@ Terminal::Terminal() {
     active = 1;
     std::atexit(Restore);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnSignal);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) std::signal(sig, OnCrash);
     raw();
     noecho();
     nonl();

@@ -81,6 +81,8 @@ wait_exit 143
 
 start "$pcsim shell --drive $dir"
 wait_for 'C:\>'
+t send-keys dir Enter
+wait_for "READKEY.COM          76"
 t send-keys TSR Enter
 wait_for "[resident, exit code 0]"
 t send-keys mem Enter
