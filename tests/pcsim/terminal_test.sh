@@ -82,7 +82,7 @@ wait_exit 143
 start "$pcsim shell --drive $dir"
 wait_for 'C:\>'
 t send-keys dir Enter
-wait_for "READKEY.COM          76"
+wait_for "READKEY.COM"; wait_for "4 file(s)"
 t send-keys TSR Enter
 wait_for "[resident, exit code 0]"
 t send-keys mem Enter
