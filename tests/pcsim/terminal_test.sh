@@ -6,7 +6,8 @@
 # usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR
 set -u
 pcsim=$1
-dir=$(mktemp -d)
+dir=$(mktemp -d)      # drive C:
+state=$(mktemp -d)    # exit codes and terminal settings
 cp "$2" "$dir/KEYCODES.EXE"
 cp "$3/box.bin" "$dir/BOX.COM"
 cp "$3/tsr.bin" "$dir/TSR.COM"
@@ -15,7 +16,7 @@ runs=0
 sock=""
 fail=0
 t() { tmux -L "$sock" "$@"; }
-cleanup() { [ -n "$sock" ] && t kill-server 2>/dev/null; rm -rf "$dir"; }
+cleanup() { [ -n "$sock" ] && t kill-server 2>/dev/null; rm -rf "$dir" "$state"; }
 trap cleanup EXIT
 
 # Starts COMMAND in a fresh 80x25 pane on a server of its own, recording stty
@@ -24,9 +25,9 @@ start() {
     [ -n "$sock" ] && t kill-server 2>/dev/null
     runs=$((runs + 1))
     sock="pcsim-test-$$-$runs"
-    rm -f "$dir/exit" "$dir/before" "$dir/after"
+    rm -f "$state/exit" "$state/before" "$state/after"
     t new-session -d -x 80 -y 25 \
-        "stty -g > $dir/before; $1; echo \$? > $dir/exit; stty -g > $dir/after; sleep 30"
+        "stty -g > $state/before; $1; echo \$? > $state/exit; stty -g > $state/after; sleep 30"
 }
 
 # Waits up to 5 s for TEXT on the screen.
@@ -44,11 +45,11 @@ wait_for() {
 
 wait_exit() {
     i=0
-    while [ ! -s "$dir/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-    if [ "$(cat "$dir/exit" 2>/dev/null)" != "$1" ]; then
-        echo "FAIL: exit code $(cat "$dir/exit" 2>/dev/null), expected $1"; fail=1
+    while [ ! -s "$state/after" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    if [ "$(cat "$state/exit" 2>/dev/null)" != "$1" ]; then
+        echo "FAIL: exit code $(cat "$state/exit" 2>/dev/null), expected $1"; fail=1
     fi
-    if ! cmp -s "$dir/before" "$dir/after"; then echo "FAIL: terminal settings not restored"; fail=1; fi
+    if ! cmp -s "$state/before" "$state/after"; then echo "FAIL: terminal settings not restored"; fail=1; fi
 }
 
 start "$pcsim run --drive $dir KEYCODES /E"
@@ -74,9 +75,9 @@ fi
 t send-keys a
 wait_exit 7
 
-start "sh -c 'echo \$\$ > $dir/pid; exec $pcsim run --drive $dir KEYCODES'"
+start "sh -c 'echo \$\$ > $state/pid; exec $pcsim run --drive $dir KEYCODES'"
 wait_for "Press keys"
-kill -TERM "$(cat "$dir/pid")"
+kill -TERM "$(cat "$state/pid")"
 wait_exit 143
 
 start "$pcsim shell --drive $dir"
