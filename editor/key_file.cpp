@@ -6,10 +6,6 @@
 // renamed into its place and the old one deleted. Any failure undoes what was
 // done so far: the old file keeps its name and bytes, the temporary file goes.
 #include "console/dosfile.h"
-#include "console/keyboard.h"
-#include "console/lineinput.h"
-#include "console/screen_template.h"
-#include "console/screen.h"
 #include "console/strings.h"
 #include "console/timing.h"
 #include "editor/editor.h"

@@ -167,6 +167,21 @@ INSTANTIATE_TEST_SUITE_P(Causes, SaveFailure,
                                            FailedSave{"disk_full_midway", false, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The save writes its new file under MORVANE.$$N and moves the old one to
+// MORVANE.$$O; a key file of either name would be overwritten before the new
+// one is complete, so saving under them is refused.
+TEST(KeyFile, TheSavesOwnNamesAreRefusedAsTargets) {
+    const std::string old = IdentityKeyFile("the old file");
+    EditorSession s;
+    s.Machine().PutFile("MORVANE.$$N", old);
+    s.Start(" MORVANE.$$N");
+    s.Press({ENTER, F10, ENTER});
+    ASSERT_TRUE(s.Exited());
+    EXPECT_EQ(s.Last().exitCode, 1);
+    EXPECT_EQ(s.File("MORVANE.$$N"), old);
+    EXPECT_EQ(s.Text(11, 4, 32), "The key file could not be saved.");
+}
+
 TEST(KeyFile, SavingIntoAMissingDirectoryIsReported) {
     EditorSession s;
     s.Start(" NEW.KEY");
