@@ -171,5 +171,18 @@ TEST(MainFlow, TheFunctionKeyListComesBackAtTheSameEntryWithTheNewValue) {
     EXPECT_EQ(s.File("LOOP.KEY"), expected);
 }
 
+// Without the enhanced keyboard functions the editor reads with the plain
+// ones, and the white cursor keys drive the lists as before.
+TEST(MainFlow, WorksOnABiosWithoutTheEnhancedKeyboardFunctions) {
+    EditorSession s(*pcsim::Profile::Named("oldbios"));
+    s.Start(" PLAIN.KEY");
+    s.Press({ENTER, DOWN, ENTER, ENTER, F10, ENTER});   // F2 -> White Home
+    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    std::string expected = IdentityKeyFile();
+    expected[50] = 0x00;
+    expected[51] = 0x47;
+    EXPECT_EQ(s.File("PLAIN.KEY"), expected);
+}
+
 }  // namespace
 }  // namespace editor_test
