@@ -142,6 +142,8 @@ KeyboardFilter:
         call InvokeHotKey
         pop edx
         pop ecx
+        jc .handOn                      ; no room on the private stack: the key
+                                        ; goes on untouched, it is not retried
 .offered:
         sti
         mov bx, sp

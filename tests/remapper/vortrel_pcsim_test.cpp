@@ -113,5 +113,59 @@ TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
     EXPECT_EQ(v.Read(), F2);
 }
 
+// --- The waiting callback and the timer -------------------------------------
+
+TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
+    Vortrel v;
+    ResidentCopy copy = v.Install({{0, F2}});
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Peek(), std::nullopt);   // offered: the callback now waits
+    ASSERT_NE(v.DataWord(copy, "WaitingStack"), 0);
+    v.m.AdvanceTicks(4);
+    EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
+    v.m.AdvanceTicks(1);
+    EXPECT_EQ(v.DataWord(copy, "WaitingStack"), 0);
+    EXPECT_EQ(v.DataWord(copy, "CurrentTask"), 0);
+    EXPECT_EQ(v.Busy(copy), 0);
+    // The feed stays in place for the next read.
+    EXPECT_EQ(v.Read(), F2);
+}
+
+TEST(Dispatch, AWakeUpWhileBusyIsPutOffNotLost) {
+    Vortrel v;
+    ResidentCopy copy = v.Install({{0, F2}});
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Peek(), std::nullopt);
+    v.m.PokeByte(copy.code, 0x12, 0x01);   // some other resident activity
+    EXPECT_EQ(v.Read(), F2);                // the feed ends; its wake-up must wait
+    EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
+    v.m.AdvanceTicks(10);                   // busy ticks keep the count at 1
+    EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
+    EXPECT_EQ(v.m.PeekWord(copy.code, Map()["WakeCount"]), 1);
+    v.m.PokeByte(copy.code, 0x12, 0x00);
+    v.m.AdvanceTicks(1);
+    EXPECT_EQ(v.DataWord(copy, "WaitingStack"), 0);
+    EXPECT_EQ(v.Busy(copy), 0);
+}
+
+TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
+    // Lower StackTop as two or three runs of 300 bytes in progress would.
+    struct Case {
+        uint16_t runsInProgress;
+        uint16_t delivered;
+    };
+    for (const Case& c : {Case{0, F2}, Case{1, F2}, Case{2, F1}}) {
+        SCOPED_TRACE(c.runsInProgress);
+        Vortrel v;
+        ResidentCopy copy = v.Install({{0, F2}});
+        const uint16_t top = static_cast<uint16_t>(Map()["PrivateStackArea"] + 600 - 300 * c.runsInProgress);
+        v.m.PokeWord(copy.data, Map()["StackTop"], top);
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Read(), c.delivered);   // no room: the key is not offered
+        EXPECT_EQ(v.DataWord(copy, "StackTop"), top);
+        EXPECT_TRUE(v.BufferEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace vortrel::test
