@@ -1,8 +1,9 @@
 // Cost of the console's screen output in the DOS build under pcsim: guest
 // instructions and video memory stores of one operation, measured between
-// two key waits of DISPROBE and less those of the same run doing nothing.
-// Plain writers on a VGA profile, synchronised ones on a PC XT colour
-// adapter, where every cell waits for a horizontal retrace.
+// two key waits of DISPROBE (CONPROBE for the line input field) and less
+// those of the same run doing nothing. Plain writers on a VGA profile,
+// synchronised ones on a PC XT colour adapter, where every cell waits for a
+// horizontal retrace.
 #include <cstdint>
 #include <cstdio>
 
@@ -11,8 +12,16 @@
 
 namespace {
 
-WaitCost Between(const char* scenario, const char* profile) {
-    return BetweenKeyWaits(DISPROBE_EXE, "DISPROBE.EXE", scenario, *pcsim::Profile::Named(profile));
+struct Fixture {
+    const char* hostExe;
+    const char* dosName;
+    const char* idle;   // the scenario that only waits
+};
+const Fixture display = {DISPROBE_EXE, "DISPROBE.EXE", " NONE"};
+const Fixture services = {CONPROBE_EXE, "CONPROBE.EXE", " WAIT"};
+
+WaitCost Between(const Fixture& f, const char* scenario, const char* profile) {
+    return BetweenKeyWaits(f.hostExe, f.dosName, scenario, *pcsim::Profile::Named(profile));
 }
 
 }  // namespace
@@ -22,6 +31,7 @@ int main() {
         const char* name;
         const char* scenario;
         const char* profile;
+        const Fixture& fixture = display;
     };
     const Row rows[] = {
         {"ClearScreen 80 x 25, plain", " CLEAR", "vga"},
@@ -30,14 +40,15 @@ int main() {
         {"RenderTemplate, full-screen box, synchronised", " BOX", "cga-xt"},
         {"WriteRun of 30 characters, plain", " RUN", "vga"},
         {"WriteRun of 30 characters, synchronised", " RUN", "cga-xt"},
+        {"EditLine, one redraw of a 70-place field", " FIELD", "vga", services},
     };
     std::printf("%-48s %14s %14s\n", "operation", "instructions", "video stores");
     int failures = 0;
     for (const Row& r : rows) {
-        const WaitCost op = Between(r.scenario, r.profile);
-        const WaitCost none = Between(" NONE", r.profile);
+        const WaitCost op = Between(r.fixture, r.scenario, r.profile);
+        const WaitCost none = Between(r.fixture, r.fixture.idle, r.profile);
         if (!op.ok || !none.ok) {
-            std::printf("%-48s DISPROBE did not reach its key waits\n", r.name);
+            std::printf("%-48s %s did not reach its key waits\n", r.name, r.fixture.dosName);
             ++failures;
             continue;
         }
