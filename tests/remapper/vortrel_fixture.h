@@ -36,7 +36,7 @@ public:
     explicit LinkMap(const std::string& path) {
         std::ifstream in(path);
         std::string line;
-        const std::regex symbol(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_][A-Za-z0-9_]*)\s*$)");
+        const std::regex symbol(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_][A-Za-z0-9_]*)(\s*=.*)?\s*$)");
         std::smatch m;
         while (std::getline(in, line)) {
             if (std::regex_match(line, m, symbol)) symbols_[m[2]] = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));

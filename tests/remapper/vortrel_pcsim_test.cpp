@@ -3,6 +3,8 @@
 // stays in memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/remapper/vortrel_fixture.h"
 
 namespace vortrel::test {
@@ -80,6 +82,20 @@ TEST(Substitution, WhatEachKeyDelivers) {
         EXPECT_EQ(v.Read(c.read), c.delivered);
         EXPECT_TRUE(v.BufferEmpty());
         EXPECT_EQ(v.m.PeekByte(0x40, 0x17), 0);   // no shift flag touched
+    }
+}
+
+TEST(Substitution, SlotsAShortFileLeavesOutDeliverTheirOwnKey) {
+    Vortrel v;
+    // 100 bytes: the description and slots 0 to 25 (F1 to F10, the keypad,
+    // Shift F1).
+    v.m.PutFile("SHORT.KBD", KeyFile({{0, F3}, {25, 0x1E61}, {35, 0x1E61}}, 100));
+    ASSERT_EQ(v.Start(" short.kbd").stop, pcsim::Stop::Resident);
+    for (auto [pressed, delivered] : {std::pair<uint16_t, uint16_t>{F1, F3}, {SHIFT_F1, 0x1E61},
+                                      {0x5E00, 0x5E00}, {ALT_F12, ALT_F12}}) {
+        SCOPED_TRACE(pressed);
+        v.m.PressKey(pressed);
+        EXPECT_EQ(v.Read(0x10), delivered);
     }
 }
 
@@ -165,6 +181,229 @@ TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
         EXPECT_EQ(v.DataWord(copy, "StackTop"), top);
         EXPECT_TRUE(v.BufferEmpty());
     }
+}
+
+// --- What each start shows and returns ---------------------------------------
+
+const char* const NOT_INSTALLED = "Vortrel is not installed.";
+const char* const UNLOADED = "Vortrel has been unloaded.";
+const char* const NOT_REMOVED = "Vortrel could not be removed from memory.";
+const char* const INVALID_NAME = "The file name was invalid.";
+const char* const NO_NAME = "You must supply the file name on the command line.";
+
+// The line below the last banner box, with its trailing blanks removed.
+std::string MessageLine(const pcsim::Machine& m) {
+    const auto lines = m.ScreenText();
+    for (size_t i = lines.size() - 1; i-- > 0;) {
+        if (!lines[i].empty() && static_cast<uint8_t>(lines[i][0]) == 0xC8) {
+            std::string next = lines[i + 1];
+            return next.substr(0, next.find_last_not_of(' ') + 1);
+        }
+    }
+    return "(no banner)";
+}
+
+struct StartCase {
+    const char* name;
+    bool residentBefore;
+    std::string tail;
+    std::string message;   // "" for none
+    bool beep;
+    int exitCode;
+    int copiesAfter;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class Starts : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(Starts, MessageBeepExitCodeAndWhatStaysResident) {
+    const StartCase& c = GetParam();
+    Vortrel v;
+    v.m.PutFile("MY-FILE.KBD", KeyFile({{0, F3}}));
+    v.m.PutFile("HIDDEN.KBD", KeyFile({{0, F3}}));
+    v.m.SetAttributes("HIDDEN.KBD", 0x02);
+    v.m.PutFile("LOCKED.KBD", KeyFile({{0, F3}}));
+    v.m.SetAttributes("LOCKED.KBD", 0x01);
+    std::filesystem::create_directory(v.m.DriveDirectory() / "KEYDIR");
+    if (c.residentBefore) v.Install({{0, F2}});
+    auto run = v.Start(c.tail);
+    ASSERT_NE(run.stop, pcsim::Stop::Error) << run.error;
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.stop == pcsim::Stop::Resident, c.exitCode == 0);
+    EXPECT_EQ(MessageLine(v.m), c.message);
+    EXPECT_EQ(v.Beeped(), c.beep);
+    EXPECT_EQ(CountCopies(v.m), c.copiesAfter);
+    if (c.copiesAfter) {
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Read(), c.exitCode == 0 ? F3 : F2);   // the table in effect
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vortrel, Starts,
+    ::testing::Values(
+        StartCase{"NoWords", false, "", NO_NAME, true, 1, 0},
+        StartCase{"TwoWords", false, " a.key b.key", NO_NAME, true, 1, 0},
+        StartCase{"DashBIsNoUnload", false, " a -b -u", NO_NAME, true, 1, 0},
+        StartCase{"UnloadNothing", false, " -u", NOT_INSTALLED, true, 1, 0},
+        StartCase{"UnloadCapital", false, " -U", NOT_INSTALLED, true, 1, 0},
+        StartCase{"Unload", true, " -u", UNLOADED, false, 1, 0},
+        StartCase{"UnloadBehindAName", true, " keys.kbd -u", UNLOADED, false, 1, 0},
+        StartCase{"UnloadInsideAName", true, " my-user.kbd", UNLOADED, false, 1, 0},
+        StartCase{"DashInAName", false, " my-file.kbd", "", false, 0, 1},
+        StartCase{"ReplacesAnOlderCopy", true, " my-file.kbd", "", false, 0, 1},
+        StartCase{"MissingFile", true, " nofile.kbd", INVALID_NAME, true, 1, 1},
+        StartCase{"Directory", true, " keydir", INVALID_NAME, true, 1, 1},
+        StartCase{"HiddenFile", true, " hidden.kbd", INVALID_NAME, true, 1, 1},
+        // Found, but it cannot be opened for reading and writing: the older
+        // copy must not be given up for a table that cannot be read.
+        StartCase{"ReadOnlyFile", true, " locked.kbd", INVALID_NAME, true, 1, 1},
+        StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
+        StartCase{"TabIsPartOfTheName", true, " my-file\t.kbd", INVALID_NAME, true, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Removal, UnloadTwiceSaysNotInstalledTheSecondTime) {
+    Vortrel v;
+    v.Install({{0, F2}});
+    EXPECT_EQ(v.Start(" -u").exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), UNLOADED);
+    EXPECT_EQ(v.Start(" -u").exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), NOT_INSTALLED);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F1);
+}
+
+// Points vector 16h at a stub in the scratch area that jumps on to the
+// handler that was there: another resident program hooked over VORTREL.
+void HookOver(pcsim::Machine& m) {
+    const uint16_t offset = m.PeekWord(0, 0x58), segment = m.PeekWord(0, 0x5A);
+    const uint8_t stub[] = {0xEA, uint8_t(offset), uint8_t(offset >> 8), uint8_t(segment), uint8_t(segment >> 8)};
+    m.WriteMemory(pcsim::Machine::Linear(pcsim::Machine::kScratchSegment, 0), stub, sizeof stub);
+    m.PokeWord(0, 0x58, 0);
+    m.PokeWord(0, 0x5A, pcsim::Machine::kScratchSegment);
+}
+
+TEST(Removal, ACopyHookedOverIsRefusedAndKeepsWorking) {
+    Vortrel v;
+    v.Install({{0, F2}});
+    HookOver(v.m);
+    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+    auto run = v.Start(" new.kbd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
+    EXPECT_FALSE(v.Beeped());
+    EXPECT_EQ(v.Start(" -u").exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
+    EXPECT_TRUE(v.Beeped());
+    EXPECT_EQ(CountCopies(v.m), 1);
+    EXPECT_EQ(v.m.PeekWord(0, 0x5A), pcsim::Machine::kScratchSegment);   // nothing restored
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F2);
+}
+
+TEST(Removal, ABusyCopyIsRefused) {
+    Vortrel v;
+    ResidentCopy copy = v.Install({{0, F2}});
+    v.m.PokeByte(copy.code, 0x12, 0x20);
+    EXPECT_EQ(v.Start(" -u").exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
+    EXPECT_TRUE(v.Beeped());
+    EXPECT_EQ(CountCopies(v.m), 1);
+}
+
+TEST(Removal, ACopyInUpperMemoryIsFoundFromConventionalMemory) {
+    Vortrel v;
+    pcsim::RunOptions high;
+    high.upperMemory = true;
+    ResidentCopy copy = v.Install({{0, F2}}, "KEYS.KBD", high);
+    ASSERT_GE(copy.code, 0xC011);
+    EXPECT_EQ(v.Start(" -u").exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), UNLOADED);
+    EXPECT_EQ(CountCopies(v.m), 0);
+}
+
+TEST(Removal, ACopyInConventionalMemoryIsFoundFromUpperMemory) {
+    Vortrel v;
+    v.Install({{0, F2}});
+    pcsim::RunOptions high;
+    high.upperMemory = true;
+    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+    auto run = v.Start(" new.kbd", high);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(CountCopies(v.m), 1);
+    EXPECT_GE(FindCopy(v.m).code, 0xC011);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F3);
+}
+
+// --- What stays resident -------------------------------------------------------
+
+TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
+    Vortrel v;
+    ResidentCopy copy = v.Install({{0, F2}, {81, 0x1234}});
+    const LinkMap& map = Map();
+    // Paragraphs: the PSP, the code up to the kernel's end, and the data from
+    // the paragraph of SubstitutionList up to the data end.
+    const uint16_t code = static_cast<uint16_t>((map["KernelCodeEnd"] + 15) / 16);
+    const uint16_t dataFrom = static_cast<uint16_t>(map["SubstitutionList"] & ~0xF);
+    const uint16_t data = static_cast<uint16_t>((((map["__data_end"] + 15) & ~0xF) - dataFrom) / 16);
+    int blocks = 0;
+    for (const auto& mcb : v.m.Mcbs()) {
+        if (mcb.owner != copy.psp) continue;
+        ++blocks;
+        EXPECT_EQ(mcb.segment + 1, copy.psp);
+        EXPECT_EQ(mcb.size, 0x10 + code + data);
+        EXPECT_LE(mcb.size * 16, 2048);
+    }
+    EXPECT_EQ(blocks, 1);   // the environment was given back
+    // The data moved down behind the kept code, each word at its old offset.
+    EXPECT_EQ(copy.data, copy.code + code - dataFrom / 16);
+    EXPECT_EQ(v.DataWord(copy, "SubstitutionList", 0), 0xFFFC);
+    EXPECT_EQ(v.DataWord(copy, "SubstitutionList", 2), 0xFFFF);
+    EXPECT_EQ(v.DataWord(copy, "remapTable", 0), F2);
+    EXPECT_EQ(v.DataWord(copy, "remapTable", 1), F2);   // identity of F2
+    EXPECT_EQ(v.DataWord(copy, "remapTable", 81), 0x1234);
+    EXPECT_EQ(v.DataWord(copy, "HotKey", 0), map["SubstituteKey"]);
+    EXPECT_EQ(v.DataWord(copy, "HotKey", 1), 300);
+    EXPECT_EQ(v.DataWord(copy, "HotKey", 2), 0x20);
+    EXPECT_EQ(v.DataWord(copy, "FeedEndNotice"), map["WakeWaitingTask"]);
+    EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStackArea"]);
+    EXPECT_EQ(v.m.PeekByte(copy.data, map["FeedMode"]), 0x82);
+    EXPECT_EQ(v.CodeByte(copy, "FilterState"), 0x01);
+    EXPECT_EQ(v.CodeByte(copy, "OfferMask"), 0x7F);
+    EXPECT_EQ(v.Busy(copy), 0);
+    // The hook list, newest first: the timer, then the keyboard.
+    EXPECT_EQ(v.DataWord(copy, "HookList"), map["TimerHook"]);
+    EXPECT_EQ(v.DataWord(copy, "TimerHook", 0), map["KeyboardHook"]);
+    EXPECT_EQ(v.DataWord(copy, "TimerHook", 3), 0x08);
+    EXPECT_EQ(v.DataWord(copy, "KeyboardHook", 0), 0);
+    EXPECT_EQ(v.DataWord(copy, "KeyboardHook", 3), 0x16);
+    EXPECT_EQ(v.m.PeekWord(0, 0x58), map["KeyboardFilter"]);
+    EXPECT_EQ(v.m.PeekWord(0, 0x5A), copy.code);
+    EXPECT_EQ(v.m.PeekWord(0, 0x20), map["TimerTick"]);
+    EXPECT_EQ(v.m.PeekWord(0, 0x22), copy.code);
+    EXPECT_EQ(v.m.PeekWord(copy.code, map["PreviousKeyboard"]), v.DataWord(copy, "KeyboardHook", 1));
+    EXPECT_EQ(v.m.PeekWord(copy.code, map["PreviousTimer"] + 2), v.DataWord(copy, "TimerHook", 2));
+}
+
+TEST(Residency, UnloadingGivesEverythingBack) {
+    Vortrel v;
+    const uint16_t int16Offset = v.m.PeekWord(0, 0x58), int16Segment = v.m.PeekWord(0, 0x5A);
+    const uint16_t int08Offset = v.m.PeekWord(0, 0x20), int08Segment = v.m.PeekWord(0, 0x22);
+    const auto before = v.m.Mcbs();
+    ResidentCopy copy = v.Install({{0, F2}});
+    EXPECT_EQ(v.Start(" -u").exitCode, 1);
+    EXPECT_EQ(v.m.PeekWord(0, 0x58), int16Offset);
+    EXPECT_EQ(v.m.PeekWord(0, 0x5A), int16Segment);
+    EXPECT_EQ(v.m.PeekWord(0, 0x20), int08Offset);
+    EXPECT_EQ(v.m.PeekWord(0, 0x22), int08Segment);
+    EXPECT_EQ(v.m.PeekWord(copy.code, 0), 0x0100);
+    for (const auto& mcb : v.m.Mcbs()) EXPECT_NE(mcb.owner, copy.psp);
+    uint32_t freeBefore = 0, freeAfter = 0;
+    for (const auto& mcb : before) if (mcb.owner == 0) freeBefore += mcb.size;
+    for (const auto& mcb : v.m.Mcbs()) if (mcb.owner == 0) freeAfter += mcb.size;
+    EXPECT_EQ(freeAfter, freeBefore);
 }
 
 }  // namespace
