@@ -31,6 +31,6 @@ function(add_fuzz_target)
               ${inc} ${F_SOURCES} -o ${out} ${libflags}
       DEPENDS ${F_SOURCES}
       COMMENT "libFuzzer target ${F_NAME}_fuzzer" VERBATIM)
-    add_custom_target(${F_NAME}_fuzzer ALL DEPENDS ${out})
+    add_custom_target(${F_NAME}_fuzzer_build ALL DEPENDS ${out})
   endif()
 endfunction()
