@@ -1,0 +1,88 @@
+#!/bin/sh
+# VORTREL in DOSBox, the independent DOS: unload when nothing is installed,
+# install with a key file, the keys programs then receive (KEYCODES), replace
+# the copy with another file, unload. The screen is read back with SCRDUMP,
+# the memory blocks with MCBLIST.
+#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE
+. "$(dirname "$0")/../dosbox/scenario.sh"
+scenario_begin "$1" "$2" "$3" "$4" "$5"
+
+# Key files: identity codes except the slots given as slot=value (hex).
+keyfile() {
+    out=$1; shift
+    python3 - "$SCENARIO_DIR/$out" "$@" <<'PY'
+import struct, sys
+slots = [(0x3B + k) << 8 for k in range(82)]
+for arg in sys.argv[2:]:
+    k, v = arg.split("=")
+    slots[int(k)] = int(v, 16)
+open(sys.argv[1], "wb").write(b"test".ljust(48, b" ") + b"".join(struct.pack("<H", s) for s in slots))
+PY
+}
+keyfile FIRST.KBD 0=2C1A 25=1E61 81=4400
+keyfile SECOND.KBD 0=3D00
+
+scenario_batch "SHOWARGS /psp > PSP0.TXT" \
+               "CLS" "VORTREL -u"
+errorlevel_lines u1 RC_U1.TXT
+scenario_batch "SCRDUMP > SCR_U1.TXT" \
+               "CLS" "VORTREL FIRST.KBD"
+errorlevel_lines i1 RC_I1.TXT
+scenario_batch "SCRDUMP > SCR_I1.TXT" \
+               "KEYCODES 3B00 5400 1E61 > KEYS1.TXT" \
+               "KEYCODES /E 8C00 3B00 > KEYS1E.TXT" \
+               "KEYCODES /P 3B00 > PEEKS1.TXT" \
+               "MCBLIST > MCB1.TXT" \
+               "VORTREL SECOND.KBD"
+errorlevel_lines i2 RC_I2.TXT
+scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" \
+               "MCBLIST > MCB2.TXT" \
+               "CLS" "VORTREL -u"
+errorlevel_lines u2 RC_U2.TXT
+scenario_batch "SCRDUMP > SCR_U2.TXT" \
+               "KEYCODES 3B00 8C00 > KEYS3.TXT" \
+               "MCBLIST > MCB3.TXT" \
+               "SHOWARGS /psp > PSP3.TXT"
+scenario_run 90
+
+# Line N of a screen dump, trailing blanks and CR removed.
+screen_line() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "${2}p" | sed 's/ *$//'; }
+expect_text() {
+    if [ "$2" = "$3" ]; then echo "ok: $1"; else
+        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
+        failures=$((failures + 1)); fi
+}
+psp_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n 's/^psp=//p'; }
+# The size column of every resident copy in an MCBLIST listing.
+copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $3 }'; }
+
+expect_file RC_U1.TXT "1"
+expect_text "not installed message" "$(screen_line SCR_U1.TXT 8)" "Vortrel is not installed."
+expect_file RC_I1.TXT "0"
+# The banner box in code page 437, as bytes.
+banner_top=$(printf '\311'; for i in $(seq 63); do printf '\315'; done; printf '\273')
+banner_bottom=$(printf '\310'; for i in $(seq 63); do printf '\315'; done; printf '\274')
+expect_text "banner top" "$(screen_line SCR_I1.TXT 3)" "$banner_top"
+expect_text "banner name" "$(screen_line SCR_I1.TXT 4)" "$(printf '\272                     VORTREL                                   \272')"
+expect_text "banner bottom" "$(screen_line SCR_I1.TXT 7)" "$banner_bottom"
+expect_text "no message after installing" "$(screen_line SCR_I1.TXT 8)" ""
+expect_file KEYS1.TXT "3B00>2C1A
+5400>1E61
+1E61>1E61"
+expect_file KEYS1E.TXT "8C00>4400
+3B00>2C1A"
+expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
+expect_file RC_I2.TXT "0"
+expect_file KEYS2.TXT "3B00>3D00
+5400>5400"
+expect_file RC_U2.TXT "1"
+expect_text "unloaded message" "$(screen_line SCR_U2.TXT 8)" "Vortrel has been unloaded."
+expect_file KEYS3.TXT "3B00>3B00
+8C00>none"
+# One copy of 80h paragraphs (2,048 bytes with its PSP) after each
+# installation; none, and the memory of the first start back, after unloading.
+expect_text "one copy after installing" "$(copies MCB1.TXT)" "0080"
+expect_text "one copy after replacing" "$(copies MCB2.TXT)" "0080"
+expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
+expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
+scenario_end
