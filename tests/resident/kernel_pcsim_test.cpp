@@ -1,0 +1,64 @@
+// The resident kernel driven by a probe program in pcsim: the hook registry
+// and the way out without residency, and callback runs that nest on the
+// private stack.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcsim/machine.h"
+
+namespace {
+
+const std::string kProbe = KPROBE_EXE;
+
+TEST(Kernel, HooksOnceRestoresOnANormalEnd) {
+    pcsim::Machine m;
+    m.PutHostFile("KPROBE.EXE", kProbe);
+    const uint32_t int16 = m.PeekWord(0, 0x58) | uint32_t(m.PeekWord(0, 0x5A)) << 16;
+    const uint32_t int08 = m.PeekWord(0, 0x20) | uint32_t(m.PeekWord(0, 0x22)) << 16;
+    auto run = m.Run("C:\\KPROBE.EXE", " hooks");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(run.exitCode, 3);
+    // Installing twice stores the new registration but hooks 16h only once.
+    EXPECT_EQ(m.TakeOutput(), "records=0002\r\ncallback=0001\r\nstack=00C8\r\nmask=0011\r\nint16=0001\r\nint08=0001\r\n");
+    EXPECT_EQ(m.PeekWord(0, 0x58) | uint32_t(m.PeekWord(0, 0x5A)) << 16, int16);
+    EXPECT_EQ(m.PeekWord(0, 0x20) | uint32_t(m.PeekWord(0, 0x22)) << 16, int08);
+}
+
+TEST(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
+    pcsim::Machine m;
+    m.PutHostFile("KPROBE.EXE", kProbe);
+    auto run = m.Run("C:\\KPROBE.EXE", " nest");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(run.exitCode, 0);
+    // The third request found no room and was handed on; every caller got
+    // the key and its registers back, and the stack and busy byte are whole.
+    EXPECT_EQ(m.TakeOutput(),
+              "peek=3B00\r\nregs=0001\r\nruns=0002\r\ndeepest=0002\r\nstacktop=0001\r\nbusy=007F\r\nread=3B00\r\n");
+}
+
+TEST(Kernel, FeedListsAsReadsAndPeeksSeeThem) {
+    pcsim::Machine m;
+    m.PutHostFile("KPROBE.EXE", kProbe);
+    m.SetShiftFlags(0);
+    auto run = m.Run("C:\\KPROBE.EXE", " feed");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(m.TakeOutput(),
+              // Two keys: one per read; after a read two peeks see nothing.
+              "2C1A - - 2D18 2D18 1E61 flags=0000\r\n"
+              // A shift command: two peeks, the command on the third, two
+              // more for the key; a read then takes it.
+              "- - - - 2C1A 2C1A flags=0003\r\n"
+              "2C1A flags=0002\r\n"
+              // An empty list ends on the first read, served by the keyboard.
+              "1E61 flags=0002\r\n"
+              // ... or on the third peek.
+              "- - 1E61 1E61 flags=0002\r\n"
+              "FFFF flags=0002\r\n"
+              // A new list drops the old one and starts with a fresh delay.
+              "- - - FFFF FFFF flags=0002\r\n"
+              // Feeding without a list ends the feed; the keyboard serves.
+              "1E61 flags=0002\r\n");
+}
+
+}  // namespace
