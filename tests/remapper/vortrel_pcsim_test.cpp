@@ -147,6 +147,19 @@ TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
     EXPECT_EQ(v.Read(), F2);
 }
 
+TEST(Dispatch, EveryTickStillReachesTheBiosOnce) {
+    Vortrel v;
+    v.Install({{0, F2}});
+    auto biosCount = [&] { return v.m.PeekWord(0x40, 0x6C) | uint32_t(v.m.PeekWord(0x40, 0x6E)) << 16; };
+    const uint32_t before = biosCount();
+    const uint64_t raised = v.m.Ticks();
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Peek(), std::nullopt);   // a callback waits through some of the ticks
+    v.m.AdvanceTicks(20);
+    EXPECT_EQ(biosCount() - before, v.m.Ticks() - raised);
+    EXPECT_GE(v.m.Ticks() - raised, 20u);
+}
+
 TEST(Dispatch, AWakeUpWhileBusyIsPutOffNotLost) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}});

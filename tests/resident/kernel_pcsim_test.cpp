@@ -20,9 +20,14 @@ TEST(Kernel, HooksOnceRestoresOnANormalEnd) {
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, 3);
     // Installing twice stores the new registration but hooks 16h only once.
-    EXPECT_EQ(m.TakeOutput(), "records=0002\r\ncallback=0001\r\nstack=00C8\r\nmask=0011\r\nint16=0001\r\nint08=0001\r\n");
+    std::string out = m.TakeOutput();
+    ASSERT_EQ(out.rfind("psp=", 0), 0u) << out;
+    const uint16_t psp = static_cast<uint16_t>(std::stoul(out.substr(4, 4), nullptr, 16));
+    out.erase(0, 10);
+    EXPECT_EQ(out, "records=0002\r\ncallback=0001\r\nstack=00C8\r\nmask=0011\r\nint16=0001\r\nint08=0001\r\n");
     EXPECT_EQ(m.PeekWord(0, 0x58) | uint32_t(m.PeekWord(0, 0x5A)) << 16, int16);
     EXPECT_EQ(m.PeekWord(0, 0x20) | uint32_t(m.PeekWord(0, 0x22)) << 16, int08);
+    EXPECT_EQ(m.PeekWord(psp + 0x10, 0), 0x0000);   // no later search takes it for a copy
 }
 
 TEST(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
