@@ -92,7 +92,7 @@ extern "C" uint16_t ProgramMain() {
     ResidentCodeEnd = Offset16(KernelCodeEnd);
     ResidentDataMark = static_cast<uint16_t>(Offset16(SubstitutionList) - 2);
     ResidentSteps = remapperResidentSteps;
-    RequestResidency(PrivateStackArea, PRIVATE_STACK_BYTES);
+    RequestResidency(PrivateStack, PRIVATE_STACK_BYTES);
     InstallKeyFilter(SubstituteKey, CALLBACK_STACK_BYTES, CALLBACK_OFFER_MASK);
     ResetKeyFeed();
     FeedMode |= FEED_WORD_ITEMS | FEED_NOTIFY_ON_END;

@@ -17,6 +17,6 @@ constexpr uint16_t SUBSTITUTION_WAIT_TICKS = 5;
 // FEED_LITERAL, a table value from 0xFFFC to 0xFFFF is delivered as a key too.
 extern uint16_t SubstitutionList[3];
 extern RemapTable remapTable;
-extern uint8_t PrivateStackArea[PRIVATE_STACK_BYTES];
+extern uint8_t PrivateStack[PRIVATE_STACK_BYTES];
 
 extern "C" void SubstituteKey(KeyCode key);

@@ -6,7 +6,7 @@
 // The first resident data word: going resident keeps the data from here on.
 uint16_t SubstitutionList[3] = {FEED_LITERAL, 0, FEED_END};
 RemapTable remapTable;
-uint8_t PrivateStackArea[PRIVATE_STACK_BYTES] __attribute__((aligned(2)));
+uint8_t PrivateStack[PRIVATE_STACK_BYTES] __attribute__((aligned(2)));
 
 extern "C" void SubstituteKey(KeyCode key) {
     if (!IsRemappableKey(key)) {

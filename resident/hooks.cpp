@@ -80,8 +80,8 @@ void BindFeedEndNotice() {
 
 void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t offerMask) {
     PokeByte(CodeSegment(), Offset16(&OfferMask), Lo(offerMask));
-    HotKey.callback = Offset16(reinterpret_cast<const void*>(callback));
-    HotKey.stackBytes = stackBytes;
+    HotKeyDescriptor.callback = Offset16(reinterpret_cast<const void*>(callback));
+    HotKeyDescriptor.stackBytes = stackBytes;
     HookVector(0x16, KeyboardFilter, PreviousKeyboard, &KeyboardHook);
 }
 

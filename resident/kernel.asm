@@ -19,13 +19,13 @@ global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
 global StartKeyFeed, ResetKeyFeed, EnableKeyFilter, PassKeyThrough, ReadKeyDirect, WaitTicks
 global ResidentExit
 global StackFloor, StackTop, CurrentTask, WaitingStack
-global FeedPosition, PeekCountdown, FeedEndNotice, FeedMode, HotKey
+global FeedPosition, PeekCountdown, FeedEndNotice, FeedMode, HotKeyDescriptor
 global HookList, KeyboardHook, TimerHook
 
 ; ---------------------------------------------------------------------------
 ; Resident data.
 section .data
-HotKey:         dw 0, 0, BUSY_CALLBACK     ; callback, stack bytes, busy bits
+HotKeyDescriptor: dw 0, 0, BUSY_CALLBACK   ; callback, stack bytes, busy bits
 FeedEndNotice:  dw NoNotice
 
 section .bss
@@ -133,7 +133,7 @@ KeyboardFilter:
         jz .invoke
         ; A request made from inside the running callback (an interrupt that
         ; came in during it) could never see the busy bits clear: hand it on.
-        test bl, [HotKey+HOTKEY_BUSY_BITS]
+        test bl, [HotKeyDescriptor+HOTKEY_BUSY_BITS]
         jnz .handOn
         jmp .offered
 .invoke:
@@ -186,7 +186,7 @@ KeyboardFilter:
         call FetchFeedItem
         jc .restart
         mov [FeedPosition], bx
-        mov word [PeekCountdown], PEEK_DELAY
+        mov word [PeekCountdown], PeekDelay
         jnz .readAnswer
         call EndKeyFeed                 ; the list ends behind this key
 .readAnswer:
@@ -218,7 +218,7 @@ FetchFeedItem:
         je .ended
         ; A shift-flag command: OR (FFFDh) or AND (FFFEh) the next word into
         ; the BIOS keyboard flag word.
-        mov word [PeekCountdown], PEEK_DELAY
+        mov word [PeekCountdown], PeekDelay
         add word [FeedPosition], 4
         push dx
         mov dx, [bx+2]
@@ -272,7 +272,7 @@ StartKeyFeed:
         pushf
         cli
         mov ax, [esp+6]
-        mov word [PeekCountdown], PEEK_DELAY
+        mov word [PeekCountdown], PeekDelay
         mov [FeedPosition], ax
         or byte [cs:FilterState], FILTER_FEEDING
         popf
@@ -311,13 +311,13 @@ ReadKeyDirect:
 
 ; ===========================================================================
 ; InvokeHotKey: AX = the key K; DS = data; interrupts disabled. Runs the
-; callback of HotKey on the private stack. Carry clear when the callback has
+; callback of HotKeyDescriptor on the private stack. Carry clear when the callback has
 ; returned or waits; carry set (nothing done) when the stack has no room.
 ; Keeps ECX, ESI, EDI, EBP, ES and the stack; uses EBX and EDX.
 InvokeHotKey:
         movzx ebx, word [StackTop]      ; T
         mov dx, bx
-        sub dx, [HotKey+HOTKEY_STACK_BYTES]
+        sub dx, [HotKeyDescriptor+HOTKEY_STACK_BYTES]
         jb .noRoom
         cmp dx, [StackFloor]
         jb .noRoom
@@ -329,7 +329,7 @@ InvokeHotKey:
         push ebx                        ; ESP
         movzx bx, byte [cs:HEADER_BUSY_FLAGS]
         push bx                         ; busy word
-        or bl, [HotKey+HOTKEY_BUSY_BITS]
+        or bl, [HotKeyDescriptor+HOTKEY_BUSY_BITS]
         mov [cs:HEADER_BUSY_FLAGS], bl
         push ecx
         push esi
@@ -342,7 +342,7 @@ InvokeHotKey:
         pop es
         cld
         sti
-        movzx ecx, word [HotKey+HOTKEY_CALLBACK]
+        movzx ecx, word [HotKeyDescriptor+HOTKEY_CALLBACK]
         movzx eax, ax
         push eax
         call ecx
@@ -464,6 +464,7 @@ TimerTick:
         pushf
         call far [cs:PreviousTimer]
         cli
+TickWakeStep:
         cmp byte [cs:HEADER_BUSY_FLAGS], 0
         jne .busy
         dec word [cs:WakeCount]

@@ -15,7 +15,7 @@ constexpr uint8_t FILTER_ENABLED = 0x01;
 constexpr uint8_t FILTER_FEEDING = 0x80;
 constexpr uint8_t FEED_WORD_ITEMS = 0x02;
 constexpr uint8_t FEED_NOTIFY_ON_END = 0x80;
-constexpr uint16_t PEEK_DELAY = 3;
+constexpr uint16_t PeekDelay = 3;
 constexpr uint16_t BUSY_CALLBACK = 0x0020;
 constexpr uint16_t HOOK_UNSET = 0xFFFF;   // offset word of a previous-handler slot before the hook
 static_assert(FEED_LITERAL == 0xFFFC && FEED_OR_SHIFT == 0xFFFD && FEED_AND_SHIFT == 0xFFFE &&
@@ -23,18 +23,18 @@ static_assert(FEED_LITERAL == 0xFFFC && FEED_OR_SHIFT == 0xFFFD && FEED_AND_SHIF
 
 using HotKeyCallback = void (*)(KeyCode key);
 
-// The callback's registration, read by the dispatch at interrupt time. Only the
-// low 16 bits of the callback's address are kept: resident code lies in the
-// first 64 KB of the code segment.
-struct HotKeyDescriptor {
+// The layout of HotKeyDescriptor, the callback's registration, read by the
+// dispatch at interrupt time. Only the low 16 bits of the callback's address
+// are kept: resident code lies in the first 64 KB of the code segment.
+struct HotKeyFields {
     uint16_t callback;
     uint16_t stackBytes;
     uint16_t busyBits;
 };
-static_assert(sizeof(HotKeyDescriptor) == 6);
-static_assert(offsetof(HotKeyDescriptor, callback) == 0);
-static_assert(offsetof(HotKeyDescriptor, stackBytes) == 2);
-static_assert(offsetof(HotKeyDescriptor, busyBits) == 4);
+static_assert(sizeof(HotKeyFields) == 6);
+static_assert(offsetof(HotKeyFields, callback) == 0);
+static_assert(offsetof(HotKeyFields, stackBytes) == 2);
+static_assert(offsetof(HotKeyFields, busyBits) == 4);
 
 // One hooked vector: how to put it back.
 struct HookRecord {
@@ -78,7 +78,7 @@ extern uint8_t KernelCodeEnd[];   // behind the last resident kernel routine
 extern uint16_t StackFloor, StackTop, CurrentTask, WaitingStack;
 extern uint16_t FeedPosition, PeekCountdown, FeedEndNotice;
 extern uint8_t FeedMode;
-extern HotKeyDescriptor HotKey;
+extern HotKeyFields HotKeyDescriptor;
 extern uint16_t HookList;
 extern HookRecord KeyboardHook, TimerHook;
 

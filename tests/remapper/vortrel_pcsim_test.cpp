@@ -27,7 +27,7 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
         EXPECT_EQ(v.DataWord(copy, "WaitingStack"), 0);
         EXPECT_EQ(v.DataWord(copy, "CurrentTask"), 0);
         EXPECT_EQ(v.Busy(copy), 0);
-        EXPECT_EQ(v.DataWord(copy, "StackTop"), Map()["PrivateStackArea"] + 600);
+        EXPECT_EQ(v.DataWord(copy, "StackTop"), Map()["PrivateStack"] + 600);
     }
 }
 
@@ -187,7 +187,7 @@ TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
         SCOPED_TRACE(c.runsInProgress);
         Vortrel v;
         ResidentCopy copy = v.Install({{0, F2}});
-        const uint16_t top = static_cast<uint16_t>(Map()["PrivateStackArea"] + 600 - 300 * c.runsInProgress);
+        const uint16_t top = static_cast<uint16_t>(Map()["PrivateStack"] + 600 - 300 * c.runsInProgress);
         v.m.PokeWord(copy.data, Map()["StackTop"], top);
         v.m.PressKey(F1);
         EXPECT_EQ(v.Read(), c.delivered);   // no room: the key is not offered
@@ -377,11 +377,11 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     EXPECT_EQ(v.DataWord(copy, "remapTable", 0), F2);
     EXPECT_EQ(v.DataWord(copy, "remapTable", 1), F2);   // identity of F2
     EXPECT_EQ(v.DataWord(copy, "remapTable", 81), 0x1234);
-    EXPECT_EQ(v.DataWord(copy, "HotKey", 0), map["SubstituteKey"]);
-    EXPECT_EQ(v.DataWord(copy, "HotKey", 1), 300);
-    EXPECT_EQ(v.DataWord(copy, "HotKey", 2), 0x20);
+    EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 0), map["SubstituteKey"]);
+    EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 1), 300);
+    EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 2), 0x20);
     EXPECT_EQ(v.DataWord(copy, "FeedEndNotice"), map["WakeWaitingTask"]);
-    EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStackArea"]);
+    EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStack"]);
     EXPECT_EQ(v.m.PeekByte(copy.data, map["FeedMode"]), 0x82);
     EXPECT_EQ(v.CodeByte(copy, "FilterState"), 0x01);
     EXPECT_EQ(v.CodeByte(copy, "OfferMask"), 0x7F);
