@@ -11,20 +11,14 @@
 #include "pcsim/machine.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
+#include "tests/console/attached_machine.h"
 #include "tests/console/fresh_process.h"
 
 namespace {
 
 constexpr uint16_t kBda = 0x0040;
 
-class Attached {
-public:
-    explicit Attached(const pcsim::Profile& profile = pcsim::Profile{}) : machine(profile) {
-        platform::host::Attach(&machine);
-    }
-    ~Attached() { platform::host::Attach(nullptr); }
-    pcsim::Machine machine;
-};
+using Attached = AttachedMachine;
 
 pcsim::Profile Named(const char* name) { return *pcsim::Profile::Named(name); }
 

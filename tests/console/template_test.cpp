@@ -10,23 +10,21 @@
 #include "console/screen_template.h"
 #include "pcsim/machine.h"
 #include "platform/platform.h"
+#include "tests/console/attached_machine.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-class Screen {
+class Screen : public AttachedMachine {
 public:
-    explicit Screen(const char* profile = "vga") : machine(*pcsim::Profile::Named(profile)) {
-        platform::host::Attach(&machine);
+    explicit Screen(const char* profile = "vga") : AttachedMachine(*pcsim::Profile::Named(profile)) {
         DetectAdapter();
         ReadVideoState();
         SelectVideoWriters();
         // Dots make written blanks visible.
         FillCells(0, Cell('.', 0x07), cellCount);
     }
-    ~Screen() { platform::host::Attach(nullptr); }
-    pcsim::Machine machine;
 };
 
 struct Cells {
