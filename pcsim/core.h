@@ -111,6 +111,7 @@ struct Core {
     bool halted = false;
     bool irqWaiting = false;  // an interrupt is held until IF is set
     uint64_t deadline = 0;  // of the Execute in progress, 0: none
+    uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
     bool realTime = false;
     std::chrono::steady_clock::time_point wallStart;
     uint64_t ticksRaised = 0;

@@ -187,10 +187,18 @@ void Core::EnterIdle() {
 RunResult Core::Execute(uint64_t until) {
     deadline = until;
     const uint64_t hardStop = deadline ? deadline + TickTime(1) : 0;
+    // Past the deadline (or from the start), a run without a result is a hang.
+    const uint64_t limitAt = std::max(deadline, Now()) + runLimit;
     for (;;) {
         FeedQueuedKeys();
         RaiseDueTicks();
         uint64_t now = Now();
+        if (runLimit && !realTime && now > limitAt) {
+            char text[128];
+            snprintf(text, sizeof text, "no result after %.0f s of virtual time, at %04X:%04X",
+                     double(runLimit) / kUnitsPerSecond, Reg16(UC_X86_REG_CS), Reg16(UC_X86_REG_IP));
+            return RunResult{Stop::Error, 0, text};
+        }
         if (deadline && now >= deadline && (pic.isr == 0 || now >= hardStop))
             return RunResult{Stop::TimeReached, 0, {}};
 

@@ -364,6 +364,10 @@ uint32_t Machine::Bells() const { return core_->bells; }
 uint64_t Machine::Instructions() const { return core_->executed; }
 uint64_t Machine::VideoStores() const { return core_->videoStores; }
 
+void Machine::SetRunLimit(double virtualSeconds) {
+    core_->runLimit = uint64_t(virtualSeconds * double(detail::kUnitsPerSecond));
+}
+
 void Machine::SetRealTime(bool on) {
     Core& c = *core_;
     if (on == c.realTime) return;

@@ -173,6 +173,10 @@ public:
     uint64_t Instructions() const;  // guest instructions executed
     uint64_t VideoStores() const;   // guest stores into B000h-BFFFh
 
+    // A run, resume, interrupt or time advance that has no result after this
+    // much virtual time ends with an error (default 60 s; 0: no limit).
+    void SetRunLimit(double virtualSeconds);
+
     // Ticks and tones follow the wall clock instead of executed instructions
     // (the terminal front end).
     void SetRealTime(bool on);

@@ -90,5 +90,19 @@ TEST(MachineCore, UnsupportedDosFunctionEndsTheRunNamingIt) {
     EXPECT_FALSE(m.ProgramRunning());
 }
 
+TEST(MachineCore, RunawayProgramEndsWithAnErrorInsteadOfHanging) {
+    Machine m;
+    m.SetRunLimit(1.0);
+    m.PutFile("SPIN.COM", std::string("\xEB\xFE", 2));          // jmp $
+    m.PutFile("NAP.COM", std::string("\xFB\xF4\xEB\xFD", 4));  // sti; hlt; jmp back
+    for (const char* program : {"SPIN.COM", "NAP.COM"}) {
+        RunResult r = m.Run(program);
+        EXPECT_EQ(r.stop, Stop::Error) << program;
+        EXPECT_NE(r.error.find("no result"), std::string::npos) << r.error;
+        EXPECT_FALSE(m.ProgramRunning());
+    }
+    EXPECT_EQ(m.AdvanceTime(3000).stop, Stop::TimeReached);  // a long advance is not a hang
+}
+
 }  // namespace
 }  // namespace pcsim::test
