@@ -20,7 +20,13 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
         Vortrel v;
         ResidentCopy copy = v.Install({{0, 0x2C1A}});
         v.m.PressKey(F1);
-        EXPECT_EQ(v.Read(read), 0x2C1A);
+        // The callback waits and is resumed inside this very read: every
+        // register but AX comes back as it went in.
+        pcsim::Regs in{static_cast<uint16_t>(read << 8), 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x0070, 0x0080};
+        pcsim::Regs out = v.m.Interrupt(0x16, in);
+        EXPECT_EQ(out.ax, 0x2C1A);
+        EXPECT_EQ(std::vector<uint16_t>({out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.ds, out.es}),
+                  std::vector<uint16_t>({in.bx, in.cx, in.dx, in.si, in.di, in.bp, in.ds, in.es}));
         EXPECT_TRUE(v.BufferEmpty());
         // The callback has finished before the read returned: nothing waits,
         // the copy is idle and its stack is whole again.

@@ -42,6 +42,14 @@ TEST(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
               "peek=3B00\r\nregs=0001\r\nruns=0002\r\ndeepest=0002\r\nstacktop=0001\r\nbusy=007F\r\nread=3B00\r\n");
 }
 
+TEST(Kernel, ACallbackResumedByTheTimerLeavesTheInterruptedCodeIntact) {
+    pcsim::Machine m;
+    m.PutHostFile("KPROBE.EXE", kProbe);
+    auto run = m.Run("C:\\KPROBE.EXE", " wait");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(m.TakeOutput(), "- \r\nregs=0001\r\nwaiting=0000\r\nbusy=0000\r\n2C1A \r\n");
+}
+
 TEST(Kernel, FeedListsAsReadsAndPeeksSeeThem) {
     pcsim::Machine m;
     m.PutHostFile("KPROBE.EXE", kProbe);
