@@ -85,10 +85,9 @@ struct Search {
 };
 
 struct Core {
-    Core(Machine& owner, const Profile& profile, std::filesystem::path drive);
+    Core(const Profile& profile, std::filesystem::path drive);
     ~Core();
 
-    Machine& machine;
     Profile profile;
     std::vector<uint8_t> memory;
     uc_engine* uc = nullptr;

@@ -74,8 +74,8 @@ std::vector<std::string> Profile::Names() {
 
 namespace detail {
 
-Core::Core(Machine& owner, const Profile& p, fs::path dir)
-    : machine(owner), profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
+Core::Core(const Profile& p, fs::path dir)
+    : profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
     if (drive.empty()) {
         std::random_device rd;
         drive = fs::temp_directory_path() /
@@ -103,7 +103,7 @@ Core::~Core() {
 }  // namespace detail
 
 Machine::Machine(const Profile& profile, fs::path drive)
-    : core_(std::make_unique<Core>(*this, profile, std::move(drive))) {}
+    : core_(std::make_unique<Core>(profile, std::move(drive))) {}
 
 Machine::~Machine() = default;
 

@@ -21,6 +21,7 @@ using pcsim::Stop;
 struct Options {
     std::string command;
     fs::path drive = ".";
+    bool driveGiven = false;
     pcsim::Profile profile;
     bool silent = false;
     std::vector<std::string> rest;
@@ -44,6 +45,7 @@ bool Parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         if (a == "--drive" && i + 1 < argc) {
             o.drive = argv[++i];
+            o.driveGiven = true;
         } else if (a == "--profile" && i + 1 < argc) {
             auto p = pcsim::Profile::Named(argv[++i]);
             if (!p) return false;
@@ -98,7 +100,13 @@ void Print(Machine& m, const std::string& text) {
     }
 }
 
-int RunCommand(const Options& o) {
+int RunCommand(Options o) {
+    // A host path to the program, without --drive: its folder becomes C:.
+    fs::path given(o.rest[0]);
+    if (!o.driveGiven && given.has_parent_path() && fs::is_regular_file(given)) {
+        o.drive = given.parent_path();
+        o.rest[0] = given.filename().string();
+    }
     Machine m(o.profile, o.drive);
     std::string program = FindProgram(m, o.rest[0]);
     if (program.empty()) {
