@@ -3,16 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "tests/resident/link_map.h"
 
 namespace vortrel::test {
+
+using resident::test::LinkMap;
 
 constexpr uint16_t kZF = 0x0040;
 constexpr int kMaxSlots = 82;
@@ -29,28 +30,6 @@ inline std::string KeyFile(const std::map<int, uint16_t>& slots, size_t length =
     }
     return bytes.substr(0, length);
 }
-
-// Symbol offsets of the linked program, read from its link map.
-class LinkMap {
-public:
-    explicit LinkMap(const std::string& path) {
-        std::ifstream in(path);
-        std::string line;
-        const std::regex symbol(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_][A-Za-z0-9_]*)(\s*=.*)?\s*$)");
-        std::smatch m;
-        while (std::getline(in, line)) {
-            if (std::regex_match(line, m, symbol)) symbols_[m[2]] = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));
-        }
-    }
-    uint16_t operator[](const std::string& name) const {
-        auto it = symbols_.find(name);
-        if (it == symbols_.end()) throw std::runtime_error("no symbol " + name + " in the link map");
-        return it->second;
-    }
-
-private:
-    std::map<std::string, uint16_t> symbols_;
-};
 
 inline const LinkMap& Map() {
     static LinkMap map(VORTREL_MAP);
