@@ -382,6 +382,17 @@ void Machine::SetRealTime(bool on) {
     }
 }
 
+RunResult RunLettingTimePass(Machine& m, std::string_view program, std::string_view commandTail,
+                             double idleLimitMs) {
+    RunResult r = m.Run(program, commandTail);
+    constexpr double kStepMs = 250;
+    for (double idle = 0; r.stop == Stop::WaitingForInput && idle < idleLimitMs; idle += kStepMs) {
+        r = m.AdvanceTime(kStepMs);
+        if (r.stop == Stop::TimeReached) r = m.Resume();
+    }
+    return r;
+}
+
 ProgramResult RunProgram(const fs::path& hostExe, std::string_view commandTail, const Profile& profile,
                          const std::vector<uint16_t>& keys, double idleLimitMs) {
     Machine m(profile);
@@ -389,12 +400,7 @@ ProgramResult RunProgram(const fs::path& hostExe, std::string_view commandTail, 
     m.PutHostFile(name, hostExe);
     if (!keys.empty()) m.QueueKeys(keys);
     ProgramResult result;
-    result.run = m.Run("C:\\" + name, commandTail);
-    constexpr double kStepMs = 250;
-    for (double idle = 0; result.run.stop == Stop::WaitingForInput && idle < idleLimitMs; idle += kStepMs) {
-        result.run = m.AdvanceTime(kStepMs);
-        if (result.run.stop == Stop::TimeReached) result.run = m.Resume();
-    }
+    result.run = RunLettingTimePass(m, "C:\\" + name, commandTail, idleLimitMs);
     result.output = m.TakeOutput();
     return result;
 }

@@ -191,6 +191,12 @@ private:
     std::unique_ptr<detail::Core> core_;
 };
 
+// Runs the program on m like Machine::Run, but while it waits for input with
+// nothing queued, time goes on (so that its own timeouts can fire), up to
+// idleLimitMs of virtual time in all; then the result is WaitingForInput.
+RunResult RunLettingTimePass(Machine& m, std::string_view program, std::string_view commandTail = {},
+                             double idleLimitMs = 10000);
+
 // Runs one program on a fresh machine: the host file is put on C: under its
 // own name and started with the command tail, with the keys queued. While it
 // waits for input with nothing queued, time goes on (so its own timeouts can

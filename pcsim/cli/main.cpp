@@ -1,7 +1,10 @@
 // pcsim command line:
 //   pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]
 //   pcsim shell [--drive DIR] [--profile NAME] [--silent]
-// Programs run in real time in the terminal; Ctrl+\ stops pcsim.
+//   pcsim exec [--drive DIR] [--profile NAME] [--keys HEX,HEX...] PROGRAM [ARGS...]
+// run and shell work in real time in the terminal (Ctrl+\ stops pcsim);
+// exec runs in virtual time without a terminal, for scripts: the program's
+// output to handles 1 and 2 goes to stdout, its exit code is pcsim's.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +27,7 @@ struct Options {
     bool driveGiven = false;
     pcsim::Profile profile;
     bool silent = false;
+    std::vector<uint16_t> keys;
     std::vector<std::string> rest;
 };
 
@@ -31,6 +35,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]\n"
                  "       pcsim shell [--drive DIR] [--profile NAME] [--silent]\n"
+                 "       pcsim exec [--drive DIR] [--profile NAME] [--keys HEX,HEX...] PROGRAM [ARGS...]\n"
                  "profiles:");
     for (const std::string& n : pcsim::Profile::Names()) std::fprintf(stderr, " %s", n.c_str());
     std::fprintf(stderr, "\n");
@@ -50,6 +55,14 @@ bool Parse(int argc, char** argv, Options& o) {
             auto p = pcsim::Profile::Named(argv[++i]);
             if (!p) return false;
             o.profile = *p;
+        } else if (a == "--keys" && i + 1 < argc) {
+            std::string list = argv[++i];
+            for (size_t at = 0; at < list.size();) {
+                size_t end = list.find(',', at);
+                if (end == std::string::npos) end = list.size();
+                o.keys.push_back(uint16_t(std::stoul(list.substr(at, end - at), nullptr, 16)));
+                at = end + 1;
+            }
         } else if (a == "--silent") {
             o.silent = true;
         } else {
@@ -57,7 +70,7 @@ bool Parse(int argc, char** argv, Options& o) {
         }
     }
     for (; i < argc; i++) o.rest.push_back(argv[i]);
-    return o.command == "shell" || (o.command == "run" && !o.rest.empty());
+    return o.command == "shell" || ((o.command == "run" || o.command == "exec") && !o.rest.empty());
 }
 
 // The program as DOS finds it on C:: the name as given, or with .COM or .EXE.
@@ -100,13 +113,34 @@ void Print(Machine& m, const std::string& text) {
     }
 }
 
-int RunCommand(Options o) {
-    // A host path to the program, without --drive: its folder becomes C:.
+// A host path to the program, without --drive: its folder becomes C:.
+void DriveFromProgramPath(Options& o) {
     fs::path given(o.rest[0]);
     if (!o.driveGiven && given.has_parent_path() && fs::is_regular_file(given)) {
         o.drive = given.parent_path();
         o.rest[0] = given.filename().string();
     }
+}
+
+int ExecCommand(Options o) {
+    DriveFromProgramPath(o);
+    Machine m(o.profile, o.drive);
+    std::string program = FindProgram(m, o.rest[0]);
+    if (program.empty()) {
+        std::fprintf(stderr, "pcsim: %s not found on drive %s\n", o.rest[0].c_str(), o.drive.c_str());
+        return 2;
+    }
+    m.QueueKeys(o.keys);
+    RunResult r = pcsim::RunLettingTimePass(m, program, Tail(o.rest, 1));
+    std::string out = m.TakeOutput();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (r.stop == Stop::Exited || r.stop == Stop::Resident) return r.exitCode;
+    std::fprintf(stderr, "pcsim: %s\n", r.stop == Stop::Error ? r.error.c_str() : pcsim::StopName(r.stop));
+    return 125;
+}
+
+int RunCommand(Options o) {
+    DriveFromProgramPath(o);
     Machine m(o.profile, o.drive);
     std::string program = FindProgram(m, o.rest[0]);
     if (program.empty()) {
@@ -247,6 +281,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) return Usage();
     try {
+        if (o.command == "exec") return ExecCommand(o);
         return o.command == "run" ? RunCommand(o) : ShellCommand(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pcsim: %s\n", e.what());
