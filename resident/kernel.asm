@@ -306,7 +306,6 @@ PassKeyThrough:
 ReadKeyDirect:
         mov ah, [cs:RequestFlavour]
         call CallPreviousKeyboard
-        movzx eax, ax
         o32 ret
 
 ; ===========================================================================
@@ -445,7 +444,7 @@ WakeWaitingTask:
 ; stays resident. Lies in the kept code so that the copy overwrites nothing
 ; still needed; the stack lies above the copied bytes.
 ResidentExit:
-        add sp, 4                       ; never returns: drop the return address
+        pop ecx                         ; never returns: drop the return address
         pop esi                         ; source offset
         pop eax
         mov es, ax                      ; target segment

@@ -117,10 +117,19 @@ TEST(Substitution, APassedKeyIsNotOfferedAgainUntilRead) {
     EXPECT_LT(secondPeek, 80u);   // handed on at once: no callback run
     EXPECT_EQ(v.Read(), 0x1E61);
     EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
-    // The next function key is offered again.
+}
+
+TEST(Substitution, APassedKeyTakenAwayLetsTheNextReadThroughUnoffered) {
+    Vortrel v;
+    ResidentCopy copy = v.Install({{0, F2}});
+    v.m.PressKey(0x1E61);
+    EXPECT_EQ(v.Peek(), 0x1E61);
+    v.m.PokeWord(0x40, 0x1A, v.m.PeekWord(0x40, 0x1C));   // emptied behind the filter's back
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F1);   // identity table
+    EXPECT_EQ(v.Read(), F1);   // handed on without an offer
     EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F2);   // and the next one is offered again
 }
 
 TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
