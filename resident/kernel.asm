@@ -131,8 +131,10 @@ KeyboardFilter:
         mov bl, [cs:HEADER_BUSY_FLAGS]
         test bl, [cs:OfferMask]
         jz .invoke
-        ; A request made from inside the running callback (an interrupt that
-        ; came in during it) could never see the busy bits clear: hand it on.
+        ; While the callback's busy bits are set (the callback runs, or the
+        ; program is still in the foreground with 7Fh) the bits cannot clear
+        ; before this request returns: hand it on instead of asking for ever.
+        ; Other busy bits make a read ask again until they clear.
         test bl, [HotKeyDescriptor+HOTKEY_BUSY_BITS]
         jnz .handOn
         jmp .offered
