@@ -131,6 +131,7 @@ struct FailedSave {
     const char* name;
     bool readOnly;
     std::optional<uint64_t> diskSpace;
+    bool lockedPreviousName = false;   // a read-only MORVANE.$$O blocks moving the old file aside
     friend void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -141,6 +142,10 @@ TEST_P(SaveFailure, KeepsTheOldFileAndIsReported) {
     EditorSession s;
     s.Machine().PutFile("OLD.KEY", old);
     if (GetParam().readOnly) s.Machine().SetAttributes("OLD.KEY", 0x01);
+    if (GetParam().lockedPreviousName) {
+        s.Machine().PutFile("MORVANE.$$O", "stale");
+        s.Machine().SetAttributes("MORVANE.$$O", 0x01);
+    }
     s.Start(" OLD.KEY");
     const size_t beepsBefore = s.Beeps();
     s.Press({ENTER});
@@ -152,7 +157,7 @@ TEST_P(SaveFailure, KeepsTheOldFileAndIsReported) {
     EXPECT_EQ(s.Last().exitCode, 1);
     EXPECT_EQ(s.File("OLD.KEY"), old);
     EXPECT_FALSE(s.File("MORVANE.$$N"));
-    EXPECT_FALSE(s.File("MORVANE.$$O"));
+    if (!GetParam().lockedPreviousName) EXPECT_FALSE(s.File("MORVANE.$$O"));
     EXPECT_EQ(s.Line(11), "    The key file could not be saved." + std::string(80 - 36, ' '));
     EXPECT_EQ(s.RunAttr(11, 0, 80), 0x07);
     EXPECT_EQ(s.Beeps(), beepsBefore + 1);
@@ -164,7 +169,8 @@ TEST_P(SaveFailure, KeepsTheOldFileAndIsReported) {
 INSTANTIATE_TEST_SUITE_P(Causes, SaveFailure,
                          ::testing::Values(FailedSave{"read_only_target", true, std::nullopt},
                                            FailedSave{"disk_full_at_start", false, 0},
-                                           FailedSave{"disk_full_midway", false, 100}),
+                                           FailedSave{"disk_full_midway", false, 100},
+                                           FailedSave{"old_file_cannot_move_aside", false, std::nullopt, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The save writes its new file under MORVANE.$$N and moves the old one to

@@ -76,15 +76,29 @@ TEST(MainFlow, ANewNameLeavesNoFileWhenTheUserLeavesWithoutSaving) {
     EXPECT_TRUE(s.Blank());
 }
 
-TEST(MainFlow, AnEmptyTypedNameGivesTheInvalidNameReportAtTheField) {
+struct TypedRefusal {
+    std::string typed;
+    uint16_t endingKey;
+    std::string resultLine;
+    friend void PrintTo(const TypedRefusal& t, std::ostream* os) { *os << '"' << t.typed << '"'; }
+};
+
+class RefusedTypedName : public ::testing::TestWithParam<TypedRefusal> {};
+
+// The report stands at the prompt's field; the key that ended the prompt is
+// shown in lower-case hexadecimal, the name as typed.
+TEST_P(RefusedTypedName, GivesTheInvalidNameReportAtTheField) {
+    const TypedRefusal& t = GetParam();
     EditorSession s;
     s.Start();
-    s.Press({ENTER});
+    s.Type(t.typed);
+    s.Press({t.endingKey});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 1);
     EXPECT_EQ(s.Line(11), "    The file name you entered is invalid." + std::string(80 - 41, ' '));
-    EXPECT_EQ(s.Text(12, 0, 14), "Result = 1c0d ");
-    EXPECT_EQ(s.Text(13, 0, 12), "Filename =  ");
+    EXPECT_EQ(s.Text(12, 0, t.resultLine.size() + 1), t.resultLine + " ");
+    const std::string nameLine = "Filename = " + t.typed + " ";
+    EXPECT_EQ(s.Text(13, 0, nameLine.size()), nameLine);
     EXPECT_EQ(s.RunAttr(11, 0, 80), 0x07);
     for (int r : {0, 10, 14, 24}) EXPECT_EQ(s.Line(r), std::string(80, ' ')) << "row " << r;
     const auto cursor = s.Machine().GetCursor();
@@ -93,6 +107,10 @@ TEST(MainFlow, AnEmptyTypedNameGivesTheInvalidNameReportAtTheField) {
     EXPECT_TRUE(cursor.visible);
     EXPECT_EQ(s.Beeps(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedTypedName,
+                         ::testing::Values(TypedRefusal{"", ENTER, "Result = 1c0d"},
+                                           TypedRefusal{"NODIR\\A.KEY", DOWN, "Result = 5000"}));
 
 struct RefusedName {
     std::string tail;
