@@ -291,6 +291,36 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"TabIsPartOfTheName", true, " my-file\t.kbd", INVALID_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Screen, TheBannerBoxThenTheMessageAtColumnZeroBelowIt) {
+    Vortrel v;
+    auto run = v.Start(" -u");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    const auto lines = v.m.ScreenText();
+    const std::string rule(63, '\xCD');
+    EXPECT_EQ(lines[0].substr(0, 65), "\xC9" + rule + "\xBB");
+    EXPECT_EQ(lines[1].substr(0, 65), "\xBA                     VORTREL" + std::string(35, ' ') + "\xBA");
+    for (int row : {2, 3}) {   // the notice lines, between the box's sides
+        ASSERT_GE(lines[row].size(), 65u);
+        EXPECT_EQ(lines[row][0], '\xBA');
+        EXPECT_EQ(lines[row][64], '\xBA');
+    }
+    EXPECT_EQ(lines[4].substr(0, 65), "\xC8" + rule + "\xBC");
+    EXPECT_EQ(lines[5].substr(0, 26), "Vortrel is not installed. ");
+    for (int c = 0; c < 25; ++c) EXPECT_EQ(v.m.AttributeAt(5, c), 0x07);
+    // The cursor went to the line below the box; the message did not move it.
+    const auto cursor = v.m.GetCursor();
+    EXPECT_EQ(cursor.row, 5);
+    EXPECT_EQ(cursor.column, 0);
+}
+
+TEST(Screen, KeysTypedAheadOfTheInstallationAreDiscarded) {
+    Vortrel v;
+    v.m.PressKey(0x1E61);
+    v.m.PressKey(F1);
+    v.Install({{0, F2}});
+    EXPECT_TRUE(v.BufferEmpty());
+}
+
 TEST(Removal, UnloadTwiceSaysNotInstalledTheSecondTime) {
     Vortrel v;
     v.Install({{0, F2}});
