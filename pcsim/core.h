@@ -21,8 +21,9 @@ constexpr uint16_t kRomSegment = 0xF000;
 constexpr uint16_t kRomBase = 0xE000;        // ROM image offset inside F000h
 constexpr uint16_t kBda = 0x0040;
 constexpr uint16_t kRootPsp = 0x0070;        // DOS's own PSP: parent of every program
-constexpr uint16_t kIdleStackSegment = 0x0080;
-constexpr uint16_t kIdleStackTop = 0x07FE;
+constexpr uint16_t kIdleStackSegment = 0x0080;   // 0080:0000-03FF: the idle loop's stack
+constexpr uint16_t kIdleStackTop = 0x03FE;
+constexpr uint16_t kForegroundStackTop = 0x07FE;  // 0080:0400-07FF: host-issued interrupts
 constexpr uint16_t kFirstMcb = 0x1100;
 constexpr uint16_t kConventionalEnd = 0xA000;
 constexpr uint16_t kUpperMcb = 0xC000;
@@ -183,7 +184,7 @@ struct Core {
     std::vector<Search> searches;
     uint32_t searchCount = 0;
     bool hostReturned = false;
-    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kIdleStackTop;
+    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
     uint16_t currentPsp = kRootPsp;
     uint16_t dtaSeg = kRootPsp, dtaOff = 0x80;
     std::string output;

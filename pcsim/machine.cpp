@@ -212,7 +212,6 @@ void Machine::ServeInterrupts() {
         return atIdle && c.pic.isr == 0 && c.pic.Pending() < 0;
     };
     if (quiet()) return;
-    if (c.Reg16(UC_X86_REG_CS) != detail::kRomSegment && c.pic.isr == 0) c.EnterIdle();
     for (int slice = 0; slice < 100000 && !quiet(); slice++) {
         RunResult r = c.Execute(c.Now() + 1);
         if (r.stop == Stop::Error) throw std::runtime_error("pcsim: " + r.error);

@@ -79,6 +79,29 @@ TEST(MachineCore, InterruptFromHostGoesThroughIvtHooks) {
     EXPECT_TRUE(r.flags & kCF);
 }
 
+TEST(MachineCore, HostInterruptDuringATickHandlerLeavesItIntact) {
+    // An INT 08h hook that works after the BIOS handler returned to it:
+    // pushf; call far [cs:10h]; inc word [cs:14h]; iret.
+    const uint8_t hook[] = {0x9C, 0x2E, 0xFF, 0x1E, 0x10, 0x00, 0x2E, 0xFF, 0x06, 0x14, 0x00, 0xCF};
+    // Stop the clock at every point of the first tick's handlers, issue an
+    // interrupt from the host there, then let the handlers finish.
+    for (int at = 0; at < 120; at++) {
+        SCOPED_TRACE(at);
+        Machine m;
+        m.WriteMemory(Machine::Linear(0x2000, 0), hook, sizeof hook);
+        m.PokeWord(0x2000, 0x10, m.PeekWord(0, 0x20));
+        m.PokeWord(0x2000, 0x12, m.PeekWord(0, 0x22));
+        m.PokeWord(0, 0x20, 0x0000);
+        m.PokeWord(0, 0x22, 0x2000);
+        m.AdvanceTime((549254 + at) / 10000.0);
+        EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax & 0xFF, 3);
+        RunResult r = m.AdvanceTicks(3);
+        ASSERT_EQ(r.stop, Stop::TimeReached) << r.error;
+        EXPECT_EQ(m.PeekWord(0x40, 0x6C), 4);
+        EXPECT_EQ(m.PeekWord(0x2000, 0x14), 4);
+    }
+}
+
 TEST(MachineCore, UnsupportedDosFunctionEndsTheRunNamingIt) {
     Machine m;
     std::vector<Mcb> boot = m.Mcbs();
