@@ -3,4 +3,4 @@
 set -e
 root=$(cd "$(dirname "$0")" && pwd)
 sh "$root/tools/setup.sh"
-ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$root/build" --output-on-failure --timeout 600 -j"$(nproc)"
