@@ -133,6 +133,9 @@ struct Core {
     RunResult Execute(uint64_t deadline);
     void RaiseDueTicks();
     void EnterIdle();
+    // With no program running: runs until the CPU is back in the idle loop
+    // with no interrupt requested or in service.
+    RunResult SettleIdle();
     void FlushCode(uint32_t begin, uint32_t end);
     static uint32_t BlockInstructions(const uint8_t* code, uint32_t size);
     void OnBlock(uint64_t address, uint32_t size);

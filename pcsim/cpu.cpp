@@ -184,6 +184,20 @@ void Core::EnterIdle() {
     halted = false;
 }
 
+RunResult Core::SettleIdle() {
+    constexpr uint64_t kStep = 1000;  // time units between looks
+    for (uint64_t spent = 0; spent < 2 * TickTime(1); spent += kStep) {
+        uint16_t ip = Reg16(UC_X86_REG_IP);
+        bool atIdle = Reg16(UC_X86_REG_CS) == kRomSegment && ip >= rom.idle && ip <= rom.idle + 4;
+        if (atIdle && pic.isr == 0 && pic.Pending() < 0) return RunResult{Stop::TimeReached, 0, {}};
+        RunResult r = Execute(Now() + kStep);
+        if (r.stop == Stop::Error) return r;
+        if (r.stop != Stop::TimeReached)
+            return RunResult{Stop::Error, 0, "a program ended inside an interrupt handler"};
+    }
+    return RunResult{Stop::Error, 0, "interrupt handlers did not return to the idle loop"};
+}
+
 RunResult Core::Execute(uint64_t until) {
     deadline = until;
     const uint64_t hardStop = deadline ? deadline + TickTime(1) : 0;

@@ -163,6 +163,7 @@ RunResult Finish(Core& c, RunResult r) {
 
 RunResult Machine::Run(std::string_view program, std::string_view commandTail, const RunOptions& options) {
     if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
+    ServeInterrupts();
     return Finish(*core_, core_->Load(std::string(program), commandTail, options));
 }
 
@@ -179,16 +180,32 @@ std::string Machine::TakeOutput() {
 
 const std::string& Machine::Output() const { return core_->output; }
 
+namespace {
+
+// Time advanced with no program running ends with the interrupt handlers
+// finished, so that what runs next (a program, a host-issued interrupt)
+// never cuts into one.
+RunResult AdvanceTo(Core& c, uint64_t deadline) {
+    RunResult r = Finish(c, c.Execute(deadline));
+    if (r.stop == Stop::TimeReached && !c.programRunning) {
+        RunResult settled = c.SettleIdle();
+        if (settled.stop == Stop::Error) return settled;
+    }
+    return r;
+}
+
+}  // namespace
+
 RunResult Machine::AdvanceTime(double milliseconds) {
     uint64_t units = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
-    return Finish(*core_, core_->Execute(core_->Now() + std::max<uint64_t>(units, 1)));
+    return AdvanceTo(*core_, core_->Now() + std::max<uint64_t>(units, 1));
 }
 
 RunResult Machine::AdvanceTicks(uint32_t ticks) {
     Core& c = *core_;
     // Up to the last tick, and a little after it so that its handler has run.
     uint64_t target = c.TickTime(c.ticksRaised + ticks) + 2000;
-    return Finish(c, c.Execute(std::max(target, c.Now() + 1)));
+    return AdvanceTo(c, std::max(target, c.Now() + 1));
 }
 
 double Machine::VirtualMs() const { return core_->NowMs(); }
@@ -203,19 +220,11 @@ void Machine::ServeInterrupts() {
     Core& c = *core_;
     if (c.programRunning) return;
     c.RaiseDueTicks();
-    // Each call below leaves the CPU back in the idle loop, so with nothing
-    // requested or in service there is nothing to do.
+    // The idle CPU is always left settled, so with nothing requested or in
+    // service there is nothing to do.
     if (c.pic.isr == 0 && c.pic.Pending() < 0) return;
-    auto quiet = [&] {
-        uint16_t ip = c.Reg16(UC_X86_REG_IP);
-        bool atIdle = c.Reg16(UC_X86_REG_CS) == detail::kRomSegment && ip >= c.rom.idle && ip <= c.rom.idle + 4;
-        return atIdle && c.pic.isr == 0 && c.pic.Pending() < 0;
-    };
-    if (quiet()) return;
-    for (int slice = 0; slice < 100000 && !quiet(); slice++) {
-        RunResult r = c.Execute(c.Now() + 1);
-        if (r.stop == Stop::Error) throw std::runtime_error("pcsim: " + r.error);
-    }
+    RunResult r = c.SettleIdle();
+    if (r.stop == Stop::Error) throw std::runtime_error("pcsim: " + r.error);
 }
 
 void Machine::PressKey(uint16_t keyCode) { core_->StoreKey(keyCode); }
