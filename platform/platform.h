@@ -34,6 +34,22 @@ enum class BufferUse : uint8_t { In, Out, InOut };
 #include "platform/host/backend.h"
 #endif
 
+namespace platform {
+
+// Interrupts disabled for the guard's lifetime; the interrupt flag then goes
+// back to what it was.
+class InterruptGuard {
+public:
+    InterruptGuard() : saved_(SaveFlagsAndDisable()) {}
+    ~InterruptGuard() { RestoreFlags(saved_); }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+private:
+    uint16_t saved_;
+};
+
+}  // namespace platform
+
 // Both backends provide, in namespace platform:
 //
 //   uint8_t  PeekByte(uint16_t seg, uint16_t off);
@@ -52,7 +68,6 @@ enum class BufferUse : uint8_t { In, Out, InOut };
 //   void     RestoreFlags(uint16_t flags); // IF back as it was
 //   void     DisableInterrupts();
 //   void     EnableInterrupts();
-//   class    InterruptGuard;             // RAII: SaveFlagsAndDisable / RestoreFlags
 //
 //   void     Interrupt(uint8_t vector, Regs& regs);  // INT n; all fields in and out
 //

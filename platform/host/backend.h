@@ -24,16 +24,6 @@ void RestoreFlags(uint16_t flags);
 void DisableInterrupts();
 void EnableInterrupts();
 
-class InterruptGuard {
-public:
-    InterruptGuard() : saved_(SaveFlagsAndDisable()) {}
-    ~InterruptGuard() { RestoreFlags(saved_); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-private:
-    uint16_t saved_;
-};
-
 void Interrupt(uint8_t vector, Regs& regs);
 
 class ServiceBuffer {

@@ -89,16 +89,6 @@ inline void RestoreFlags(uint16_t flags) {
 inline void DisableInterrupts() { asm volatile("cli" : : : "memory"); }
 inline void EnableInterrupts() { asm volatile("sti" : : : "memory"); }
 
-class InterruptGuard {
-public:
-    InterruptGuard() : saved_(SaveFlagsAndDisable()) {}
-    ~InterruptGuard() { RestoreFlags(saved_); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-private:
-    uint16_t saved_;
-};
-
 // INT n with a full register set. The vector number must be a constant in the
 // instruction, so the call goes through a small table of stubs in the NASM part
 // of the backend (platform/realmode/interrupt.asm).
