@@ -90,6 +90,22 @@ TEST(DosLoader, ProgramSegmentPrefixAndEnvironment) {
     EXPECT_EQ(m.Mcbs()[0].size, boot[0].size);  // environment and program freed
 }
 
+TEST(DosLoader, ProgramEndClosesItsFiles) {
+    // Each run leaves 17 files open; the system file table holds 40, so only
+    // closing them at the program's end lets the third run open its own.
+    Machine m;
+    Install(m, "readkey", "READKEY.COM");
+    m.PutFile("DATA.TXT", "x");
+    Dos dos{m};
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(m.Run("C:\\READKEY.COM").stop, Stop::WaitingForInput);
+        for (int i = 0; i < 17; i++) EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "DATA.TXT")), 0);
+        m.PressKey(0x1E61);
+        ASSERT_EQ(m.Resume().stop, Stop::Exited);
+    }
+}
+
 TEST(DosLoader, DosTwoHasNoProgramPathAndReportsItsVersion) {
     Machine m(*Profile::Named("dos2"));
     EXPECT_EQ(m.Interrupt(0x21, Ax(0x3000)).ax & 0xFF, 2);
