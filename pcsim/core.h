@@ -110,6 +110,11 @@ struct Core {
     bool programRunning = false;
     bool halted = false;
     bool irqWaiting = false;  // an interrupt is held until IF is set
+    uint32_t lastBlockStart = 0, lastBlockSize = 0;
+    // True when the instruction that ends just before linear is STI, MOV SS or
+    // POP SS: the CPU takes no interrupt before the next instruction.
+    bool InInterruptShadow(uint32_t linear) const;
+    static uint32_t LastInstructionOffset(const uint8_t* code, uint32_t size);
     uint64_t deadline = 0;  // of the Execute in progress, 0: none
     uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
     bool realTime = false;

@@ -119,6 +119,14 @@ void Core::OnBlock(uint64_t address, uint32_t size) {
     }
     sliceCount += e.count;
     executed += e.count;
+    lastBlockStart = a;
+    lastBlockSize = size;
+}
+
+bool Core::InInterruptShadow(uint32_t linear) const {
+    if (lastBlockSize == 0 || lastBlockStart + lastBlockSize != linear || linear > kMemorySize) return false;
+    const uint8_t* insn = &memory[lastBlockStart + LastInstructionOffset(&memory[lastBlockStart], lastBlockSize)];
+    return insn[0] == 0xFB || insn[0] == 0x17 || (insn[0] == 0x8E && ((insn[1] >> 3) & 7) == 2);
 }
 
 void Core::OnInterrupt(uint32_t vector) {
@@ -182,6 +190,7 @@ void Core::EnterIdle() {
     SetReg16(UC_X86_REG_CS, kRomSegment);
     SetReg16(UC_X86_REG_IP, rom.idle);
     halted = false;
+    lastBlockSize = 0;
 }
 
 RunResult Core::SettleIdle() {
@@ -219,15 +228,19 @@ RunResult Core::Execute(uint64_t until) {
         uint16_t cs = Reg16(UC_X86_REG_CS), ip = Reg16(UC_X86_REG_IP);
         uint32_t linear = (uint32_t(cs) << 4) + ip;
         int irq = pic.Pending();
-        bool blocked = false;
+        bool blocked = false, shadow = false;
         if (irq >= 0) {
-            if (Flags() & kFlagIF) {
+            // After STI or a load of SS the next instruction runs first; the
+            // CPU translates it as a block of its own.
+            bool enabled = Flags() & kFlagIF;
+            shadow = enabled && !halted && InInterruptShadow(linear);
+            if (enabled && !shadow) {
                 pic.Acknowledge(irq);
                 halted = false;
                 EnterVector(uint8_t(8 + irq));
                 continue;
             }
-            blocked = true;
+            blocked = !enabled;
         }
         if (halted) {
             bool atKeyboard = cs == kRomSegment && ip == uint16_t(rom.keyboardHlt + 1);
@@ -263,6 +276,7 @@ RunResult Core::Execute(uint64_t until) {
         } else {
             budget = 200'000;
         }
+        if (shadow) budget = 1;  // one block: the shadowed instruction
         irqWaiting = blocked;
         sliceCount = 0;
         sliceBudget = budget;

@@ -134,6 +134,15 @@ uint32_t InstructionLength(const uint8_t* p, uint32_t avail) {
 
 }  // namespace
 
+uint32_t Core::LastInstructionOffset(const uint8_t* code, uint32_t size) {
+    uint32_t at = 0, last = 0;
+    while (at < size) {
+        last = at;
+        at += InstructionLength(code + at, size - at);
+    }
+    return last;
+}
+
 uint32_t Core::BlockInstructions(const uint8_t* code, uint32_t size) {
     uint32_t count = 0, at = 0;
     while (at < size) {

@@ -28,6 +28,14 @@ TEST(MachineCore, TickHeldWhileInterruptsDisabledArrivesRightAfterSti) {
     EXPECT_EQ(r.exitCode, 0x01);        // none seen while disabled, one right after STI
 }
 
+TEST(MachineCore, StiShadowLetsHltTakeTheHeldTick) {
+    Machine m;
+    Install(m, "ticks", "TICKS.COM");
+    RunResult r = m.Run("C:\\TICKS.COM", " H");
+    ASSERT_EQ(r.stop, Stop::Exited) << r.error;
+    EXPECT_EQ(r.exitCode, 1);
+}
+
 TEST(MachineCore, SameScenarioGivesSameCounts) {
     auto run = [] {
         Machine m;
