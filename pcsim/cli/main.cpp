@@ -100,7 +100,7 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
         tones = m.Tones().size();
         bells = m.Bells();
         if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) return r;
-        for (uint16_t key : term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0)) m.PressKey(key);
+        m.QueueKeys(term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0));
         if (term.QuitRequested()) return RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
         r = m.AdvanceTime(20);
     }
@@ -226,13 +226,14 @@ int ShellCommand(const Options& o) {
             term.Draw(m);
             if (term.QuitRequested()) return 0;
             m.ServeInterrupts();
-            for (uint16_t key : term.ReadKeys(20)) {
-                uint8_t ch = uint8_t(key);
+            // Keys go through the BIOS, as COMMAND.COM reads them: what is
+            // typed ahead waits in the key buffer for the prompt or the program.
+            m.QueueKeys(term.ReadKeys(20));
+            while (!done && !(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) {
+                uint8_t ch = uint8_t(m.Interrupt(0x16, pcsim::Regs{0x0000}).ax);
                 if (ch == 0x0D) {
                     done = true;
-                    break;
-                }
-                if (ch == 0x08) {
+                } else if (ch == 0x08) {
                     if (!line.empty()) {
                         line.pop_back();
                         Print(m, "\b \b");
