@@ -153,6 +153,9 @@ int RunCommand(Options o) {
         m.SetRealTime(true);
         r = Drive(m, term, m.Run(program, Tail(o.rest, 1)), o.silent);
     }
+    // The terminal is back: what the program wrote to DOS stays readable.
+    std::string out = m.TakeOutput();
+    std::fwrite(out.data(), 1, out.size(), stdout);
     if (r.stop == Stop::Error) {
         std::fprintf(stderr, "pcsim: %s\n", r.error.c_str());
         return 125;
