@@ -202,6 +202,18 @@ TEST(VideoBios, TeletypeWritesWrapsAndScrolls) {
     EXPECT_EQ(m.Bells(), 1u);
 }
 
+TEST(VideoBios, GuestStoresIntoVideoMemoryAreCountedAndShown) {
+    Machine m;
+    Install(m, "box", "BOX.COM");
+    m.PressKey(0x1E61);
+    RunResult r = m.Run("C:\\BOX.COM");
+    ASSERT_EQ(r.stop, Stop::Exited) << r.error;
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_EQ(m.VideoStores(), 15u);  // three rows of five cells, one word store each
+    EXPECT_EQ(m.ScreenLine(1).substr(0, 5), "\xBA" "PC!" "\xBA");
+    EXPECT_EQ(m.AttributeAt(2, 4), 0x1E);
+}
+
 TEST(VideoBios, RetraceBitsFollowVirtualTime) {
     Machine m;
     int high = 0, low = 0;
