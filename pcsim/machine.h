@@ -115,7 +115,8 @@ public:
     const std::string& Output() const;
 
     // Time. Runs the current program (or the idle loop) for that long; timer
-    // interrupts are delivered through the IVT on the way.
+    // interrupts are delivered through the IVT on the way. With no program
+    // running, it returns once the interrupt handlers have finished.
     RunResult AdvanceTime(double milliseconds);
     RunResult AdvanceTicks(uint32_t ticks);
     double VirtualMs() const;
@@ -135,10 +136,12 @@ public:
     size_t QueuedKeys() const;
     void SetShiftFlags(uint8_t flags17, uint8_t flags18 = 0);
 
-    // A software interrupt issued as a foreground program would: through a
-    // stub in guest memory, so that hooks in the IVT see it.
+    // A software interrupt issued as a foreground program would: "int n" in
+    // a ROM stub, so that hooks in the IVT see it; IF comes from in.flags.
+    // Throws std::runtime_error when it does not come back (it waits for a
+    // key with none queued, ends the program, or hits an error).
     Regs Interrupt(uint8_t vector, const Regs& in);
-    // Issue interrupts on this stack (default: DOS's own).
+    // Issue interrupts on this stack (default: one of their own in DOS's area).
     void SetForegroundStack(uint16_t ss, uint16_t sp);
 
     // Screen: the active page of text video memory.
