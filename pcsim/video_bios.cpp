@@ -27,7 +27,7 @@ void Core::InitVideo() {
     SetWord(kBda, 0x60, mono ? 0x0B0C : 0x0607);
     Byte(kBda, 0x62) = 0;
     SetWord(kBda, 0x63, mono ? 0x3B4 : 0x3D4);
-    Byte(kBda, 0x65) = mono ? 0x29 : 0x29;
+    Byte(kBda, 0x65) = 0x29;  // mode control: 80x25 text, video on, blink
     uint8_t rowsByte = profile.rowsByte;
     if (rowsByte == 0xFF) rowsByte = profile.egaInfo ? uint8_t(profile.rows - 1) : 0;
     Byte(kBda, 0x84) = rowsByte;
