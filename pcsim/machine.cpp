@@ -371,6 +371,7 @@ const std::vector<Tone>& Machine::Tones() const { return core_->tones; }
 uint32_t Machine::Bells() const { return core_->bells; }
 uint64_t Machine::Instructions() const { return core_->executed; }
 uint64_t Machine::VideoStores() const { return core_->videoStores; }
+void Machine::AddVideoStores(uint64_t stores) { core_->videoStores += stores; }
 
 void Machine::SetRunLimit(double virtualSeconds) {
     core_->runLimit = uint64_t(virtualSeconds * double(detail::kUnitsPerSecond));

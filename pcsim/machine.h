@@ -176,6 +176,9 @@ public:
 
     uint64_t Instructions() const;  // guest instructions executed
     uint64_t VideoStores() const;   // guest stores into B000h-BFFFh
+    // Stores that a host made into video memory in the guest's place (the
+    // platform backend), so that they count the same.
+    void AddVideoStores(uint64_t stores);
 
     // A run, resume, interrupt or time advance that has no result after this
     // much virtual time ends with an error (default 60 s; 0: no limit).

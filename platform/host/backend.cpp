@@ -46,6 +46,13 @@ pcsim::Machine& Call() {
 
 uint8_t& At(pcsim::Machine& m, uint16_t seg, uint16_t off) { return m.Memory()[pcsim::Machine::Linear(seg, off)]; }
 
+// Stores into text video memory count as the guest's would: one per byte or
+// word stored.
+void CountVideo(pcsim::Machine& m, uint16_t seg, uint16_t off, uint32_t stores) {
+    uint32_t a = pcsim::Machine::Linear(seg, off);
+    if (a >= 0xB0000 && a < 0xC0000) m.AddVideoStores(stores);
+}
+
 }  // namespace
 
 namespace host {
@@ -68,10 +75,15 @@ uint16_t PeekWord(uint16_t seg, uint16_t off) {
     return uint16_t(At(m, seg, off) | At(m, seg, uint16_t(off + 1)) << 8);
 }
 
-void PokeByte(uint16_t seg, uint16_t off, uint8_t value) { At(Call(), seg, off) = value; }
+void PokeByte(uint16_t seg, uint16_t off, uint8_t value) {
+    pcsim::Machine& m = Call();
+    At(m, seg, off) = value;
+    CountVideo(m, seg, off, 1);
+}
 
 void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
     pcsim::Machine& m = Call();
+    CountVideo(m, seg, off, 1);
     At(m, seg, off) = uint8_t(value);
     At(m, seg, uint16_t(off + 1)) = uint8_t(value >> 8);
 }
@@ -80,11 +92,13 @@ void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
 // REP MOVSB does.
 void FarCopy(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOff, uint16_t bytes) {
     pcsim::Machine& m = Call();
+    CountVideo(m, dstSeg, dstOff, bytes);
     for (uint16_t i = 0; i < bytes; i++) At(m, dstSeg, uint16_t(dstOff + i)) = At(m, srcSeg, uint16_t(srcOff + i));
 }
 
 void FarFillWords(uint16_t seg, uint16_t off, uint16_t value, uint16_t count) {
     pcsim::Machine& m = Call();
+    CountVideo(m, seg, off, count);
     for (uint16_t i = 0; i < count; i++) {
         At(m, seg, uint16_t(off + 2 * i)) = uint8_t(value);
         At(m, seg, uint16_t(off + 2 * i + 1)) = uint8_t(value >> 8);
@@ -93,6 +107,7 @@ void FarFillWords(uint16_t seg, uint16_t off, uint16_t value, uint16_t count) {
 
 void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t bytes) {
     pcsim::Machine& m = Call();
+    CountVideo(m, seg, off, bytes);
     const auto* p = static_cast<const uint8_t*>(src);
     for (uint16_t i = 0; i < bytes; i++) At(m, seg, uint16_t(off + i)) = p[i];
 }

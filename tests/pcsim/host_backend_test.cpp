@@ -103,8 +103,12 @@ TEST_F(HostBackend, PortsAndMemoryAreTheMachines) {
 
     platform::FarFillWords(0xB800, 0, 0x1F41, 80);
     EXPECT_EQ(m.ScreenLine(0), std::string(80, 'A'));
+    EXPECT_EQ(m.VideoStores(), 80u);
     EXPECT_EQ(m.AttributeAt(0, 79), 0x1F);
     platform::FarCopy(0xB800, 160, 0xB800, 0, 4);
+    EXPECT_EQ(m.VideoStores(), 84u);
+    platform::PokeWord(0x2000, 0, 0);  // not video memory
+    EXPECT_EQ(m.VideoStores(), 84u);
     EXPECT_EQ(m.CharAt(1, 0), 'A');
     EXPECT_EQ(m.CharAt(1, 2), ' ');
 }
