@@ -125,7 +125,16 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
         if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C') return 3;
         rest.remove_prefix(2);
     }
-    std::vector<std::string> parts = SplitPath(rest);
+    // The current directory is always the root: "." stays, ".." goes up.
+    std::vector<std::string> parts;
+    for (std::string& part : SplitPath(rest)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
     fs::path dir = drive;
     std::string dos = "C:\\";
     size_t dirs = wantParentOnly ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);

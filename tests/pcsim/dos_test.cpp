@@ -221,6 +221,7 @@ TEST(DosMemory, ResizeAndFreeErrors) {
 TEST(DosFiles, CreateWriteReadAndEightThreeNames) {
     Machine m;
     Dos dos{m};
+    std::filesystem::create_directory(m.DriveDirectory() / "SUB");
     Regs c = dos.WithName(0x3C00, "c:\\longfilename.text");
     ASSERT_EQ(dos.Error(c), 0);
     uint16_t h = c.ax;
@@ -231,7 +232,7 @@ TEST(DosFiles, CreateWriteReadAndEightThreeNames) {
     EXPECT_EQ(m.ReadFile("LONGFILE.TEX"), "hello");
     EXPECT_TRUE(std::filesystem::exists(m.DriveDirectory() / "LONGFILE.TEX"));
 
-    Regs o = dos.WithName(0x3D00, "LongFile.Tex");
+    Regs o = dos.WithName(0x3D00, ".\\SUB\\..\\LongFile.Tex");
     ASSERT_EQ(dos.Error(o), 0);
     Regs rd = dos.Io(0x3F00, o.ax, 100, 0x2000);
     EXPECT_EQ(rd.ax, 5);
