@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,14 +123,23 @@ void DriveFromProgramPath(Options& o) {
     }
 }
 
-int ExecCommand(Options o) {
+// The machine for run and exec, and the program as found on its drive C:.
+std::unique_ptr<Machine> Prepare(Options& o, std::string& program) {
     DriveFromProgramPath(o);
-    Machine m(o.profile, o.drive);
-    std::string program = FindProgram(m, o.rest[0]);
+    auto m = std::make_unique<Machine>(o.profile, o.drive);
+    program = FindProgram(*m, o.rest[0]);
     if (program.empty()) {
         std::fprintf(stderr, "pcsim: %s not found on drive %s\n", o.rest[0].c_str(), o.drive.c_str());
-        return 2;
+        return nullptr;
     }
+    return m;
+}
+
+int ExecCommand(Options o) {
+    std::string program;
+    auto machine = Prepare(o, program);
+    if (!machine) return 2;
+    Machine& m = *machine;
     m.QueueKeys(o.keys);
     RunResult r = pcsim::RunLettingTimePass(m, program, Tail(o.rest, 1));
     std::string out = m.TakeOutput();
@@ -140,13 +150,10 @@ int ExecCommand(Options o) {
 }
 
 int RunCommand(Options o) {
-    DriveFromProgramPath(o);
-    Machine m(o.profile, o.drive);
-    std::string program = FindProgram(m, o.rest[0]);
-    if (program.empty()) {
-        std::fprintf(stderr, "pcsim: %s not found on drive %s\n", o.rest[0].c_str(), o.drive.c_str());
-        return 2;
-    }
+    std::string program;
+    auto machine = Prepare(o, program);
+    if (!machine) return 2;
+    Machine& m = *machine;
     RunResult r;
     {
         pcsim::cli::Terminal term;
