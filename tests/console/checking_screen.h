@@ -1,7 +1,8 @@
 // The screen as the fuzz targets model it: the screen state and the routines
 // that the formatter, the teletype and the line input field call, with video
 // writers that abort on any store outside the screen's cells and a cursor
-// that must stay on the screen. Include it in exactly one file of a target.
+// that must stay on the screen. Include it in exactly one file of a target,
+// which also links console/screen_state.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -10,27 +11,6 @@
 
 #include "console/screen.h"
 #include "platform/platform.h"
-
-uint16_t videoBase = COLOUR_VIDEO_BASE;
-uint16_t videoSegment = COLOUR_VIDEO_BASE;
-uint16_t statusPort = 0x3DA;
-uint16_t column = 0;
-uint16_t row = 0;
-uint8_t attribute = 0x07;
-uint16_t insertCursorShape = 0x0007;
-uint16_t normalCursorShape = 0x0607;
-uint16_t rows = 25;
-uint16_t columns = 80;
-uint16_t cellCount = 2000;
-uint16_t screenBytes = 4000;
-uint16_t rowBytes = 160;
-uint8_t videoMode = 3;
-uint8_t activePage = 0;
-uint8_t needsRetraceSync = 0;
-uint8_t isColour = 0xFF;
-int16_t cursorSaveDepth = -1;
-uint16_t savedCursorShape = 0;
-uint16_t savedCursorPosition = 0;
 
 namespace checking {
 
@@ -69,8 +49,11 @@ inline void Move(uint16_t to, uint16_t from, uint16_t count) {
     memmove(&cells[to], &cells[from], 2u * count);
 }
 
-// Sets the geometry: one of 80 x 25, 40 x 25, 80 x 43, 80 x 50.
+// Puts the checking writers in place and sets the geometry: one of 80 x 25,
+// 40 x 25, 80 x 43, 80 x 50. The rest of the screen state keeps the values
+// the program starts with (console/screen_state.cpp).
 inline void Geometry(uint8_t choice) {
+    videoWriters = {&Fill, &Text, &One, &String, &Move};
     static const uint16_t shapes[4][2] = {{80, 25}, {40, 25}, {80, 43}, {80, 50}};
     columns = shapes[choice % 4][0];
     rows = shapes[choice % 4][1];
@@ -80,8 +63,6 @@ inline void Geometry(uint8_t choice) {
 }
 
 }  // namespace checking
-
-VideoWriters videoWriters = {&checking::Fill, &checking::Text, &checking::One, &checking::String, &checking::Move};
 
 void PlaceCursorAt(uint16_t atColumn, uint8_t atRow) {
     checking::Require(atColumn < columns && atRow < rows);
