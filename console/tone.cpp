@@ -13,13 +13,6 @@ constexpr uint8_t CHANNEL2_SQUARE_WAVE = 0xB6;
 constexpr uint8_t SPEAKER_GATE_AND_DATA = 0x03;
 constexpr uint16_t LOWEST_HZ = 19;   // below it the divisor would exceed 16 bits
 
-// Gives the bus a moment between two accesses to the same chip.
-inline void IoPause() {
-#if defined(PLATFORM_REALMODE)
-    asm volatile("jmp 1f\n1:" ::: "memory");
-#endif
-}
-
 }  // namespace
 
 uint16_t ToneDivisor(uint16_t hertz) {
@@ -31,20 +24,20 @@ void StartTone(uint16_t hertz) {
     uint16_t divisor = ToneDivisor(hertz);
     platform::DisableInterrupts();
     platform::OutByte(TIMER_CONTROL, CHANNEL2_SQUARE_WAVE);
-    IoPause();
+    platform::IoDelay();
     platform::OutByte(TIMER_CHANNEL2, platform::Lo(divisor));
-    IoPause();
+    platform::IoDelay();
     platform::OutByte(TIMER_CHANNEL2, platform::Hi(divisor));
-    IoPause();
+    platform::IoDelay();
     uint8_t speaker = platform::InByte(SPEAKER_PORT);
-    IoPause();
+    platform::IoDelay();
     platform::OutByte(SPEAKER_PORT, speaker | SPEAKER_GATE_AND_DATA);
     platform::EnableInterrupts();
 }
 
 void StopTone() {
     uint8_t speaker = platform::InByte(SPEAKER_PORT);
-    IoPause();
+    platform::IoDelay();
     platform::OutByte(SPEAKER_PORT, speaker & ~SPEAKER_GATE_AND_DATA);
 }
 

@@ -63,6 +63,7 @@ private:
 //
 //   uint8_t  InByte(uint16_t port);
 //   void     OutByte(uint16_t port, uint8_t value);
+//   void     IoDelay();                  // a pause between accesses to one chip
 //
 //   uint16_t SaveFlagsAndDisable();      // returns FLAGS, then CLI
 //   void     RestoreFlags(uint16_t flags); // IF back as it was

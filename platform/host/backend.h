@@ -19,6 +19,8 @@ void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t bytes);
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);
 
+inline void IoDelay() {}   // the emulated chips need no pause
+
 uint16_t SaveFlagsAndDisable();
 void RestoreFlags(uint16_t flags);
 void DisableInterrupts();

@@ -75,6 +75,9 @@ inline void OutByte(uint16_t port, uint8_t value) {
     asm volatile("outb %0, %w1" : : "a"(value), "d"(port));
 }
 
+// Gives the bus a moment between two accesses to the same chip.
+inline void IoDelay() { asm volatile("jmp 1f\n1:" ::: "memory"); }
+
 inline uint16_t SaveFlagsAndDisable() {
     uint16_t f;
     asm volatile("pushfw\n\tpopw %0\n\tcli" : "=r"(f) : : "memory");
