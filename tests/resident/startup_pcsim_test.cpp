@@ -83,3 +83,29 @@ TEST(Startup, EndsWithMainsResultAndClearsTheSignature) {
 }
 
 }  // namespace
+
+namespace {
+
+// With less memory free than the start-up asks for (a full 64 KB data segment),
+// DOS refuses the first resize and the start-up takes the largest size it offers.
+TEST(Startup, RunsInTheLargestBlockDosOffers) {
+    pcsim::Machine machine;
+    machine.PutHostFile("SHOWARGS.EXE", kShowArgs);
+    pcsim::Regs ask{};
+    ask.ax = 0x4800;
+    ask.bx = 0xFFFF;
+    const uint16_t largest = machine.Interrupt(0x21, ask).bx;
+    constexpr uint16_t kLeftFree = 0x200;   // 8 KB: room for the program, not for 64 KB
+    ASSERT_GT(largest, kLeftFree + 1);
+    pcsim::Regs take{};
+    take.ax = 0x4800;
+    take.bx = static_cast<uint16_t>(largest - kLeftFree - 1);
+    ASSERT_FALSE(machine.Interrupt(0x21, take).flags & 1);
+
+    auto run = machine.Run("C:\\SHOWARGS.EXE", " 3 a");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(machine.TakeOutput(), "argc=3\r\nargv[1]=<3>\r\nargv[2]=<a>\r\npath=C:\\SHOWARGS.EXE\r\n");
+}
+
+}  // namespace
