@@ -109,3 +109,13 @@ TEST(Startup, RunsInTheLargestBlockDosOffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, RunsEachInitStepOnce) {
+    auto result = pcsim::RunProgram(kShowArgs, " /init");
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_NE(result.output.find("init=1\r\n"), std::string::npos) << result.output;
+}
+
+}  // namespace
