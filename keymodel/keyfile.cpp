@@ -1,4 +1,5 @@
-// The editor's key-file reader and writer (Parts 1.2 and 4.3).
+// The editor's key-file reader and writer: the file's 48-byte description and
+// 82 slots, mapped to and from the function-key list in catalogue order.
 #include "keymodel/keyfile.h"
 
 namespace {
