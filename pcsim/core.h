@@ -223,6 +223,10 @@ struct Core {
     int FindFirst(const std::string& pattern, uint8_t attr);
     int FindNext();
     void CloseAllHandles(uint16_t psp);
+    // The current PSP's handle table (linear address of entry 0) and its
+    // first free entry (-1: all in use).
+    uint32_t HandleTable() const;
+    int FreeHandle() const;
     int SftIndex(uint16_t handle) const;
     int NewHandle(int sftIndex, uint16_t* handle);
     std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;

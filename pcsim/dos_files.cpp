@@ -174,26 +174,31 @@ void Core::InitFiles() {
     }
 }
 
+uint32_t Core::HandleTable() const { return (uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34); }
+
+int Core::FreeHandle() const {
+    uint16_t size = Word(currentPsp, 0x32);
+    uint32_t table = HandleTable();
+    for (uint16_t h = 0; h < size; h++)
+        if (memory[table + h] == 0xFF) return h;
+    return -1;
+}
+
 int Core::SftIndex(uint16_t handle) const {
     uint16_t size = Word(currentPsp, 0x32);
     if (handle >= size) return -1;
-    uint8_t entry = memory[(uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34) + handle];
+    uint8_t entry = memory[HandleTable() + handle];
     if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) return -1;
     return entry;
 }
 
 int Core::NewHandle(int sftIndex, uint16_t* handle) {
-    uint16_t size = Word(currentPsp, 0x32);
-    uint32_t table = (uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34);
-    for (uint16_t h = 0; h < size; h++) {
-        if (memory[table + h] == 0xFF) {
-            memory[table + h] = uint8_t(sftIndex);
-            sft[sftIndex].refs++;
-            *handle = h;
-            return 0;
-        }
-    }
-    return 4;
+    int h = FreeHandle();
+    if (h < 0) return 4;
+    memory[HandleTable() + uint32_t(h)] = uint8_t(sftIndex);
+    sft[sftIndex].refs++;
+    *handle = uint16_t(h);
+    return 0;
 }
 
 namespace {
@@ -202,14 +207,6 @@ int FreeSft(const std::vector<OpenFile>& sft) {
     for (size_t i = 0; i < sft.size(); i++)
         if (sft[i].refs == 0) return int(i);
     return -1;
-}
-
-bool HandleTableFull(const Core& c) {
-    uint16_t psp = c.currentPsp, size = c.Word(psp, 0x32);
-    uint32_t table = (uint32_t(c.Word(psp, 0x36)) << 4) + c.Word(psp, 0x34);
-    for (uint16_t h = 0; h < size; h++)
-        if (c.memory[table + h] == 0xFF) return false;
-    return true;
 }
 
 }  // namespace
@@ -222,7 +219,7 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     if (fs::is_directory(host, ec)) return 5;
     if (fs::exists(host, ec) && (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
     int slot = FreeSft(sft);
-    if (slot < 0 || HandleTableFull(*this)) return 4;
+    if (slot < 0 || FreeHandle() < 0) return 4;
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return 5;
     if (attr & 0x27) attributes[dos] = uint8_t(attr & 0x27);
@@ -242,7 +239,7 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
     if (fs::is_directory(host, ec)) return 5;
     if (access != 0 && (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
     int slot = FreeSft(sft);
-    if (slot < 0 || HandleTableFull(*this)) return 4;
+    if (slot < 0 || FreeHandle() < 0) return 4;
     int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
     if (fd < 0) return 5;
     sft[slot] = OpenFile{fd, false, access, 0, 0, dos};
@@ -252,7 +249,7 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
 int Core::CloseHandle(uint16_t handle) {
     int index = SftIndex(handle);
     if (index < 0) return 6;
-    memory[(uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34) + handle] = 0xFF;
+    memory[HandleTable() + handle] = 0xFF;
     OpenFile& f = sft[index];
     if (--f.refs == 0 && !f.console) {
         ::close(f.fd);
