@@ -169,6 +169,10 @@ struct Core {
     // --- keyboard_bios.cpp
     std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
     bool StoreKey(uint16_t code);  // false: buffer full
+    // The first key in the buffer that the read delivers (extended: as stored,
+    // else as functions 00h/01h give it), dropping keys the read cannot give;
+    // remove takes it out of the buffer.
+    std::optional<uint16_t> NextKey(bool extended, bool remove);
     void FeedQueuedKeys();
     void KeyboardService();
     void KeyboardReady();

@@ -54,22 +54,27 @@ bool Core::KeyboardWaitCanProgress() const {
     return Word(kBda, 0x1A) != Word(kBda, 0x1C);
 }
 
+std::optional<uint16_t> Core::NextKey(bool extended, bool remove) {
+    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
+    for (;;) {
+        uint16_t head = Word(kBda, 0x1A);
+        if (head == Word(kBda, 0x1C)) return std::nullopt;
+        uint16_t code = Word(kBda, head);
+        std::optional<uint16_t> out = extended ? std::optional<uint16_t>(code) : Classic(code);
+        if (out && !remove) return out;
+        SetWord(kBda, 0x1A, NextSlot(head, start, end));  // taken, or dropped as a PC BIOS does
+        if (out) return out;
+    }
+}
+
 // ZF clear when the read that AH asks for can be served now.
 void Core::KeyboardReady() {
     uint8_t ah = uint8_t(Reg16(UC_X86_REG_AX) >> 8);
-    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
-    bool ready = false;
-    bool extended = ah == 0x10 && profile.enhancedKeyboard;
-    if (ah == 0x10 && !profile.enhancedKeyboard) {
+    bool ready;
+    if (ah == 0x10 && !profile.enhancedKeyboard)
         ready = true;  // an old BIOS does not know the function: it returns at once
-    } else {
-        for (;;) {
-            uint16_t head = Word(kBda, 0x1A);
-            if (head == Word(kBda, 0x1C)) break;
-            if (extended || Classic(Word(kBda, head))) { ready = true; break; }
-            SetWord(kBda, 0x1A, NextSlot(head, start, end));  // dropped, as a PC BIOS does
-        }
-    }
+    else
+        ready = NextKey(ah == 0x10, false).has_value();
     uint32_t f = Flags();
     SetFlags(ready ? f & ~kFlagZF : f | kFlagZF);
 }
@@ -77,30 +82,18 @@ void Core::KeyboardReady() {
 void Core::KeyboardService() {
     uint16_t ax = Reg16(UC_X86_REG_AX);
     uint8_t ah = uint8_t(ax >> 8);
-    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
     bool enhanced = profile.enhancedKeyboard;
-    auto take = [&](bool extended, bool remove) -> std::optional<uint16_t> {
-        for (;;) {
-            uint16_t head = Word(kBda, 0x1A);
-            if (head == Word(kBda, 0x1C)) return std::nullopt;
-            uint16_t code = Word(kBda, head);
-            std::optional<uint16_t> out = extended ? std::optional<uint16_t>(code) : Classic(code);
-            if (out && !remove) return out;
-            SetWord(kBda, 0x1A, NextSlot(head, start, end));
-            if (out) return out;
-        }
-    };
     switch (ah) {
     case 0x00:
     case 0x10:
         if (ah == 0x10 && !enhanced) return;
-        if (auto code = take(ah == 0x10, true)) SetReg16(UC_X86_REG_AX, *code);
+        if (auto code = NextKey(ah == 0x10, true)) SetReg16(UC_X86_REG_AX, *code);
         consecutiveEmptyPeeks = 0;
         return;
     case 0x01:
     case 0x11: {
         if (ah == 0x11 && !enhanced) return;
-        auto code = take(ah == 0x11, false);
+        auto code = NextKey(ah == 0x11, false);
         SetCallerFlag(kFlagZF, !code);
         if (code) {
             SetReg16(UC_X86_REG_AX, *code);
