@@ -68,24 +68,19 @@ pcsim::Machine* Attached() { return machine; }
 
 }  // namespace host
 
-uint8_t PeekByte(uint16_t seg, uint16_t off) { return At(Call(), seg, off); }
-
-uint16_t PeekWord(uint16_t seg, uint16_t off) {
-    pcsim::Machine& m = Call();
-    return uint16_t(At(m, seg, off) | At(m, seg, uint16_t(off + 1)) << 8);
-}
+uint8_t PeekByte(uint16_t seg, uint16_t off) { return Call().PeekByte(seg, off); }
+uint16_t PeekWord(uint16_t seg, uint16_t off) { return Call().PeekWord(seg, off); }
 
 void PokeByte(uint16_t seg, uint16_t off, uint8_t value) {
     pcsim::Machine& m = Call();
-    At(m, seg, off) = value;
+    m.PokeByte(seg, off, value);
     CountVideo(m, seg, off, 1);
 }
 
 void PokeWord(uint16_t seg, uint16_t off, uint16_t value) {
     pcsim::Machine& m = Call();
+    m.PokeWord(seg, off, value);
     CountVideo(m, seg, off, 1);
-    At(m, seg, off) = uint8_t(value);
-    At(m, seg, uint16_t(off + 1)) = uint8_t(value >> 8);
 }
 
 // Byte by byte from low to high, offsets wrapping inside their segments, as
