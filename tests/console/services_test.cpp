@@ -16,19 +16,12 @@
 #include "console/timing.h"
 #include "pcsim/machine.h"
 #include "platform/platform.h"
+#include "tests/console/attached_machine.h"
 #include "tests/console/fresh_process.h"
 
 namespace {
 
-// A machine that the platform calls of this scope are served by.
-class Attached {
-public:
-    explicit Attached(const pcsim::Profile& profile = pcsim::Profile{}) : machine(profile) {
-        platform::host::Attach(&machine);
-    }
-    ~Attached() { platform::host::Attach(nullptr); }
-    pcsim::Machine machine;
-};
+using Attached = AttachedMachine;
 
 // The test timer handler (fixtures/tick_handler.asm) in a free segment.
 constexpr uint16_t kHandlerSegment = 0x9000;
