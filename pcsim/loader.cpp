@@ -143,9 +143,8 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
             FlushCode(from, to);
     }
 
-    for (int reg : {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_SI, UC_X86_REG_DI, UC_X86_REG_BP,
-                    UC_X86_REG_FS, UC_X86_REG_GS})
-        SetReg16(reg, 0);
+    SetReg16(UC_X86_REG_FS, 0);
+    SetReg16(UC_X86_REG_GS, 0);
     uint32_t zero = 0;
     for (int reg : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
                     UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP})
