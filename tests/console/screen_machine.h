@@ -6,26 +6,19 @@
 #include <string>
 
 #include "console/screen.h"
-#include "pcsim/machine.h"
-#include "platform/platform.h"
+#include "tests/console/attached_machine.h"
 
-class ScreenMachine {
+class ScreenMachine : public AttachedMachine {
 public:
     ScreenMachine() {
-        platform::host::Attach(&machine);
         InitDisplay();
         attribute = 0x07;
         ClearScreen();
     }
-    ~ScreenMachine() { platform::host::Attach(nullptr); }
-    ScreenMachine(const ScreenMachine&) = delete;
-    ScreenMachine& operator=(const ScreenMachine&) = delete;
 
     // Row r of the screen with trailing blanks cut.
     std::string Line(int r) const {
         std::string text = machine.ScreenLine(r);
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
-
-    pcsim::Machine machine;
 };
