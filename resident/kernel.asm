@@ -111,7 +111,7 @@ KeyboardFilter:
         jmp .handOn
 
 .lookForKey:
-        mov bx, sp
+        ; BX = SP still: set at .restart, and the previous handler keeps BX.
         mov ah, [ss:bx+FRAME_EAX+1]
         or ah, 0x01
         call CallPreviousKeyboard
