@@ -186,6 +186,9 @@ struct Core {
     void Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right);
     void Teletype(uint8_t ch);
     void InitVideo();
+    // Mode 3 or 7 (INT 10h AH=00h): page 0 shown, every page's cursor at the
+    // top left, video memory blanked when clear is set.
+    void SetTextMode(uint8_t mode, bool clear);
 
     // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
     std::filesystem::path drive;

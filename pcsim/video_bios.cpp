@@ -19,14 +19,9 @@ uint16_t Core::VideoSegment() const {
 
 void Core::InitVideo() {
     bool mono = profile.videoMode == 7;
-    Byte(kBda, 0x49) = mono ? 7 : 3;
     SetWord(kBda, 0x4A, 80);
     SetWord(kBda, 0x4C, PageBytes(profile.rows));
-    SetWord(kBda, 0x4E, 0);
-    for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
     SetWord(kBda, 0x60, mono ? 0x0B0C : 0x0607);
-    Byte(kBda, 0x62) = 0;
-    SetWord(kBda, 0x63, mono ? 0x3B4 : 0x3D4);
     Byte(kBda, 0x65) = 0x29;  // mode control: 80x25 text, video on, blink
     uint8_t rowsByte = profile.rowsByte;
     if (rowsByte == 0xFF) rowsByte = profile.egaInfo ? uint8_t(profile.rows - 1) : 0;
@@ -34,11 +29,23 @@ void Core::InitVideo() {
     Byte(kBda, 0x85) = profile.rows == 25 ? (mono ? 14 : 16) : 8;
     crtc[0x0A] = mono ? 0x0B : 0x06;
     crtc[0x0B] = mono ? 0x0C : 0x07;
-    uint32_t base = mono ? 0xB0000 : 0xB8000;
-    for (uint32_t i = 0; i < 0x8000; i += 2) {
-        memory[base + i] = 0x20;
-        memory[base + i + 1] = 0x07;
+    SetTextMode(mono ? 7 : 3, true);
+}
+
+void Core::SetTextMode(uint8_t mode, bool clear) {
+    Byte(kBda, 0x49) = mode;
+    SetWord(kBda, 0x4E, 0);
+    Byte(kBda, 0x62) = 0;
+    SetWord(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
+    for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
+    if (clear) {
+        uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
+        for (uint32_t i = 0; i < 0x8000; i += 2) {
+            memory[base + i] = 0x20;
+            memory[base + i + 1] = 0x07;
+        }
     }
+    SetCursorPosition(0, 0, 0);
 }
 
 void Core::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
@@ -112,20 +119,7 @@ void Core::VideoService() {
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
     int cols = Word(kBda, 0x4A);
     switch (ah) {
-    case 0x00: {
-        uint8_t mode = (al & 0x7F) == 7 ? 7 : 3;
-        Byte(kBda, 0x49) = mode;
-        SetWord(kBda, 0x4E, 0);
-        Byte(kBda, 0x62) = 0;
-        SetWord(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
-        for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
-        if (!(al & 0x80)) {
-            uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
-            for (uint32_t i = 0; i < 0x8000; i += 2) memory[base + i] = 0x20, memory[base + i + 1] = 7;
-        }
-        SetCursorPosition(0, 0, 0);
-        return;
-    }
+    case 0x00: SetTextMode((al & 0x7F) == 7 ? 7 : 3, !(al & 0x80)); return;
     case 0x01:
         SetWord(kBda, 0x60, cx);
         crtc[0x0A] = uint8_t(cx >> 8);
