@@ -2,6 +2,7 @@
 // this object lives.
 #pragma once
 
+#include "console/screen.h"
 #include "pcsim/machine.h"
 #include "platform/platform.h"
 
@@ -15,3 +16,11 @@ public:
     AttachedMachine& operator=(const AttachedMachine&) = delete;
     pcsim::Machine machine;
 };
+
+// Display setup on the attached machine, step by step: InitDisplay runs only
+// once per process, these steps run again for every machine.
+inline void SetUpDisplay() {
+    DetectAdapter();
+    ReadVideoState();
+    SelectVideoWriters();
+}

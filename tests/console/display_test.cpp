@@ -22,14 +22,6 @@ using Attached = AttachedMachine;
 
 pcsim::Profile Named(const char* name) { return *pcsim::Profile::Named(name); }
 
-// Display setup on a machine, step by step (InitDisplay itself runs once per
-// process; its once-only rule has a test of its own).
-void SetUpDisplay() {
-    DetectAdapter();
-    ReadVideoState();
-    SelectVideoWriters();
-}
-
 // ------------------------------------------------------------- DetectAdapter
 
 struct AdapterCase {

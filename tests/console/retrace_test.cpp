@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "pcsim/machine.h"
 #include "platform/platform.h"
+#include "tests/console/attached_machine.h"
 
 namespace {
 
@@ -88,34 +89,26 @@ const Writer kWriters[] = {
 };
 
 TEST(VideoWriters, SynchronisedFormStoresEachCellAtTheStartOfARetrace) {
-    pcsim::Machine machine(*pcsim::Profile::Named("cga-xt"));
-    platform::host::Attach(&machine);
-    DetectAdapter();
-    ReadVideoState();
-    SelectVideoWriters();
+    AttachedMachine a(*pcsim::Profile::Named("cga-xt"));
+    SetUpDisplay();
     ASSERT_EQ(needsRetraceSync, 0xFF);
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         const std::string log = Logged(w.run);
         EXPECT_TRUE(std::regex_match(log, std::regex(std::string("(") + w.cellPattern + "){12}"))) << log;
     }
-    EXPECT_EQ(machine.ScreenLine(4).substr(0, 12), kText);
-    platform::host::Attach(nullptr);
+    EXPECT_EQ(a.machine.ScreenLine(4).substr(0, 12), kText);
 }
 
 TEST(VideoWriters, PlainFormNeverReadsTheStatusPort) {
-    pcsim::Machine machine;
-    platform::host::Attach(&machine);
-    DetectAdapter();
-    ReadVideoState();
-    SelectVideoWriters();
+    AttachedMachine a;
+    SetUpDisplay();
     ASSERT_EQ(needsRetraceSync, 0);
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         EXPECT_EQ(Logged(w.run), w.plainLog);
     }
-    EXPECT_EQ(machine.ScreenLine(4).substr(0, 12), kText);
-    platform::host::Attach(nullptr);
+    EXPECT_EQ(a.machine.ScreenLine(4).substr(0, 12), kText);
 }
 
 }  // namespace

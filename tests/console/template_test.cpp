@@ -19,9 +19,7 @@ using namespace std::string_literals;
 class Screen : public AttachedMachine {
 public:
     explicit Screen(const char* profile = "vga") : AttachedMachine(*pcsim::Profile::Named(profile)) {
-        DetectAdapter();
-        ReadVideoState();
-        SelectVideoWriters();
+        SetUpDisplay();
         // Dots make written blanks visible.
         FillCells(0, Cell('.', 0x07), cellCount);
     }
