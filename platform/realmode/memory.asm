@@ -6,21 +6,11 @@ section .text.memory progbits alloc exec
 
 global memcpy, memmove, memset, memcmp
 
+; void* memmove(void* dst, const void* src, size_t n): copies downwards when
+; the destination overlaps the end of the source. memcpy is the same routine:
+; copying in the safe direction costs it one compare.
 ; void* memcpy(void* dst, const void* src, size_t n)
 memcpy:
-        push esi
-        push edi
-        mov di, [esp+12]
-        mov si, [esp+16]
-        mov cx, [esp+20]
-        rep movsb
-        mov eax, [esp+12]
-        pop edi
-        pop esi
-        o32 ret
-
-; void* memmove(void* dst, const void* src, size_t n): copies downwards when
-; the destination overlaps the end of the source.
 memmove:
         push esi
         push edi
