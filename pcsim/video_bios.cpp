@@ -36,6 +36,7 @@ void Core::SetTextMode(uint8_t mode, bool clear) {
     Byte(kBda, 0x49) = mode;
     SetWord(kBda, 0x4E, 0);
     Byte(kBda, 0x62) = 0;
+    crtc[0x0C] = crtc[0x0D] = 0;  // the controller shows page 0 again
     SetWord(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
     for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
     if (clear) {

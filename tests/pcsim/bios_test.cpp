@@ -172,6 +172,31 @@ TEST(VideoBios, CursorShapeAndPositionReachTheCrtController) {
     EXPECT_EQ(m.GetCursor().column, 1);
 }
 
+TEST(VideoBios, ModeSetShowsPageZeroHomesTheCursorAndBlanksUnlessBitSeven) {
+    Machine m;
+    m.Interrupt(0x10, Ax(0x0501));  // page 1, its cursor moved, a letter on it
+    Regs pos = Ax(0x0200);
+    pos.bx = 0x0100;
+    pos.dx = 0x0305;
+    m.Interrupt(0x10, pos);
+    m.Interrupt(0x10, Ax(0x0E41));
+    m.PokeWord(0xB800, 0, 0x1E5A);  // 'Z' at the top left of page 0
+    m.Interrupt(0x10, Ax(0x0083));  // mode 3, video memory kept
+    EXPECT_EQ(m.PeekByte(0x40, 0x62), 0);
+    EXPECT_EQ(m.PeekWord(0x40, 0x4E), 0);
+    EXPECT_EQ(m.PeekWord(0x40, 0x52), 0);  // page 1's cursor
+    EXPECT_EQ(m.CharAt(0, 0), 'Z');
+    EXPECT_EQ(m.GetCursor().row, 0);
+    EXPECT_EQ(m.GetCursor().column, 0);
+    m.Interrupt(0x10, Ax(0x0003));
+    EXPECT_EQ(m.CharAt(0, 0), ' ');
+    EXPECT_EQ(m.AttributeAt(0, 0), 0x07);
+    m.Interrupt(0x10, Ax(0x0007));  // monochrome: B000h and the 3B4h controller
+    EXPECT_EQ(m.PeekByte(0x40, 0x49), 7);
+    EXPECT_EQ(m.PeekWord(0x40, 0x63), 0x3B4);
+    EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax, 80 << 8 | 7);
+}
+
 TEST(VideoBios, ScrollDownMovesTheWindowAndBlanksItsTopRow) {
     Machine m;
     for (int r = 0; r < 25; r++)
