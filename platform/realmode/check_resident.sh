@@ -9,7 +9,7 @@ ld=$1; nm=$2; program=$3; shift 3
 [ $# -eq 0 ] && exit 0
 tmp=$(mktemp) || exit 1
 trap 'rm -f "$tmp"' EXIT
-"$ld" -m elf_i386 -r -o "$tmp" "$@" || exit 1
+"$ld" -m elf_i386 -r -z noexecstack -o "$tmp" "$@" || exit 1
 outside=$("$nm" -u "$tmp" | awk '{print $NF}' | grep -v '^__' || true)
 if [ -n "$outside" ]; then
     echo "error: resident code or data of $(basename "$program") reference transient symbols:" >&2
