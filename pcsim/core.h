@@ -203,6 +203,8 @@ struct Core {
     uint16_t currentPsp = kRootPsp;
     uint16_t dtaSeg = kRootPsp, dtaOff = 0x80;
     std::string output;
+    // A character to the console: kept in output and shown through the BIOS.
+    void ConsoleWrite(uint8_t ch);
     void DosService();
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
     void InitDos();

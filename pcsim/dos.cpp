@@ -28,6 +28,11 @@ void Core::InitDos() {
     SetWord(kUpperMcb, 3, uint16_t(kUpperEnd - kUpperMcb - 1));
 }
 
+void Core::ConsoleWrite(uint8_t ch) {
+    output += char(ch);
+    Teletype(ch);
+}
+
 void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
     uint16_t psp = currentPsp;
     if (psp == kRootPsp) {
@@ -60,18 +65,10 @@ void Core::DosService() {
         SetCallerFlag(kFlagCF, error != 0);
     };
     switch (ah) {
-    case 0x02: {
-        uint8_t ch = uint8_t(dx);
-        output += char(ch);
-        Teletype(ch);
-        return;
-    }
+    case 0x02: ConsoleWrite(uint8_t(dx)); return;
     case 0x09: {
         uint32_t a = (uint32_t(ds) << 4) + dx;
-        for (size_t n = 0; n < 0x10000 && memory[a] != '$'; n++, a++) {
-            output += char(memory[a]);
-            Teletype(memory[a]);
-        }
+        for (size_t n = 0; n < 0x10000 && memory[a] != '$'; n++, a++) ConsoleWrite(memory[a]);
         return;
     }
     case 0x1A: dtaSeg = ds; dtaOff = dx; return;

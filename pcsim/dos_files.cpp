@@ -280,10 +280,7 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
     *done = 0;
     count = uint16_t(std::min<size_t>(count, kMemorySize - linear));
     if (f.console) {
-        for (uint16_t i = 0; i < count; i++) {
-            output += char(memory[linear + i]);
-            Teletype(memory[linear + i]);
-        }
+        for (uint16_t i = 0; i < count; i++) ConsoleWrite(memory[linear + i]);
         *done = count;
         return 0;
     }
