@@ -170,23 +170,19 @@ TEST(Tone, ErrorBeepIs200HzFor500msOfVirtualTime) {
 
 // -------------------------------------------------------------------- keyboard
 
+// A waiting code of 0 peeks as FFFFh, so that 0 always means none.
 TEST(Keyboard, PeekShowsTheWaitingKeyAndReadTakesIt) {
-    Attached a;
-    EXPECT_EQ(PeekKey(), 0);
-    a.machine.PressKey(0x1E61);
-    EXPECT_EQ(PeekKey(), 0x1E61);
-    EXPECT_EQ(PeekKey(), 0x1E61);
-    EXPECT_EQ(ReadKey(), 0x1E61);
-    EXPECT_EQ(PeekKey(), 0);
-}
-
-TEST(Keyboard, AWaitingCodeOfZeroPeeksAsFFFFAndStays) {
-    Attached a;
-    a.machine.PressKey(0x0000);
-    EXPECT_EQ(PeekKey(), 0xFFFF);
-    EXPECT_EQ(PeekKey(), 0xFFFF);
-    EXPECT_EQ(ReadKey(), 0x0000);
-    EXPECT_EQ(PeekKey(), 0);
+    struct Case { uint16_t key, peeked; };
+    for (const Case& c : {Case{0x1E61, 0x1E61}, Case{0x0000, 0xFFFF}}) {
+        SCOPED_TRACE(c.key);
+        Attached a;
+        EXPECT_EQ(PeekKey(), 0);
+        a.machine.PressKey(c.key);
+        EXPECT_EQ(PeekKey(), c.peeked);
+        EXPECT_EQ(PeekKey(), c.peeked);
+        EXPECT_EQ(ReadKey(), c.key);
+        EXPECT_EQ(PeekKey(), 0);
+    }
 }
 
 TEST(Keyboard, ReadKeyWaitsForAKeyTypedLater) {
