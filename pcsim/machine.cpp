@@ -247,20 +247,23 @@ void Machine::SetForegroundStack(uint16_t ss, uint16_t sp) {
     core_->foregroundSp = sp;
 }
 
+namespace {
+
+// The registers an interrupt from the host takes and gives back, besides FLAGS.
+constexpr std::pair<int, uint16_t Regs::*> kInterruptRegs[] = {
+    {UC_X86_REG_AX, &Regs::ax}, {UC_X86_REG_BX, &Regs::bx}, {UC_X86_REG_CX, &Regs::cx},
+    {UC_X86_REG_DX, &Regs::dx}, {UC_X86_REG_SI, &Regs::si}, {UC_X86_REG_DI, &Regs::di},
+    {UC_X86_REG_BP, &Regs::bp}, {UC_X86_REG_DS, &Regs::ds}, {UC_X86_REG_ES, &Regs::es},
+};
+
+}  // namespace
+
 Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     Core& c = *core_;
     if (!c.savedContext) uc_context_alloc(c.uc, &c.savedContext);
     uc_context_save(c.uc, c.savedContext);
     bool wasHalted = c.halted;
-    c.SetReg16(UC_X86_REG_AX, in.ax);
-    c.SetReg16(UC_X86_REG_BX, in.bx);
-    c.SetReg16(UC_X86_REG_CX, in.cx);
-    c.SetReg16(UC_X86_REG_DX, in.dx);
-    c.SetReg16(UC_X86_REG_SI, in.si);
-    c.SetReg16(UC_X86_REG_DI, in.di);
-    c.SetReg16(UC_X86_REG_BP, in.bp);
-    c.SetReg16(UC_X86_REG_DS, in.ds);
-    c.SetReg16(UC_X86_REG_ES, in.es);
+    for (auto [reg, field] : kInterruptRegs) c.SetReg16(reg, in.*field);
     c.SetFlags(in.flags | 0x0002);
     c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
     c.SetReg16(UC_X86_REG_SP, c.foregroundSp);
@@ -277,15 +280,7 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
         if (r.stop == Stop::WaitingForInput) break;
     }
     Regs out;
-    out.ax = c.Reg16(UC_X86_REG_AX);
-    out.bx = c.Reg16(UC_X86_REG_BX);
-    out.cx = c.Reg16(UC_X86_REG_CX);
-    out.dx = c.Reg16(UC_X86_REG_DX);
-    out.si = c.Reg16(UC_X86_REG_SI);
-    out.di = c.Reg16(UC_X86_REG_DI);
-    out.bp = c.Reg16(UC_X86_REG_BP);
-    out.ds = c.Reg16(UC_X86_REG_DS);
-    out.es = c.Reg16(UC_X86_REG_ES);
+    for (auto [reg, field] : kInterruptRegs) out.*field = c.Reg16(reg);
     out.flags = uint16_t(c.Flags());
     uc_context_restore(c.uc, c.savedContext);
     c.halted = wasHalted;
