@@ -22,8 +22,6 @@ extern FunctionKeyList EditorKeyList;   // the 48 function keys and their curren
 // the next: entry index and screen row (7 to 16).
 extern uint16_t ListRow;
 extern uint16_t ListIndex;
-extern uint16_t ListCount;   // entries of the list being shown: 48 or 73
-extern bool EditorDone;
 
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;

@@ -29,6 +29,10 @@ constexpr uint16_t FUNCTION_VALUE_WIDTH = 25;
 constexpr uint16_t SUBSTITUTE_NAME_WIDTH = 25;
 constexpr uint16_t PAGE_LINES = 9;
 
+uint16_t EntryCount(KeyListMode mode) {
+    return mode == KeyListMode::FunctionKeys ? FUNCTION_KEY_COUNT : SUBSTITUTE_KEY_COUNT;
+}
+
 uint16_t NameColumn(KeyListMode mode) {
     return mode == KeyListMode::FunctionKeys ? FUNCTION_NAME_COLUMN : SUBSTITUTE_NAME_COLUMN;
 }
@@ -60,9 +64,11 @@ void ScrollList(KeyListMode mode, int16_t lines) {
     }
 }
 
-// The list's movement state; index is the highlighted entry, onRow its row.
+// The list's movement state; index is the highlighted entry of the count
+// entries, onRow its row.
 struct ListCursor {
     KeyListMode mode;
+    uint16_t count;
     uint16_t index;
     uint16_t onRow;
 
@@ -88,7 +94,7 @@ struct ListCursor {
         Highlight();
     }
     void Down() {
-        if (index + 1 >= ListCount) return;
+        if (index + 1 >= count) return;
         Unhighlight();
         if (onRow < LIST_BOTTOM_ROW) ++onRow;
         else ScrollList(mode, 1);
@@ -108,13 +114,13 @@ struct ListCursor {
     }
     void PageDown() {
         if (onRow == LIST_BOTTOM_ROW) {
-            if (index < ListCount - PAGE_LINES) {
+            if (index < count - PAGE_LINES) {
                 const uint16_t top = index;
                 index = static_cast<uint16_t>(index + PAGE_LINES);
                 Redraw(top);
             } else {
-                index = static_cast<uint16_t>(ListCount - 1);
-                Redraw(static_cast<uint16_t>(ListCount - LIST_WINDOW_ROWS));
+                index = static_cast<uint16_t>(count - 1);
+                Redraw(static_cast<uint16_t>(count - LIST_WINDOW_ROWS));
             }
             return;
         }
@@ -129,9 +135,9 @@ struct ListCursor {
         Redraw(0);
     }
     void End() {
-        index = static_cast<uint16_t>(ListCount - 1);
+        index = static_cast<uint16_t>(count - 1);
         onRow = LIST_BOTTOM_ROW;
-        Redraw(static_cast<uint16_t>(ListCount - LIST_WINDOW_ROWS));
+        Redraw(static_cast<uint16_t>(count - LIST_WINDOW_ROWS));
     }
 };
 
@@ -179,7 +185,7 @@ uint16_t RunKeyList(KeyListMode mode) {
         RenderTemplate(SubstituteKeyScreen, EditorPalette, nullptr);
     }
 
-    ListCursor list{mode, 0, LIST_TOP_ROW};
+    ListCursor list{mode, EntryCount(mode), 0, LIST_TOP_ROW};
     if (mode == KeyListMode::FunctionKeys) {
         list.index = ListIndex;
         list.onRow = ListRow;

@@ -27,8 +27,6 @@ FileDescriptionText FileDescription;
 FunctionKeyList EditorKeyList;
 uint16_t ListRow;
 uint16_t ListIndex;
-uint16_t ListCount;
-bool EditorDone;
 Palette EditorPalette;
 
 namespace {
@@ -36,8 +34,6 @@ namespace {
 constexpr uint16_t KEY_ESC = 0x011B;
 constexpr uint16_t TITLE_SCREEN_ROW = TITLE_ROW;
 constexpr uint16_t TITLE_WAIT_MS = 1000;
-constexpr uint16_t FUNCTION_KEY_LIST_COUNT = FUNCTION_KEY_COUNT;
-constexpr uint16_t SUBSTITUTE_KEY_LIST_COUNT = SUBSTITUTE_KEY_COUNT;
 constexpr uint16_t DESCRIPTION_FIELD_CHARS = DESCRIPTION_CHARS;
 constexpr uint16_t EXIT_OK = 0;
 constexpr uint16_t EXIT_FAILED = 1;
@@ -144,17 +140,16 @@ extern "C" uint16_t ProgramMain() {
     bool saved = true;
     ListRow = LIST_TOP_ROW;
     ListIndex = 0;
-    while (!EditorDone) {
-        ListCount = FUNCTION_KEY_LIST_COUNT;
+    bool done = false;
+    while (!done) {
         const uint16_t picked = RunKeyList(KeyListMode::FunctionKeys);
         if (picked == LIST_ABORT) {
-            EditorDone = true;
+            done = true;
         } else if (picked == LIST_SAVE) {
             saved = SaveKeyFile();
             ClearScreen();
-            EditorDone = true;
+            done = true;
         } else {
-            ListCount = SUBSTITUTE_KEY_LIST_COUNT;
             const uint16_t substitute = RunKeyList(KeyListMode::SubstituteKeys);
             if (substitute != LIST_ABORT) EditorKeyList[picked].value = substitute;
         }
