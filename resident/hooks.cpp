@@ -16,7 +16,6 @@ constexpr uint16_t PSP_HANDLE_TABLE = 0x18;
 constexpr uint16_t PSP_HANDLES = 20;
 constexpr uint16_t PSP_ENVIRONMENT_WORD = 0x2C;
 constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
-constexpr uint16_t HEADER_SIGNATURE_IN_PSP = 0x100;
 constexpr uint8_t MCB_MIDDLE = 'M';
 
 void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
@@ -30,8 +29,8 @@ void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
 
 // A candidate segment that carries our identifier and a genuine PSP link.
 bool IsResidentCopy(uint16_t x, uint16_t id0, uint16_t id1) {
-    return PeekWord(x, 0x00) == CODE_SIGNATURE && PeekWord(x, 0x02) == id0 && PeekWord(x, 0x04) == id1 &&
-           static_cast<uint16_t>(PeekWord(x, 0x0C) + 8) == x;
+    return PeekWord(x, HEADER_SIGNATURE) == CODE_SIGNATURE && PeekWord(x, HEADER_IDENTIFIER) == id0 &&
+           PeekWord(x, HEADER_IDENTIFIER + 2) == id1 && static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) + 8) == x;
 }
 
 uint16_t ScanDown(uint16_t from, uint16_t to, uint16_t id0, uint16_t id1) {
@@ -90,7 +89,7 @@ void InstallTimerTick() { HookVector(0x08, TimerTick, PreviousTimer, &TimerHook)
 uint16_t FindResidentCopy() {
     const uint16_t cs = CodeSegment();
     const uint16_t psp = static_cast<uint16_t>(cs - CODE_SEGMENT_ABOVE_PSP);
-    const uint16_t id0 = PeekWord(cs, 0x02), id1 = PeekWord(cs, 0x04);
+    const uint16_t id0 = PeekWord(cs, HEADER_IDENTIFIER), id1 = PeekWord(cs, HEADER_IDENTIFIER + 2);
     uint16_t x;
     if (cs < LOADED_HIGH_CODE_SEGMENT) {
         x = ScanDown(psp, CONVENTIONAL_FIRST, id0, id1);
@@ -101,8 +100,8 @@ uint16_t FindResidentCopy() {
     }
     if (!x) return 0;
     RemoteCodeSegment = x;
-    RemoteDataSegment = PeekWord(x, 0x0A);
-    return PeekWord(x, 0x06);
+    RemoteDataSegment = PeekWord(x, HEADER_DATA_SEGMENT);
+    return PeekWord(x, HEADER_VERSION);
 }
 
 uint16_t RemoveResidentCopy() {
@@ -113,24 +112,25 @@ uint16_t RemoveResidentCopy() {
         Interrupt(0x28, idle);
     }
     DisableInterrupts();
-    if (PeekByte(x, 0x12) != 0) return 0;
-    const uint16_t head = PeekWord(y, PeekWord(x, 0x0E));
-    for (uint16_t at = head; at; at = PeekWord(y, at)) {
-        const uint16_t segment = PeekWord(0, static_cast<uint16_t>(PeekWord(y, at + 6) * 4 + 2));
+    if (PeekByte(x, HEADER_BUSY_FLAGS) != 0) return 0;
+    const uint16_t head = PeekWord(y, PeekWord(x, HEADER_HOOK_LIST));
+    for (uint16_t at = head; at; at = PeekWord(y, at + offsetof(HookRecord, next))) {
+        const uint16_t vector = PeekWord(y, at + offsetof(HookRecord, vector));
+        const uint16_t segment = PeekWord(0, static_cast<uint16_t>(vector * 4 + 2));
         if (segment != x && segment != y) return 0;
     }
-    for (uint16_t at = head; at; at = PeekWord(y, at)) {
-        const uint16_t entry = static_cast<uint16_t>(PeekWord(y, at + 6) * 4);
-        PokeWord(0, entry, PeekWord(y, at + 2));
-        PokeWord(0, entry + 2, PeekWord(y, at + 4));
+    for (uint16_t at = head; at; at = PeekWord(y, at + offsetof(HookRecord, next))) {
+        const uint16_t entry = static_cast<uint16_t>(PeekWord(y, at + offsetof(HookRecord, vector)) * 4);
+        PokeWord(0, entry, PeekWord(y, at + offsetof(HookRecord, oldOffset)));
+        PokeWord(0, entry + 2, PeekWord(y, at + offsetof(HookRecord, oldSegment)));
     }
-    const uint16_t q = static_cast<uint16_t>(PeekWord(x, 0x0C) - 8);
+    const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
     Dos(0x5000, q);
     for (uint16_t h = 0; h < PSP_HANDLES; ++h) {
         if (PeekByte(q, PSP_HANDLE_TABLE + h) != 0xFF) Dos(0x3E00, h);
     }
     Dos(0x5000, PspSegment);
-    PokeWord(q, HEADER_SIGNATURE_IN_PSP, SIGNATURE_UNLOADED);
+    PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
     const uint16_t env = PeekWord(q, PSP_ENVIRONMENT_WORD);
     if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, 1) == q) Dos(0x4900, 0, env);
     Dos(0x4900, 0, q);

@@ -15,8 +15,6 @@ namespace {
 
 constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;
 constexpr uint16_t PROGRAM_DATA_PARAGRAPH = PROGRAM_DATA_OFFSET / 16;
-constexpr uint16_t HEADER_DATA_SEGMENT_WORD = 0x0A;
-constexpr uint16_t HEADER_BUSY_BYTE = 0x12;
 
 void GoResident(uint32_t exitCode) {
     const uint16_t dataSegment = DataSegment(), codeSegment = CodeSegment();
@@ -54,9 +52,9 @@ void GoResident(uint32_t exitCode) {
 
     DisableInterrupts();
     ResidentMoveHook();
-    PokeWord(codeSegment, HEADER_DATA_SEGMENT_WORD, static_cast<uint16_t>(dataSegment - shift));
+    PokeWord(codeSegment, HEADER_DATA_SEGMENT, static_cast<uint16_t>(dataSegment - shift));
     DataEnd = static_cast<uint16_t>((DataEnd + 15) & ~0xF);
-    PokeByte(codeSegment, HEADER_BUSY_BYTE, 0);
+    PokeByte(codeSegment, HEADER_BUSY_FLAGS, 0);
     ResidentExit(source, target, static_cast<uint16_t>(DataEnd - source), keep, Lo(static_cast<uint16_t>(exitCode)));
 }
 

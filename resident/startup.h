@@ -21,10 +21,21 @@ struct CodeHeader {
     uint16_t zero16;
 };
 static_assert(sizeof(CodeHeader) == 24);
-static_assert(__builtin_offsetof(CodeHeader, dataSegment) == 0x0A);
-static_assert(__builtin_offsetof(CodeHeader, pspPlus8) == 0x0C);
-static_assert(__builtin_offsetof(CodeHeader, hookListOffset) == 0x0E);
-static_assert(__builtin_offsetof(CodeHeader, busyFlags) == 0x12);
+
+// Where the header's fields lie, for reading a header with PeekWord and
+// PeekByte (this program's at CodeSegment(), a resident copy's at its own).
+constexpr uint16_t HEADER_SIGNATURE = __builtin_offsetof(CodeHeader, signature);
+constexpr uint16_t HEADER_IDENTIFIER = __builtin_offsetof(CodeHeader, identifier);
+constexpr uint16_t HEADER_VERSION = __builtin_offsetof(CodeHeader, version);
+constexpr uint16_t HEADER_DATA_SEGMENT = __builtin_offsetof(CodeHeader, dataSegment);
+constexpr uint16_t HEADER_PSP_PLUS_8 = __builtin_offsetof(CodeHeader, pspPlus8);
+constexpr uint16_t HEADER_HOOK_LIST = __builtin_offsetof(CodeHeader, hookListOffset);
+constexpr uint16_t HEADER_BUSY_FLAGS = __builtin_offsetof(CodeHeader, busyFlags);
+static_assert(HEADER_SIGNATURE == 0x00 && HEADER_IDENTIFIER == 0x02 && HEADER_VERSION == 0x06,
+              "as in resident/startup.inc");
+static_assert(HEADER_DATA_SEGMENT == 0x0A && HEADER_PSP_PLUS_8 == 0x0C && HEADER_HOOK_LIST == 0x0E &&
+                  HEADER_BUSY_FLAGS == 0x12,
+              "as in resident/startup.inc");
 
 constexpr uint16_t CODE_SIGNATURE = 0x5452;   // 'R', 'T' stored low byte first
 constexpr uint16_t SIGNATURE_ENDED = 0x0000;
