@@ -18,13 +18,14 @@ namespace {
 constexpr uint8_t BACKQUOTE = 0x60;
 constexpr uint16_t UNSET = 0xFFFF;
 
-// The cells that output from the current position may fill before the end of
+// How many of count cells from the current position on lie before the end of
 // the screen, and the byte offset of the first of them.
-uint16_t CellsLeft(uint16_t& offset) {
+uint16_t CellsOnScreen(uint16_t count, uint16_t& offset) {
     const uint32_t cell = static_cast<uint32_t>(row) * columns + column;
     if (row >= rows || cell >= cellCount) return 0;
     offset = static_cast<uint16_t>(cell * 2);
-    return static_cast<uint16_t>(cellCount - cell);
+    const uint16_t left = static_cast<uint16_t>(cellCount - cell);
+    return count < left ? count : left;
 }
 
 void ClampColumn() {
@@ -34,20 +35,15 @@ void ClampColumn() {
 }  // namespace
 
 void WriteRun(const char* text, uint16_t count) {
-    if (count == 0) return;
     uint16_t offset = 0;
-    const uint16_t left = CellsLeft(offset);
-    const uint16_t stored = count < left ? count : left;
-    if (stored != 0) StoreText(offset, text, stored, attribute);
+    if (const uint16_t stored = CellsOnScreen(count, offset)) StoreText(offset, text, stored, attribute);
     column = static_cast<uint16_t>(column + count);
 }
 
 void RepeatChar(char ch, uint16_t count) {
-    if (count == 0) return;
     uint16_t offset = 0;
-    const uint16_t left = CellsLeft(offset);
-    const uint16_t stored = count < left ? count : left;
-    if (stored != 0) FillCells(offset, Cell(static_cast<uint8_t>(ch), attribute), stored);
+    if (const uint16_t stored = CellsOnScreen(count, offset))
+        FillCells(offset, Cell(static_cast<uint8_t>(ch), attribute), stored);
     column = static_cast<uint16_t>(column + count);
 }
 
