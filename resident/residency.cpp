@@ -13,8 +13,8 @@ extern "C" uint8_t __resident_code_end[];   // linker: end of the resident objec
 
 namespace {
 
-constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;
-constexpr uint16_t PROGRAM_DATA_PARAGRAPH = PROGRAM_DATA_OFFSET / 16;
+constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;   // a paragraph boundary
+static_assert(PROGRAM_DATA_OFFSET % 16 == 0);
 
 void GoResident(uint32_t exitCode) {
     const uint16_t dataSegment = DataSegment(), codeSegment = CodeSegment();
@@ -23,13 +23,9 @@ void GoResident(uint32_t exitCode) {
 
     // The moved part starts with the paragraph that holds the first resident word.
     uint16_t source = PROGRAM_DATA_OFFSET;
-    uint16_t sourceSegment = dataSegment + PROGRAM_DATA_PARAGRAPH;
     const int32_t beyondProgramData = int32_t(ResidentDataMark) + 2 - PROGRAM_DATA_OFFSET;
-    if (beyondProgramData > 0) {
-        const uint16_t b = static_cast<uint16_t>(beyondProgramData) & ~0xF;
-        source = static_cast<uint16_t>(PROGRAM_DATA_OFFSET + b);
-        sourceSegment = static_cast<uint16_t>(dataSegment + PROGRAM_DATA_PARAGRAPH + b / 16);
-    }
+    if (beyondProgramData > 0) source = static_cast<uint16_t>(source + (beyondProgramData & ~0xF));
+    const uint16_t sourceSegment = static_cast<uint16_t>(dataSegment + source / 16);
 
     // This build has no writer block of its own behind the resident code: its
     // place is the end of the resident objects' code.
