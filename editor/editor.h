@@ -18,11 +18,6 @@ extern char FileName[FILE_NAME_BYTES];
 extern FileDescriptionText FileDescription;
 extern FunctionKeyList EditorKeyList;   // the 48 function keys and their current values
 
-// The function-key list's highlight survives from one call of RunKeyList to
-// the next: entry index and screen row (7 to 16).
-extern uint16_t ListRow;
-extern uint16_t ListIndex;
-
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;
 
@@ -39,17 +34,11 @@ enum class KeyListMode : uint16_t { FunctionKeys = 0, SubstituteKeys = 1 };
 constexpr uint16_t LIST_ABORT = 0xFFFF;
 constexpr uint16_t LIST_SAVE = 0xFFFE;
 
-constexpr uint16_t LIST_TOP_ROW = 7;
-constexpr uint16_t LIST_BOTTOM_ROW = 16;
-constexpr uint16_t LIST_WINDOW_ROWS = 10;
-
 // Shows the mode's screen and lets the user pick. Function keys: the chosen
 // index (0 to 47), LIST_SAVE or LIST_ABORT; substitute keys: the chosen key
-// code or LIST_ABORT.
+// code or LIST_ABORT. The function-key list comes back with the entry it
+// last returned highlighted on the same row.
 uint16_t RunKeyList(KeyListMode mode);
-void DrawKeyList(KeyListMode mode, uint16_t top);
-void DrawKeyRow(uint16_t atRow, uint16_t entry, bool highlighted, KeyListMode mode);
-void ShowCurrentValue(uint16_t index);
 
 // ---------------------------------------------------------------------------
 // Key file.

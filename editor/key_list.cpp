@@ -21,6 +21,10 @@ constexpr uint8_t SCAN_DOWN = 0x50;
 constexpr uint8_t SCAN_PGUP = 0x49;
 constexpr uint8_t SCAN_PGDN = 0x51;
 
+constexpr uint16_t LIST_TOP_ROW = 7;
+constexpr uint16_t LIST_BOTTOM_ROW = 16;
+constexpr uint16_t LIST_WINDOW_ROWS = 10;
+
 constexpr uint16_t FUNCTION_NAME_COLUMN = 11;
 constexpr uint16_t FUNCTION_VALUE_COLUMN = 31;
 constexpr uint16_t SUBSTITUTE_NAME_COLUMN = 28;
@@ -63,6 +67,40 @@ void ScrollList(KeyListMode mode, int16_t lines) {
         ScrollWindow(SUBSTITUTE_NAME_WIDTH, LIST_WINDOW_ROWS, lines);
     }
 }
+
+void ShowCurrentValue(uint16_t index) {
+    RenderTemplate(ValueArrow, nullptr, nullptr);
+    RenderTemplate(ValueName(EditorKeyList, index), nullptr, nullptr);
+}
+
+void DrawKeyRow(uint16_t atRow, uint16_t entry, bool highlighted, KeyListMode mode) {
+    const uint8_t plain = attribute;
+    column = NameColumn(mode);
+    row = atRow;
+    if (highlighted) attribute = HighlightAttribute();
+    RenderTemplate(mode == KeyListMode::FunctionKeys ? EditorKeyList[entry].name : SubstituteKeys[entry].name, nullptr,
+                   nullptr);
+    attribute = plain;
+}
+
+void DrawKeyList(KeyListMode mode, uint16_t top) {
+    const char* blanks = mode == KeyListMode::FunctionKeys ? FunctionWindowBlanks : SubstituteWindowBlanks;
+    for (uint16_t r = LIST_TOP_ROW; r <= LIST_BOTTOM_ROW; ++r) {
+        column = NameColumn(mode);
+        row = r;
+        RenderTemplate(blanks, nullptr, nullptr);
+    }
+    for (uint16_t r = 0; r < LIST_WINDOW_ROWS; ++r) {
+        const uint16_t entry = static_cast<uint16_t>(top + r);
+        DrawKeyRow(static_cast<uint16_t>(LIST_TOP_ROW + r), entry, false, mode);
+        if (mode == KeyListMode::FunctionKeys) ShowCurrentValue(entry);
+    }
+}
+
+// The function-key list's highlight survives from one call of RunKeyList to
+// the next: entry index and screen row.
+uint16_t functionKeyIndex = 0;
+uint16_t functionKeyRow = LIST_TOP_ROW;
 
 // The list's movement state; index is the highlighted entry of the count
 // entries, onRow its row.
@@ -143,35 +181,6 @@ struct ListCursor {
 
 }  // namespace
 
-void ShowCurrentValue(uint16_t index) {
-    RenderTemplate(ValueArrow, nullptr, nullptr);
-    RenderTemplate(ValueName(EditorKeyList, index), nullptr, nullptr);
-}
-
-void DrawKeyRow(uint16_t atRow, uint16_t entry, bool highlighted, KeyListMode mode) {
-    const uint8_t plain = attribute;
-    column = NameColumn(mode);
-    row = atRow;
-    if (highlighted) attribute = HighlightAttribute();
-    RenderTemplate(mode == KeyListMode::FunctionKeys ? EditorKeyList[entry].name : SubstituteKeys[entry].name, nullptr,
-                   nullptr);
-    attribute = plain;
-}
-
-void DrawKeyList(KeyListMode mode, uint16_t top) {
-    const char* blanks = mode == KeyListMode::FunctionKeys ? FunctionWindowBlanks : SubstituteWindowBlanks;
-    for (uint16_t r = LIST_TOP_ROW; r <= LIST_BOTTOM_ROW; ++r) {
-        column = NameColumn(mode);
-        row = r;
-        RenderTemplate(blanks, nullptr, nullptr);
-    }
-    for (uint16_t r = 0; r < LIST_WINDOW_ROWS; ++r) {
-        const uint16_t entry = static_cast<uint16_t>(top + r);
-        DrawKeyRow(static_cast<uint16_t>(LIST_TOP_ROW + r), entry, false, mode);
-        if (mode == KeyListMode::FunctionKeys) ShowCurrentValue(entry);
-    }
-}
-
 uint16_t RunKeyList(KeyListMode mode) {
     attribute = 0x70;
     ClearScreen();
@@ -187,8 +196,8 @@ uint16_t RunKeyList(KeyListMode mode) {
 
     ListCursor list{mode, EntryCount(mode), 0, LIST_TOP_ROW};
     if (mode == KeyListMode::FunctionKeys) {
-        list.index = ListIndex;
-        list.onRow = ListRow;
+        list.index = functionKeyIndex;
+        list.onRow = functionKeyRow;
     }
     list.Redraw(list.Top());
     HideCursor();
@@ -197,8 +206,8 @@ uint16_t RunKeyList(KeyListMode mode) {
         const uint16_t key = ReadKey();
         if (key == KEY_ENTER) {
             if (mode == KeyListMode::SubstituteKeys) return SubstituteKeys[list.index].code;
-            ListRow = list.onRow;
-            ListIndex = list.index;
+            functionKeyRow = list.onRow;
+            functionKeyIndex = list.index;
             return list.index;
         }
         if (key == KEY_ESC) return LIST_ABORT;

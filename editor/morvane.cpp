@@ -25,8 +25,6 @@ const bool SplitStopsAtUnloadOption = false;
 char FileName[FILE_NAME_BYTES];
 FileDescriptionText FileDescription;
 FunctionKeyList EditorKeyList;
-uint16_t ListRow;
-uint16_t ListIndex;
 Palette EditorPalette;
 
 namespace {
@@ -138,8 +136,6 @@ extern "C" uint16_t ProgramMain() {
     RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_FIELD_CHARS);   // Esc keeps the text too
 
     bool saved = true;
-    ListRow = LIST_TOP_ROW;
-    ListIndex = 0;
     bool done = false;
     while (!done) {
         const uint16_t picked = RunKeyList(KeyListMode::FunctionKeys);
