@@ -271,25 +271,19 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     c.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
     c.halted = false;
     c.hostReturned = false;
-    RunResult r{};
-    while (!c.hostReturned) {
-        r = c.Execute(0);
-        if (c.hostReturned || r.stop == Stop::Error || r.stop == Stop::Exited || r.stop == Stop::Resident)
-            break;
-        // Waiting for a key inside the interrupt: time passes until one is queued.
-        if (r.stop == Stop::WaitingForInput) break;
-    }
+    // With no deadline the CPU runs until the stub's interrupt comes back, or
+    // the program ends, an error stops it, or it waits for a key none queued.
+    RunResult r = c.Execute(0);
     Regs out;
     for (auto [reg, field] : kInterruptRegs) out.*field = c.Reg16(reg);
     out.flags = uint16_t(c.Flags());
     uc_context_restore(c.uc, c.savedContext);
     c.halted = wasHalted;
-    if (!c.hostReturned) {
-        c.hostReturned = false;
+    bool returned = c.hostReturned;
+    c.hostReturned = false;
+    if (!returned)
         throw std::runtime_error("pcsim: interrupt " + std::to_string(vector) + " did not return: " +
                                  StopName(r.stop) + (r.error.empty() ? "" : ": " + r.error));
-    }
-    c.hostReturned = false;
     return out;
 }
 

@@ -87,6 +87,16 @@ TEST(MachineCore, InterruptFromHostGoesThroughIvtHooks) {
     EXPECT_TRUE(r.flags & kCF);
 }
 
+TEST(MachineCore, HostInterruptThatWaitsForAKeyThrowsAndLeavesTheMachineUsable) {
+    Machine m;
+    EXPECT_THROW(m.Interrupt(0x16, Ax(0x0000)), std::runtime_error);  // no key to read
+    m.PressKey(0x1E61);
+    EXPECT_EQ(m.Interrupt(0x16, Ax(0x0000)).ax, 0x1E61);
+    RunResult r = m.AdvanceTicks(2);
+    ASSERT_EQ(r.stop, Stop::TimeReached) << r.error;
+    EXPECT_EQ(m.PeekWord(0x40, 0x6C), 2);
+}
+
 TEST(MachineCore, HostInterruptDuringATickHandlerLeavesItIntact) {
     // An INT 08h hook that works after the BIOS handler returned to it:
     // pushf; call far [cs:10h]; inc word [cs:14h]; iret.
