@@ -65,7 +65,8 @@ static_assert(offsetof(TaskRecord, es) == 2 && offsetof(TaskRecord, ebp) == 4 &&
 
 extern "C" {
 // --- Resident code segment (addresses are offsets in the code segment; reach
-// them with CodeByte / CodeWord below, never through DS) --------------------
+// them with platform Peek/Poke at CodeSegment(), Offset16(&name), never
+// through DS) ----------------------------------------------------------------
 extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask;
 extern uint16_t PreviousKeyboard[2], PreviousTimer[2];   // offset, segment
 extern uint16_t WakeCount;
