@@ -30,16 +30,19 @@ Palette EditorPalette;
 namespace {
 
 constexpr uint16_t KEY_ESC = 0x011B;
-constexpr uint16_t TITLE_SCREEN_ROW = TITLE_ROW;
 constexpr uint16_t TITLE_WAIT_MS = 1000;
-constexpr uint16_t DESCRIPTION_FIELD_CHARS = DESCRIPTION_CHARS;
 constexpr uint16_t EXIT_OK = 0;
 constexpr uint16_t EXIT_FAILED = 1;
 
-uint16_t NormalEnd() {
+// Every end: the cursor as it was at start, the screen cleared to 0x07.
+void RestoreScreen() {
     RestoreCursor();
     attribute = 0x07;
     ClearScreen();
+}
+
+uint16_t NormalEnd() {
+    RestoreScreen();
     return EXIT_OK;
 }
 
@@ -48,9 +51,7 @@ uint16_t NormalEnd() {
 // name was typed, the row below the title box when it came from the command
 // line.
 uint16_t InvalidNameExit(uint16_t nameKey, const char* name) {
-    RestoreCursor();
-    attribute = 0x07;
-    ClearScreen();
+    RestoreScreen();
     RenderTemplate(InvalidNameMessage, nullptr, nullptr);
     errorBeep();
     PrintFormatted("\nResult = %x\n", nameKey);
@@ -61,9 +62,7 @@ uint16_t InvalidNameExit(uint16_t nameKey, const char* name) {
 // The save failed: the report stands where the output name was typed, and
 // the cursor goes to the start of the row below it.
 uint16_t SaveFailedExit() {
-    RestoreCursor();
-    attribute = 0x07;
-    ClearScreen();
+    RestoreScreen();
     column = PROMPT_FIELD_COLUMN;
     row = PROMPT_FIELD_ROW;
     RenderTemplate(SaveFailedMessage, nullptr, nullptr);
@@ -100,7 +99,7 @@ extern "C" uint16_t ProgramMain() {
     // Centred on 80 columns and wider; a narrower screen starts it at column 0.
     const int16_t titleColumn = static_cast<int16_t>(static_cast<int16_t>(columns - (TITLE_BOX_COLUMNS + 1)) / 2);
     column = titleColumn > 0 ? static_cast<uint16_t>(titleColumn) : 0;
-    row = TITLE_SCREEN_ROW;
+    row = TITLE_ROW;
     RenderTemplate(TitleScreen, EditorPalette, nullptr);
     CalibrateDelay();
     DelayMs(TITLE_WAIT_MS);
@@ -133,7 +132,7 @@ extern "C" uint16_t ProgramMain() {
         DosDelete(FileName);
     }
 
-    RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_FIELD_CHARS);   // Esc keeps the text too
+    RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_CHARS);   // Esc keeps the text too
 
     bool saved = true;
     bool done = false;
