@@ -285,12 +285,12 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
         return 0;
     }
     if (f.access == 0) return 5;
-    struct stat st{};
-    fstat(f.fd, &st);
     if (count == 0) {
         if (ftruncate(f.fd, f.position) != 0) return 5;
         return 0;
     }
+    struct stat st{};
+    fstat(f.fd, &st);
     uint64_t end = uint64_t(f.position) + count;
     uint64_t growth = end > uint64_t(st.st_size) ? end - uint64_t(st.st_size) : 0;
     uint16_t allowed = count;

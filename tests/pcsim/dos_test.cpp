@@ -336,6 +336,23 @@ TEST(DosFiles, FindHonoursTheAttributeMaskAndFillsTheRecord) {
     EXPECT_EQ(get.bx, 0x3000);
 }
 
+TEST(DosFiles, WriteOfNoBytesCutsTheFileAtThePosition) {
+    Machine m;
+    Dos dos{m};
+    m.PutFile("NOTE.TXT", "hello world");
+    Regs o = dos.WithName(0x3D02, "NOTE.TXT");
+    ASSERT_EQ(dos.Error(o), 0);
+    Regs seek = Ax(0x4200);
+    seek.bx = o.ax;
+    seek.dx = 5;
+    EXPECT_EQ(dos.Call(seek).ax, 5);
+    Regs w = dos.Io(0x4000, o.ax, 0);
+    EXPECT_EQ(dos.Error(w), 0);
+    EXPECT_EQ(w.ax, 0);
+    dos.Io(0x3E00, o.ax, 0);
+    EXPECT_EQ(m.ReadFile("NOTE.TXT"), "hello");
+}
+
 TEST(DosFiles, FullDiskWritesFewerBytes) {
     Machine m;
     Dos dos{m};
