@@ -134,21 +134,11 @@ extern "C" uint16_t ProgramMain() {
 
     RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_CHARS);   // Esc keeps the text too
 
-    bool saved = true;
-    bool done = false;
-    while (!done) {
+    for (;;) {
         const uint16_t picked = RunKeyList(KeyListMode::FunctionKeys);
-        if (picked == LIST_ABORT) {
-            done = true;
-        } else if (picked == LIST_SAVE) {
-            saved = SaveKeyFile();
-            ClearScreen();
-            done = true;
-        } else {
-            const uint16_t substitute = RunKeyList(KeyListMode::SubstituteKeys);
-            if (substitute != LIST_ABORT) EditorKeyList[picked].value = substitute;
-        }
+        if (picked == LIST_ABORT) return NormalEnd();
+        if (picked == LIST_SAVE) return SaveKeyFile() ? NormalEnd() : SaveFailedExit();
+        const uint16_t substitute = RunKeyList(KeyListMode::SubstituteKeys);
+        if (substitute != LIST_ABORT) EditorKeyList[picked].value = substitute;
     }
-    if (!saved) return SaveFailedExit();
-    return NormalEnd();
 }
