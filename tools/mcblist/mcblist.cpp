@@ -33,12 +33,10 @@ extern "C" uint16_t ProgramMain() {
         WriteText(" ");
         WriteHex4(size);
         const uint16_t code = static_cast<uint16_t>(mcb + 0x11);
-        if (owner == mcb + 1 && size > 0x10 && platform::PeekWord(code, 0) == CODE_SIGNATURE) {
-            char id[8] = {' ', 'R', 'T', ' ', 0, 0, 0, 0};
-            for (uint16_t i = 0; i < 4; ++i) id[4 + i] = static_cast<char>(platform::PeekByte(code, 2 + i));
-            char text[9];
-            for (uint16_t i = 0; i < 8; ++i) text[i] = id[i];
-            text[8] = 0;
+        if (owner == mcb + 1 && size > 0x10 && platform::PeekWord(code, HEADER_SIGNATURE) == CODE_SIGNATURE) {
+            char text[9] = " RT ";   // the identifier's four bytes follow, then the NUL
+            for (uint16_t i = 0; i < 4; ++i)
+                text[4 + i] = static_cast<char>(platform::PeekByte(code, HEADER_IDENTIFIER + i));
             WriteText(text);
         }
         WriteText("\r\n");
