@@ -141,17 +141,8 @@ void EnableInterrupts() {
 void Interrupt(uint8_t vector, Regs& regs) {
     constexpr uint16_t kStatusFlags = 0x08D5;  // the caller's status flags; IF is the host's
     pcsim::Machine& m = Call();
-    pcsim::Regs in;
-    in.ax = regs.ax;
-    in.bx = regs.bx;
-    in.cx = regs.cx;
-    in.dx = regs.dx;
-    in.si = regs.si;
-    in.di = regs.di;
-    in.bp = regs.bp;
-    in.ds = regs.ds;
-    in.es = regs.es;
-    in.flags = uint16_t((regs.flags & kStatusFlags) | (hostFlags & FLAG_IF) | 0x0002);
+    pcsim::Regs in{regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.bp, regs.ds, regs.es,
+                   uint16_t((regs.flags & kStatusFlags) | (hostFlags & FLAG_IF) | 0x0002)};
     pcsim::Regs out = m.Interrupt(vector, in);
     regs = Regs{out.ax, out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.ds, out.es, out.flags};
 }
