@@ -3,6 +3,7 @@
 // window's edges and paging by nine lines.
 #include "console/screen_template.h"
 #include "console/keyboard.h"
+#include "console/lineinput.h"
 #include "console/screen.h"
 #include "console/timing.h"
 #include "editor/editor.h"
@@ -14,8 +15,6 @@ constexpr uint16_t KEY_ENTER = 0x1C0D;
 constexpr uint16_t KEY_ESC = 0x011B;
 constexpr uint16_t KEY_F1 = 0x3B00;
 constexpr uint16_t KEY_F10 = 0x4400;
-constexpr uint16_t KEY_HOME_CODE = 0x4700;
-constexpr uint16_t KEY_END_CODE = 0x4F00;
 constexpr uint8_t SCAN_UP = 0x48;
 constexpr uint8_t SCAN_DOWN = 0x50;
 constexpr uint8_t SCAN_PGUP = 0x49;
@@ -50,7 +49,7 @@ uint8_t HighlightAttribute() {
 // The four cursor-movement keys arrive with character code 0x00 from the
 // white keys and 0xE0 from the grey block; both move the bar.
 bool IsMoveKey(uint16_t key, uint8_t scan) {
-    return (key >> 8) == scan && ((key & 0xFF) == 0x00 || (key & 0xFF) == 0xE0);
+    return KeyScan(key) == scan && (KeyChar(key) == CHAR_EXTENDED || KeyChar(key) == CHAR_GRAY);
 }
 
 // Moves the window's contents by one line (lines -1: down, +1: up); the
@@ -224,9 +223,9 @@ uint16_t RunKeyList(KeyListMode mode) {
             list.PageUp();
         } else if (IsMoveKey(key, SCAN_PGDN)) {
             list.PageDown();
-        } else if (key == KEY_HOME_CODE) {
+        } else if (key == KEY_HOME) {
             list.Home();
-        } else if (key == KEY_END_CODE) {
+        } else if (key == KEY_END) {
             list.End();
         } else {
             errorBeep();
