@@ -27,9 +27,7 @@ constexpr uint16_t LIST_WINDOW_ROWS = 10;
 constexpr uint16_t FUNCTION_NAME_COLUMN = 11;
 constexpr uint16_t FUNCTION_VALUE_COLUMN = 31;
 constexpr uint16_t SUBSTITUTE_NAME_COLUMN = 28;
-constexpr uint16_t FUNCTION_NAME_WIDTH = 20;
 constexpr uint16_t FUNCTION_VALUE_WIDTH = 25;
-constexpr uint16_t SUBSTITUTE_NAME_WIDTH = 25;
 constexpr uint16_t PAGE_LINES = 9;
 
 uint16_t EntryCount(KeyListMode mode) {
@@ -58,12 +56,12 @@ void ScrollList(KeyListMode mode, int16_t lines) {
     row = LIST_TOP_ROW;
     if (mode == KeyListMode::FunctionKeys) {
         column = FUNCTION_NAME_COLUMN;
-        ScrollWindow(FUNCTION_NAME_WIDTH, LIST_WINDOW_ROWS, lines);
+        ScrollWindow(FUNCTION_KEY_NAME_CHARS, LIST_WINDOW_ROWS, lines);
         column = FUNCTION_VALUE_COLUMN;
         ScrollWindow(FUNCTION_VALUE_WIDTH, LIST_WINDOW_ROWS, lines);
     } else {
         column = SUBSTITUTE_NAME_COLUMN;
-        ScrollWindow(SUBSTITUTE_NAME_WIDTH, LIST_WINDOW_ROWS, lines);
+        ScrollWindow(SUBSTITUTE_NAME_CHARS, LIST_WINDOW_ROWS, lines);
     }
 }
 
