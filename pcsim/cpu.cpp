@@ -242,6 +242,9 @@ RunResult Core::Execute(uint64_t until) {
             }
             blocked = !enabled;
         }
+        // The next moment the loop must look again: the next tick or the deadline.
+        uint64_t due = TickTime(ticksRaised + 1);
+        if (deadline) due = std::min(due, deadline);
         if (halted) {
             bool atKeyboard = cs == kRomSegment && ip == uint16_t(rom.keyboardHlt + 1);
             if (atKeyboard && KeyboardWaitCanProgress()) {
@@ -256,26 +259,17 @@ RunResult Core::Execute(uint64_t until) {
             if (pic.imr & 1) return RunResult{Stop::Error, 0, "HLT with the timer interrupt masked"};
             if (atKeyboard && keyQueue.empty() && (!deadline || realTime))
                 return RunResult{Stop::WaitingForInput, 0, {}};
-            uint64_t next = TickTime(ticksRaised + 1);
-            uint64_t target = deadline ? std::min(next, deadline) : next;
-            if (realTime) {
-                if (target > now)
-                    std::this_thread::sleep_for(std::chrono::nanoseconds((target - now) *
+            if (due > now) {
+                if (realTime)
+                    std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) *
                                                                          (1'000'000'000 / kUnitsPerSecond)));
-            } else if (target > now) {
-                skipped += target - now;
+                else
+                    skipped += due - now;
             }
             continue;
         }
 
-        uint64_t budget = kMaxSlice;
-        if (!realTime) {
-            uint64_t next = TickTime(ticksRaised + 1);
-            if (deadline) next = std::min(next, deadline);
-            budget = std::clamp<uint64_t>(next > now ? next - now : 1, 1, kMaxSlice);
-        } else {
-            budget = 200'000;
-        }
+        uint64_t budget = realTime ? 200'000 : std::clamp<uint64_t>(due > now ? due - now : 1, 1, kMaxSlice);
         if (shadow) budget = 1;  // one block: the shadowed instruction
         irqWaiting = blocked;
         sliceCount = 0;
