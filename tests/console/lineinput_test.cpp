@@ -61,10 +61,12 @@ protected:
     }
 
     // Edits `text` (padded with NULs to width + 1) in a buffer followed by
-    // guard bytes that must stay untouched.
+    // guard bytes that must stay untouched; the script records this edit only.
     Result Edit(const std::string& text, uint16_t width, uint16_t start, std::vector<Step> steps) {
         script.steps = std::move(steps);
         script.next = 0;
+        script.indices.clear();
+        script.cursors.clear();
         std::vector<char> storage(width + 1 + 8, '\x5A');
         std::memset(storage.data(), 0, width + 1);
         std::memcpy(storage.data(), text.data(), std::min<size_t>(text.size(), width + 1));
@@ -160,8 +162,6 @@ TEST_F(LineInput, HomeAndEndStops) {
 TEST_F(LineInput, StartIndexOutsideTheFieldMeansStartOrEndOfText) {
     Edit("   abc", 10, 0xFFFF, Keys({ENTER}));
     EXPECT_EQ(script.indices.front(), 3) << "negative: the first non-blank";
-    script = Script{};
-    script.machine = &screen.machine;
     Edit("abc", 70, 500, Keys({ENTER}));
     EXPECT_EQ(script.indices.front(), 3) << "large: behind the text";
 }
