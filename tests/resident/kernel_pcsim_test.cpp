@@ -10,14 +10,19 @@
 
 namespace {
 
-const std::string kProbe = KPROBE_EXE;
+// A machine with KPROBE.EXE on drive C:; Probe runs it in one of its modes.
+class Kernel : public ::testing::Test {
+protected:
+    Kernel() { m.PutHostFile("KPROBE.EXE", KPROBE_EXE); }
+    pcsim::RunResult Probe(const std::string& mode) { return m.Run("C:\\KPROBE.EXE", " " + mode); }
 
-TEST(Kernel, HooksOnceRestoresOnANormalEnd) {
     pcsim::Machine m;
-    m.PutHostFile("KPROBE.EXE", kProbe);
+};
+
+TEST_F(Kernel, HooksOnceRestoresOnANormalEnd) {
     const uint32_t int16 = m.PeekWord(0, 0x58) | uint32_t(m.PeekWord(0, 0x5A)) << 16;
     const uint32_t int08 = m.PeekWord(0, 0x20) | uint32_t(m.PeekWord(0, 0x22)) << 16;
-    auto run = m.Run("C:\\KPROBE.EXE", " hooks");
+    auto run = Probe("hooks");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, 3);
     // Installing twice stores the new registration but hooks 16h only once.
@@ -31,10 +36,8 @@ TEST(Kernel, HooksOnceRestoresOnANormalEnd) {
     EXPECT_EQ(m.PeekWord(psp + 0x10, 0), 0x0000);   // no later search takes it for a copy
 }
 
-TEST(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
-    pcsim::Machine m;
-    m.PutHostFile("KPROBE.EXE", kProbe);
-    auto run = m.Run("C:\\KPROBE.EXE", " nest");
+TEST_F(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
+    auto run = Probe("nest");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, 0);
     // The third request found no room and was handed on; every caller got
@@ -43,19 +46,15 @@ TEST(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
               "peek=3B00\r\nregs=0001\r\nruns=0002\r\ndeepest=0002\r\nstacktop=0001\r\nbusy=007F\r\nread=3B00\r\n");
 }
 
-TEST(Kernel, ACallbackResumedByTheTimerLeavesTheInterruptedCodeIntact) {
-    pcsim::Machine m;
-    m.PutHostFile("KPROBE.EXE", kProbe);
-    auto run = m.Run("C:\\KPROBE.EXE", " wait");
+TEST_F(Kernel, ACallbackResumedByTheTimerLeavesTheInterruptedCodeIntact) {
+    auto run = Probe("wait");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(m.TakeOutput(), "- \r\nregs=0001\r\nwaiting=0000\r\nbusy=0000\r\n2C1A \r\n");
 }
 
-TEST(Kernel, DefaultsKeepAllResidentCodeAndAllProgramData) {
-    pcsim::Machine m;
-    m.PutHostFile("KPROBE.EXE", kProbe);
+TEST_F(Kernel, DefaultsKeepAllResidentCodeAndAllProgramData) {
     const uint16_t timerOffset = m.PeekWord(0, 0x20);
-    auto run = m.Run("C:\\KPROBE.EXE", " stay");
+    auto run = Probe("stay");
     ASSERT_EQ(run.stop, pcsim::Stop::Resident) << run.error;
     EXPECT_EQ(run.exitCode, 5);
     const resident::test::LinkMap map(KPROBE_MAP);
@@ -84,11 +83,9 @@ TEST(Kernel, DefaultsKeepAllResidentCodeAndAllProgramData) {
     EXPECT_EQ(m.PeekByte(code, map["PassThrough"]), 0);
 }
 
-TEST(Kernel, FeedListsAsReadsAndPeeksSeeThem) {
-    pcsim::Machine m;
-    m.PutHostFile("KPROBE.EXE", kProbe);
+TEST_F(Kernel, FeedListsAsReadsAndPeeksSeeThem) {
     m.SetShiftFlags(0);
-    auto run = m.Run("C:\\KPROBE.EXE", " feed");
+    auto run = Probe("feed");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(m.TakeOutput(),
               // Two keys: one per read; after a read two peeks see nothing.
