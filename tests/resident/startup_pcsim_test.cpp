@@ -82,10 +82,6 @@ TEST(Startup, EndsWithMainsResultAndClearsTheSignature) {
     for (const auto& mcb : machine.Mcbs()) EXPECT_NE(mcb.owner, psp) << "block at " << mcb.segment;
 }
 
-}  // namespace
-
-namespace {
-
 // With less memory free than the start-up asks for (a full 64 KB data segment),
 // DOS refuses the first resize and the start-up takes the largest size it offers.
 TEST(Startup, RunsInTheLargestBlockDosOffers) {
@@ -107,10 +103,6 @@ TEST(Startup, RunsInTheLargestBlockDosOffers) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(machine.TakeOutput(), "argc=3\r\nargv[1]=<3>\r\nargv[2]=<a>\r\npath=C:\\SHOWARGS.EXE\r\n");
 }
-
-}  // namespace
-
-namespace {
 
 TEST(Startup, RunsEachInitStepOnce) {
     auto result = pcsim::RunProgram(kShowArgs, " /init");
