@@ -142,6 +142,15 @@ inline std::string IdentityKeyFile(const std::string& description = {}) {
     return file;
 }
 
+// Where the word of the key with this scan code lies in a key file.
+constexpr int Slot(int scan) { return 48 + 2 * (scan - 0x3B); }
+
+// A key file's word at offset, low byte first.
+inline void SetWord(std::string& file, int offset, uint16_t value) {
+    file[offset] = static_cast<char>(value & 0xFF);
+    file[offset + 1] = static_cast<char>(value >> 8);
+}
+
 // The name a function key shows in the lists: a blank, the name, blanks to 20.
 inline std::string Padded(const std::string& name, size_t width) {
     std::string s = " " + name;

@@ -6,13 +6,6 @@
 namespace editor_test {
 namespace {
 
-constexpr int Slot(int scan) { return 48 + 2 * (scan - 0x3B); }
-
-void SetWord(std::string& file, int offset, uint16_t value) {
-    file[offset] = static_cast<char>(value & 0xFF);
-    file[offset + 1] = static_cast<char>(value >> 8);
-}
-
 // Goes from the function-key list to the substitute list on `fkey` (Downs from
 // the top) and picks substitute `sub` (Downs from the top).
 void Choose(EditorSession& s, int fkey, int sub) {

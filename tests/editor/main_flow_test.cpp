@@ -184,8 +184,7 @@ TEST(MainFlow, TheFunctionKeyListComesBackAtTheSameEntryWithTheNewValue) {
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
     std::string expected = IdentityKeyFile();
-    expected[48 + 2 * (0x64 - 0x3B)] = '\xE0';   // Ctrl F7's slot
-    expected[48 + 2 * (0x64 - 0x3B) + 1] = 0x48;
+    SetWord(expected, Slot(0x64), 0x48E0);   // Ctrl F7: Gray Up Arrow
     EXPECT_EQ(s.File("LOOP.KEY"), expected);
 }
 
@@ -197,8 +196,7 @@ TEST(MainFlow, WorksOnABiosWithoutTheEnhancedKeyboardFunctions) {
     s.Press({ENTER, DOWN, ENTER, ENTER, F10, ENTER});   // F2 -> White Home
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     std::string expected = IdentityKeyFile();
-    expected[50] = 0x00;
-    expected[51] = 0x47;
+    SetWord(expected, Slot(0x3C), 0x4700);
     EXPECT_EQ(s.File("PLAIN.KEY"), expected);
 }
 
