@@ -27,9 +27,7 @@ void Core::SetWord(uint16_t seg, uint16_t off, uint16_t value) {
 void Core::LoadRom() {
     uint32_t base = (uint32_t(kRomSegment) << 4) + kRomBase;
     std::memcpy(&memory[base], kRomImage, sizeof kRomImage);
-    uint16_t t[14];
-    std::memcpy(t, kRomImage, sizeof t);
-    rom = RomTable{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13]};
+    std::memcpy(&rom, kRomImage, sizeof rom);
     SetWord(kRomSegment, 0xFFEA, profile.signatureWord);
     Byte(kRomSegment, 0xFFFE) = profile.modelByte;
 

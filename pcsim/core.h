@@ -51,6 +51,7 @@ struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
     uint16_t keyboardHlt, idle, hostReturn, foreground;
 };
+static_assert(sizeof(RomTable) == 14 * 2, "the ROM's table is 14 words, in this order");
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;
