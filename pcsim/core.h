@@ -49,9 +49,9 @@ enum Service : uint8_t {
 // Addresses the ROM image publishes in its table at F000:E000.
 struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
-    uint16_t keyboardHlt, idle, hostReturn, foreground;
+    uint16_t keyboardHlt, idle, foreground;
 };
-static_assert(sizeof(RomTable) == 14 * 2, "the ROM's table is 14 words, in this order");
+static_assert(sizeof(RomTable) == 13 * 2, "the ROM's table is 13 words, in this order");
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;

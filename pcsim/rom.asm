@@ -24,7 +24,7 @@ SVC_IDLE28         equ 9
 ; Table read by the host: entry points and the addresses it must recognise.
 table:
     dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
-    dw keyboard_hlt, idle, host_return, foreground
+    dw keyboard_hlt, idle, foreground
 
 ; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
 int08:
@@ -107,7 +107,6 @@ idle:
 
 ; Software interrupts that the host issues as a foreground program would:
 ; entry n is "int n" and the return to the host, 5 bytes each.
-host_return:
 foreground:
 %assign v 0
 %rep 256
