@@ -19,8 +19,8 @@ uint8_t Core::PortIn(uint16_t port) {
     case 0x21: return pic.imr;
     case 0x40: {
         // Channel 0 counts down from 65536 once a tick.
-        uint64_t phase = Now() % (TickTime(1) ? TickTime(1) : 1);
-        return uint8_t(65535 - phase * 65536 / TickTime(1));
+        uint64_t tick = TickTime(1), phase = Now() % tick;
+        return uint8_t(65535 - phase * 65536 / tick);
     }
     case 0x42: {
         pit.lowNext = !pit.lowNext;
