@@ -3,24 +3,15 @@
 # install with a key file, the keys programs then receive (KEYCODES), replace
 # the copy with another file, unload. The screen is read back with SCRDUMP,
 # the memory blocks with MCBLIST.
-#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE
+#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE make_keyfile
 . "$(dirname "$0")/../dosbox/scenario.sh"
 scenario_begin "$1" "$2" "$3" "$4" "$5"
 
-# Key files: identity codes except the slots given as slot=value (hex).
-keyfile() {
-    out=$1; shift
-    python3 - "$SCENARIO_DIR/$out" "$@" <<'PY'
-import struct, sys
-slots = [(0x3B + k) << 8 for k in range(82)]
-for arg in sys.argv[2:]:
-    k, v = arg.split("=")
-    slots[int(k)] = int(v, 16)
-open(sys.argv[1], "wb").write(b"test".ljust(48, b" ") + b"".join(struct.pack("<H", s) for s in slots))
-PY
-}
-keyfile FIRST.KBD 0=2C1A 25=1E61 81=4400
-keyfile SECOND.KBD 0=3D00
+# Key files written by make_keyfile: identity codes except the function keys
+# given as scan=code (hex): F1 is 3B, Shift F1 54, Alt F12 8C.
+make_keyfile=$6
+"$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A 54=1E61 8C=4400 || exit 1
+"$make_keyfile" "$SCENARIO_DIR/SECOND.KBD" test 3B=3D00 || exit 1
 
 scenario_batch "SHOWARGS /psp > PSP0.TXT" \
                "CLS" "VORTREL -u"
