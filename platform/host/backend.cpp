@@ -116,20 +116,19 @@ void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t bytes) {
 uint8_t InByte(uint16_t port) { return Call().In(port); }
 void OutByte(uint16_t port, uint8_t value) { Call().Out(port, value); }
 
-uint16_t SaveFlagsAndDisable() {
-    uint16_t flags = uint16_t(hostFlags | 0x0002);
+void DisableInterrupts() {
     hostFlags &= uint16_t(~FLAG_IF);
     Call();
+}
+
+uint16_t SaveFlagsAndDisable() {
+    uint16_t flags = uint16_t(hostFlags | 0x0002);
+    DisableInterrupts();
     return flags;
 }
 
 void RestoreFlags(uint16_t flags) {
     hostFlags = uint16_t((hostFlags & ~FLAG_IF) | (flags & FLAG_IF));
-    Call();
-}
-
-void DisableInterrupts() {
-    hostFlags &= uint16_t(~FLAG_IF);
     Call();
 }
 
