@@ -8,6 +8,9 @@ namespace {
 
 uint16_t PageBytes(int rows) { return uint16_t((rows * 160 + 0xFF) & ~0xFF); }
 
+// The BIOS data word with the page's cursor: row high, column low.
+uint16_t CursorWord(int page) { return uint16_t(0x50 + 2 * page); }
+
 }  // namespace
 
 uint16_t Core::ActivePageStart() const { return Word(kBda, 0x4E); }
@@ -38,7 +41,7 @@ void Core::SetTextMode(uint8_t mode, bool clear) {
     Byte(kBda, 0x62) = 0;
     crtc[0x0C] = crtc[0x0D] = 0;  // the controller shows page 0 again
     SetWord(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
-    for (int p = 0; p < 8; p++) SetWord(kBda, uint16_t(0x50 + 2 * p), 0);
+    for (int p = 0; p < 8; p++) SetWord(kBda, CursorWord(p), 0);
     if (clear) {
         uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
         for (uint32_t i = 0; i < 0x8000; i += 2) {
@@ -50,7 +53,7 @@ void Core::SetTextMode(uint8_t mode, bool clear) {
 }
 
 void Core::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
-    SetWord(kBda, uint16_t(0x50 + 2 * (page & 7)), uint16_t(row << 8 | column));
+    SetWord(kBda, CursorWord(page & 7), uint16_t(row << 8 | column));
     if (page != Byte(kBda, 0x62)) return;
     uint16_t pos = uint16_t(ActivePageStart() / 2 + row * Word(kBda, 0x4A) + column);
     crtc[0x0E] = uint8_t(pos >> 8);
@@ -92,7 +95,7 @@ void Core::Scroll(int lines, uint8_t attr, int top, int left, int bottom, int ri
 
 void Core::Teletype(uint8_t ch) {
     uint8_t page = Byte(kBda, 0x62);
-    uint16_t pos = Word(kBda, uint16_t(0x50 + 2 * page));
+    uint16_t pos = Word(kBda, CursorWord(page));
     int row = pos >> 8, col = pos & 0xFF;
     int rows = profile.rows, cols = Word(kBda, 0x4A);
     uint32_t base = uint32_t(VideoSegment()) << 4;
@@ -129,7 +132,7 @@ void Core::VideoService() {
     case 0x02: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
     case 0x03:
         SetReg16(UC_X86_REG_CX, Word(kBda, 0x60));
-        SetReg16(UC_X86_REG_DX, Word(kBda, uint16_t(0x50 + 2 * (bh & 7))));
+        SetReg16(UC_X86_REG_DX, Word(kBda, CursorWord(bh & 7)));
         return;
     case 0x05: {
         uint8_t page = al & 7;
@@ -137,7 +140,7 @@ void Core::VideoService() {
         SetWord(kBda, 0x4E, uint16_t(page * Word(kBda, 0x4C)));
         crtc[0x0C] = uint8_t((Word(kBda, 0x4E) / 2) >> 8);
         crtc[0x0D] = uint8_t(Word(kBda, 0x4E) / 2);
-        uint16_t pos = Word(kBda, uint16_t(0x50 + 2 * page));
+        uint16_t pos = Word(kBda, CursorWord(page));
         SetCursorPosition(page, uint8_t(pos >> 8), uint8_t(pos));
         return;
     }
@@ -149,7 +152,7 @@ void Core::VideoService() {
     case 0x09:
     case 0x0A: {
         uint8_t page = Byte(kBda, 0x62);
-        uint16_t pos = Word(kBda, uint16_t(0x50 + 2 * page));
+        uint16_t pos = Word(kBda, CursorWord(page));
         uint32_t at = (uint32_t(VideoSegment()) << 4) + uint32_t(((pos >> 8) * cols + (pos & 0xFF)) * 2);
         if (ah == 0x08) {
             SetReg16(UC_X86_REG_AX, uint16_t(memory[at + 1] << 8 | memory[at]));
