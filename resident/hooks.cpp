@@ -33,6 +33,16 @@ bool IsResidentCopy(uint16_t x, uint16_t id0, uint16_t id1) {
            PeekWord(x, HEADER_IDENTIFIER + 2) == id1 && static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) + 8) == x;
 }
 
+// Puts back the vector of every record in the hook list at segment:head, this
+// program's own list or a resident copy's. Interrupts are disabled.
+void PutBackVectors(uint16_t segment, uint16_t head) {
+    for (uint16_t at = head; at; at = PeekWord(segment, at + offsetof(HookRecord, next))) {
+        const uint16_t entry = static_cast<uint16_t>(PeekWord(segment, at + offsetof(HookRecord, vector)) * 4);
+        PokeWord(0, entry, PeekWord(segment, at + offsetof(HookRecord, oldOffset)));
+        PokeWord(0, entry + 2, PeekWord(segment, at + offsetof(HookRecord, oldSegment)));
+    }
+}
+
 uint16_t ScanDown(uint16_t from, uint16_t to, uint16_t id0, uint16_t id1) {
     for (uint16_t x = from;; --x) {
         if (IsResidentCopy(x, id0, id1)) return x;
@@ -64,11 +74,7 @@ void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookR
 
 void RestoreHookedVectors() {
     InterruptGuard guard;
-    for (uint16_t at = HookList; at; at = reinterpret_cast<HookRecord*>(at)->next) {
-        const HookRecord* r = reinterpret_cast<const HookRecord*>(at);
-        PokeWord(0, static_cast<uint16_t>(r->vector * 4), r->oldOffset);
-        PokeWord(0, static_cast<uint16_t>(r->vector * 4 + 2), r->oldSegment);
-    }
+    PutBackVectors(DataSegment(), HookList);
 }
 
 void BindFeedEndNotice() {
@@ -119,11 +125,7 @@ uint16_t RemoveResidentCopy() {
         const uint16_t segment = PeekWord(0, static_cast<uint16_t>(vector * 4 + 2));
         if (segment != x && segment != y) return 0;
     }
-    for (uint16_t at = head; at; at = PeekWord(y, at + offsetof(HookRecord, next))) {
-        const uint16_t entry = static_cast<uint16_t>(PeekWord(y, at + offsetof(HookRecord, vector)) * 4);
-        PokeWord(0, entry, PeekWord(y, at + offsetof(HookRecord, oldOffset)));
-        PokeWord(0, entry + 2, PeekWord(y, at + offsetof(HookRecord, oldSegment)));
-    }
+    PutBackVectors(y, head);
     const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
     Dos(0x5000, q);
     for (uint16_t h = 0; h < PSP_HANDLES; ++h) {
