@@ -96,9 +96,7 @@ extern "C" uint16_t ProgramMain() {
     attribute = 0x70;
     ClearScreen();
     EditorPalette = isColour ? ColourPalette : MonoPalette;
-    // Centred on 80 columns and wider; a narrower screen starts it at column 0.
-    const int16_t titleColumn = static_cast<int16_t>(static_cast<int16_t>(columns - (TITLE_BOX_COLUMNS + 1)) / 2);
-    column = titleColumn > 0 ? static_cast<uint16_t>(titleColumn) : 0;
+    column = TitleColumn(columns);
     row = TITLE_ROW;
     RenderTemplate(TitleScreen, EditorPalette, nullptr);
     CalibrateDelay();

@@ -11,6 +11,13 @@ extern const char TitleScreen[];
 constexpr uint16_t TITLE_ROW = 4;
 constexpr uint16_t TITLE_BOX_COLUMNS = 65;
 
+// The title box's column on a screen of screenColumns columns: centred on 80
+// columns and wider; a screen narrower than the box starts it at column 0.
+constexpr uint16_t TitleColumn(uint16_t screenColumns) {
+    const int16_t at = static_cast<int16_t>(static_cast<int16_t>(screenColumns - (TITLE_BOX_COLUMNS + 1)) / 2);
+    return at > 0 ? static_cast<uint16_t>(at) : 0;
+}
+
 // The three prompt boxes: a framed line over columns 2 to 75 of rows 10 to 12
 // with a drop shadow; the field lies at column 4 of row 11.
 extern const char InputNameScreen[];

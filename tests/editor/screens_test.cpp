@@ -45,7 +45,7 @@ std::string TitleOn(const pcsim::Profile& profile, Palette palette) {
     InitDisplay();
     attribute = 0x70;
     ClearScreen();
-    column = static_cast<uint16_t>(static_cast<int16_t>(columns - (TITLE_BOX_COLUMNS + 1)) / 2);
+    column = TitleColumn(columns);
     row = TITLE_ROW;
     RenderTemplate(TitleScreen, palette, nullptr);
     const uint16_t endColumn = column, endRow = row;
