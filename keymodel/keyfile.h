@@ -27,14 +27,6 @@ constexpr uint16_t KeyFileSlotOffset(uint16_t slot) {
 }
 static_assert(KeyFileSlotOffset(0) == 48 && KeyFileSlotOffset(75) == 198 && KeyFileSlotOffset(81) == 210);
 
-// The file as it lies in memory (every field bytes, so no alignment or byte order).
-struct KeyFileImage {
-    uint8_t description[DESCRIPTION_CHARS];
-    uint8_t table[REMAP_SLOTS][KEY_FILE_SLOT_BYTES];   // low byte, then high byte
-};
-static_assert(sizeof(KeyFileImage) == KEY_FILE_BYTES);
-static_assert(__builtin_offsetof(KeyFileImage, table) == KEY_FILE_TABLE_OFFSET);
-
 // The editor's FileDescription: 48 characters and a terminating NUL.
 using FileDescriptionText = char[DESCRIPTION_CHARS + 1];
 
