@@ -11,9 +11,6 @@ using KeyCode = uint16_t;
 
 constexpr uint8_t KeyScan(KeyCode key) { return static_cast<uint8_t>(key >> 8); }
 constexpr uint8_t KeyChar(KeyCode key) { return static_cast<uint8_t>(key); }
-constexpr KeyCode MakeKeyCode(uint8_t scan, uint8_t character) {
-    return static_cast<KeyCode>(scan << 8 | character);
-}
 
 // Character codes with a meaning of their own.
 constexpr uint8_t CHAR_EXTENDED = 0x00;   // function, cursor, Alt and Ctrl keys
