@@ -15,13 +15,14 @@ class Kernel : public ::testing::Test {
 protected:
     Kernel() { m.PutHostFile("KPROBE.EXE", KPROBE_EXE); }
     pcsim::RunResult Probe(const std::string& mode) { return m.Run("C:\\KPROBE.EXE", " " + mode); }
+    // Interrupt vector n as segment:offset in one number.
+    uint32_t Vector(uint8_t n) const { return m.PeekWord(0, n * 4) | uint32_t(m.PeekWord(0, n * 4 + 2)) << 16; }
 
     pcsim::Machine m;
 };
 
 TEST_F(Kernel, HooksOnceRestoresOnANormalEnd) {
-    const uint32_t int16 = m.PeekWord(0, 0x58) | uint32_t(m.PeekWord(0, 0x5A)) << 16;
-    const uint32_t int08 = m.PeekWord(0, 0x20) | uint32_t(m.PeekWord(0, 0x22)) << 16;
+    const uint32_t int16 = Vector(0x16), int08 = Vector(0x08);
     auto run = Probe("hooks");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, 3);
@@ -31,8 +32,8 @@ TEST_F(Kernel, HooksOnceRestoresOnANormalEnd) {
     const uint16_t psp = static_cast<uint16_t>(std::stoul(out.substr(4, 4), nullptr, 16));
     out.erase(0, 10);
     EXPECT_EQ(out, "records=0002\r\ncallback=0001\r\nstack=00C8\r\nmask=0011\r\nint16=0001\r\nint08=0001\r\n");
-    EXPECT_EQ(m.PeekWord(0, 0x58) | uint32_t(m.PeekWord(0, 0x5A)) << 16, int16);
-    EXPECT_EQ(m.PeekWord(0, 0x20) | uint32_t(m.PeekWord(0, 0x22)) << 16, int08);
+    EXPECT_EQ(Vector(0x16), int16);
+    EXPECT_EQ(Vector(0x08), int08);
     EXPECT_EQ(m.PeekWord(psp + 0x10, 0), 0x0000);   // no later search takes it for a copy
 }
 
