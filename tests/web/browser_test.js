@@ -1,0 +1,336 @@
+#!/usr/bin/env node
+// The browser page end to end in Debian's chromium, headless: the page served
+// from 127.0.0.1, VORTREL installed with the page's button, KEYCODES fed F1
+// through the browser's keyboard events and its output read back from drive
+// C: through the page's script, a key file uploaded and taking effect, a key
+// file saved in MORVANE with real keys and downloaded through the page.
+//
+//   browser_test.js --page DIR --make-keyfile PATH --artefacts DIR [--chromium PATH]
+//
+// Exit 0: passed; 1: failed; 77: the browser cannot start on this machine.
+"use strict";
+const { spawn, execFileSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+
+const SKIP = 77;
+const WAIT_MS = 20000;
+const KEY_GAP_MS = 40;
+const START_MS = 800;
+const SCREEN_CHANGE_PIXELS = 2000;   // a text cursor is at most 9 x 16 pixels
+
+function Options() {
+    const options = {};
+    const args = process.argv.slice(2);
+    for (let i = 0; i + 1 < args.length; i += 2) options[args[i].replace(/^--/, "")] = args[i + 1];
+    for (const needed of ["page", "make-keyfile", "artefacts"]) {
+        if (!options[needed]) throw new Error(`--${needed} is missing`);
+    }
+    return options;
+}
+
+// The browser named by the setting, else chromium on PATH.
+function FindChromium(setting) {
+    if (setting && !setting.endsWith("NOTFOUND")) return setting;
+    for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+        for (const name of ["chromium", "chromium-browser"]) {
+            const file = path.join(dir, name);
+            try {
+                fs.accessSync(file, fs.constants.X_OK);
+                return file;
+            } catch { /* next */ }
+        }
+    }
+    return null;
+}
+
+class Skipped extends Error {}
+
+function Sleep(ms) {
+    return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Serves the page folder; resolves to the server and its address.
+function StartServer(dir) {
+    const server = spawn(process.execPath, [path.join(__dirname, "../../web/serve.js"), dir],
+                         { stdio: ["ignore", "pipe", "inherit"] });
+    return new Promise((resolve, reject) => {
+        server.once("exit", (code) => reject(new Error(`the page server ended (${code})`)));
+        server.stdout.once("data", (line) => resolve({ server, url: line.toString().trim() }));
+    });
+}
+
+async function Launch(executablePath, profile) {
+    const puppeteer = require("puppeteer-core");
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync", `--user-data-dir=${profile}`];
+    // The sandbox refuses to start as root; everyone else keeps it.
+    if (process.getuid() === 0) args.push("--no-sandbox");
+    return puppeteer.launch({ executablePath, pipe: true, ignoreDefaultArgs: true,
+                              args: [...args, "about:blank"], timeout: WAIT_MS });
+}
+
+class PageDriver {
+    constructor(page) {
+        this.page = page;
+        this.seen = 0;      // console text before this offset has been matched
+    }
+
+    consoleText() {
+        return this.page.evaluate(() => window.dosPage.consoleText());
+    }
+
+    // Waits until the DOS console shows a line matching the pattern after what
+    // was matched before.
+    async waitForConsole(pattern) {
+        const deadline = Date.now() + WAIT_MS;
+        for (;;) {
+            const text = await this.consoleText();
+            const match = pattern.exec(text.slice(this.seen));
+            if (match) {
+                this.seen += match.index + match[0].length;
+                return match;
+            }
+            if (Date.now() > deadline) {
+                throw new Error(`the console never showed ${pattern}; it ends:\n${text.slice(-600)}`);
+            }
+            await Sleep(50);
+        }
+    }
+
+    // Real key presses on the focused screen: lower case, digits, space and
+    // the few shifted characters the commands need.
+    async type(text) {
+        const shifted = { ">": "Period", ":": "Semicolon", "_": "Minus" };
+        await this.page.focus("#screen");
+        for (const ch of text) {
+            if (ch in shifted) {
+                await this.page.keyboard.down("Shift");
+                await this.page.keyboard.press(shifted[ch], { delay: KEY_GAP_MS });
+                await this.page.keyboard.up("Shift");
+            } else {
+                await this.page.keyboard.press(ch, { delay: KEY_GAP_MS });
+            }
+            await Sleep(KEY_GAP_MS);
+        }
+    }
+
+    async press(key, times = 1) {
+        await this.page.focus("#screen");
+        for (let i = 0; i < times; i++) {
+            await this.page.keyboard.press(key, { delay: KEY_GAP_MS });
+            await Sleep(2 * KEY_GAP_MS);
+        }
+    }
+
+    // Types a command line and waits until the shell has taken it.
+    async command(line) {
+        await this.type(line);
+        await this.press("Enter");
+        await this.waitForConsole(new RegExp(`C:\\\\>${line.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}\\r\\n`, "i"));
+    }
+
+    // Waits until the program started last has ended: the shell writes an
+    // empty line before its next prompt. Keys typed before then may be lost,
+    // as VORTREL discards the keys typed ahead of its installation.
+    async finished() {
+        await this.waitForConsole(/(^|\n)\r\n/);
+    }
+
+    // A command line for a program that reads the keyboard: its start is given
+    // time, so that the keys typed next reach it.
+    async start(line) {
+        await this.command(line);
+        await Sleep(START_MS);
+    }
+
+    // Keeps the screen as it is now, for screenChanged().
+    async keepScreen() {
+        await this.page.evaluate(() => {
+            const canvas = document.getElementById("screen");
+            window.keptScreen = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+        });
+    }
+
+    // Waits until the screen differs from the kept one in more pixels than a
+    // blinking cursor covers, and keeps the new screen.
+    async screenChanged() {
+        const deadline = Date.now() + WAIT_MS;
+        for (;;) {
+            const changed = await this.page.evaluate((least) => {
+                const canvas = document.getElementById("screen");
+                const now = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+                const kept = window.keptScreen;
+                if (now.width !== kept.width || now.height !== kept.height) return true;
+                let differing = 0;
+                for (let i = 0; i < now.data.length; i += 4) {
+                    if (now.data[i] !== kept.data[i] || now.data[i + 1] !== kept.data[i + 1] ||
+                        now.data[i + 2] !== kept.data[i + 2]) differing++;
+                }
+                return differing >= least;
+            }, SCREEN_CHANGE_PIXELS);
+            if (changed) break;
+            if (Date.now() > deadline) throw new Error("the screen did not change");
+            await Sleep(50);
+        }
+        await this.keepScreen();
+    }
+
+    async driveFile(name) {
+        const bytes = await this.page.evaluate(async (n) => {
+            const contents = await window.dosPage.readDriveFile(n);
+            return contents === null ? null : Array.from(contents);
+        }, name);
+        return bytes === null ? null : Buffer.from(bytes);
+    }
+}
+
+function Check(condition, what) {
+    if (!condition) throw new Error(what);
+    console.log(`ok: ${what}`);
+}
+
+async function WaitForFile(file) {
+    const deadline = Date.now() + WAIT_MS;
+    while (!fs.existsSync(file)) {
+        if (Date.now() > deadline) throw new Error(`${path.basename(file)} was never downloaded`);
+        await Sleep(100);
+    }
+}
+
+async function Run(browser, url, options, work) {
+    const page = await browser.newPage();
+    try {
+        await Steps(page, url, options, work);
+    } catch (e) {
+        // The screen as it was when the test failed.
+        const shot = path.join(options.artefacts, "failure.png");
+        await page.screenshot({ path: shot }).catch(() => {});
+        console.log(`screenshot of the failure: ${shot}`);
+        throw e;
+    }
+}
+
+async function Steps(page, url, options, work) {
+    await page.setViewport({ width: 1280, height: 900 });
+    const foreign = [];
+    page.on("request", (r) => {
+        if (!r.url().startsWith(url) && !/^(data|blob):/.test(r.url())) foreign.push(r.url());
+    });
+    page.on("pageerror", (e) => console.log(`page error: ${e.message}`));
+    const downloads = path.join(work, "downloads");
+    fs.mkdirSync(downloads);
+    const session = await page.createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+
+    const started = Date.now();
+    await page.goto(url);
+    await page.evaluate(() => window.dosPage.started);
+    const dos = new PageDriver(page);
+    await dos.waitForConsole(/Bytes free\r\n/);
+    console.log(`DOS prompt ${Date.now() - started} ms after loading the page`);
+
+    // VORTREL with the sample through the page's button, KEYCODES through the keyboard.
+    await page.click("button[data-type^='VORTREL SAMPLE']");
+    await dos.waitForConsole(/C:\\>VORTREL SAMPLE\.KBD\r\n/);
+    await dos.finished();
+    await dos.start("keycodes /e > keys.txt");
+    await dos.press("F1");
+    await dos.press("Escape");
+    await dos.finished();
+    const keys = await dos.driveFile("KEYS.TXT");
+    Check(keys !== null && keys.toString() === "Press keys; Esc ends.\r\n3C00\r\n011B\r\n",
+          `F1 reached KEYCODES as F2 (3C00): ${JSON.stringify(keys && keys.toString())}`);
+
+    // The same on the screen, with the page's KEYCODES button; kept as a picture.
+    await page.click("button[data-type^='KEYCODES']");
+    await dos.waitForConsole(/Press keys; Esc ends\.\r\n/);
+    await dos.press("F1");
+    await dos.waitForConsole(/^3C00\r\n/m);
+    await Sleep(300);
+    const shot = path.join(options.artefacts, "keycodes.png");
+    await (await page.$("#screen")).screenshot({ path: shot });
+    console.log(`screenshot: ${shot}`);
+    await dos.press("Escape");
+    await dos.finished();
+
+    // An uploaded key file (F1 gives F3) takes effect in VORTREL.
+    const uploaded = path.join(work, "UPLOAD.KBD");
+    execFileSync(options["make-keyfile"], [uploaded, "uploaded", "3B=3D00"]);
+    await (await page.$("#upload")).uploadFile(uploaded);
+    await page.waitForFunction(() => /UPLOAD\.KBD: 212 bytes copied/.test(document.getElementById("status").textContent),
+                               { timeout: WAIT_MS });
+    await dos.command("rescan");
+    await dos.finished();
+    await dos.command("vortrel upload.kbd");
+    await dos.finished();
+    await dos.command("keycodes /e 3b00");
+    const remapped = (await dos.waitForConsole(/^3B00>(\S+)\r\n/m))[1];
+    Check(remapped === "3D00", `the uploaded key file makes F1 give F3 (3D00): ${remapped}`);
+
+    // A key file saved in MORVANE: description, F1 -> Gray Up Arrow, F10, Enter.
+    // Its title stays a second and keys typed meanwhile are discarded: the
+    // description is typed once the next screen is up.
+    await dos.type("morvane web.key");
+    await dos.keepScreen();
+    await dos.press("Enter");
+    await dos.screenChanged();             // the title
+    await dos.screenChanged();             // the description field
+    await dos.type("typed in a browser");
+    await dos.press("Enter");
+    await dos.press("Enter");              // F1, the top of the function-key list
+    await dos.press("ArrowDown", 15);      // substitute 15: Gray Up Arrow
+    await dos.press("Enter");
+    await dos.press("F10");
+    await Sleep(300);
+    await dos.press("Enter");              // the output name offered: WEB.KEY
+    await dos.finished();
+    await page.$eval("#file-name", (field) => { field.value = "web.key"; });
+    await page.click("#download");
+    const downloaded = path.join(downloads, "WEB.KEY");
+    await WaitForFile(downloaded);
+    await Sleep(200);
+    const expected = path.join(work, "EXPECTED.KEY");
+    execFileSync(options["make-keyfile"], [expected, "typed in a browser", "3B=48E0"]);
+    const got = fs.readFileSync(downloaded);
+    fs.copyFileSync(downloaded, path.join(options.artefacts, "WEB.KEY"));
+    Check(got.length === 212 && got.equals(fs.readFileSync(expected)),
+          `the downloaded WEB.KEY is the 212 bytes saved in MORVANE (${got.length} bytes)`);
+
+    Check(foreign.length === 0, `nothing fetched from outside the page's folder ${foreign.join(" ")}`);
+}
+
+async function Main() {
+    const options = Options();
+    const chromium = FindChromium(options.chromium || process.env.CHROMIUM);
+    if (!chromium) throw new Skipped("no chromium on PATH (set CHROMIUM or configure with -DCHROMIUM=...)");
+    fs.mkdirSync(options.artefacts, { recursive: true });
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), "browser-test-"));
+    let server = null, browser = null;
+    try {
+        try {
+            browser = await Launch(chromium, path.join(work, "profile"));
+        } catch (e) {
+            throw new Skipped(`${chromium} cannot start here: ${e.message.split("\n")[0]}`);
+        }
+        const served = await StartServer(options.page);
+        server = served.server;
+        await Run(browser, served.url, options, work);
+        console.log("all checks passed");
+    } finally {
+        if (browser) await browser.close().catch(() => {});
+        if (server) server.kill();
+        fs.rmSync(work, { recursive: true, force: true });
+    }
+}
+
+Main().catch((e) => {
+    if (e instanceof Skipped) {
+        console.log(`SKIP: ${e.message}`);
+        process.exit(SKIP);
+    }
+    console.log(`FAIL: ${e.message}`);
+    process.exit(1);
+});
