@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need (missing ones only),
-# the node packages of package-lock.json (DOSBox-X for the cross-checks) when
+# the node packages of package-lock.json (DOSBox-X for the cross-checks and the
+# browser page, puppeteer-core for the browser test) when
 # node_modules is missing or older than the lock file, and builds everything
 # into build/.
 set -e
 packages="cmake make g++ clang libclang-rt-dev nasm binutils googletest libgtest-dev
-          libunicorn-dev pkg-config libncurses-dev dosbox tmux nodejs npm"
+          libunicorn-dev pkg-config libncurses-dev dosbox tmux nodejs npm chromium"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -16,7 +16,9 @@ foreach(path ${paths})
   file(COPY_FILE ${path} ${STAGE}/${name})
   list(APPEND names ${name})
 endforeach()
-# A fixed time stamp keeps the bundle the same from build to build.
+cmake_path(GET BUNDLE PARENT_PATH bundle_dir)
+file(MAKE_DIRECTORY ${bundle_dir})
+# The files on drive C: carry a fixed date rather than the time of the build.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${BUNDLE} --format=zip --mtime=2000-01-01 ${names}
   WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -16,7 +16,7 @@ const path = require("path");
 
 const SKIP = 77;
 const WAIT_MS = 20000;
-const KEY_GAP_MS = 40;
+const KEY_GAP_MS = 20;
 const START_MS = 800;
 const SCREEN_CHANGE_PIXELS = 2000;   // a text cursor is at most 9 x 16 pixels
 
@@ -68,7 +68,7 @@ async function Launch(executablePath, profile) {
                   "--disable-sync", `--user-data-dir=${profile}`];
     // The sandbox refuses to start as root; everyone else keeps it.
     if (process.getuid() === 0) args.push("--no-sandbox");
-    return puppeteer.launch({ executablePath, pipe: true, ignoreDefaultArgs: true,
+    return puppeteer.launch({ executablePath, ignoreDefaultArgs: true,
                               args: [...args, "about:blank"], timeout: WAIT_MS });
 }
 
