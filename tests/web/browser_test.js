@@ -187,9 +187,11 @@ class PageDriver {
     }
 }
 
+const testStart = Date.now();
+
 function Check(condition, what) {
     if (!condition) throw new Error(what);
-    console.log(`ok: ${what}`);
+    console.log(`ok (${Date.now() - testStart} ms): ${what}`);
 }
 
 async function WaitForFile(file) {
