@@ -1,10 +1,20 @@
-# add_dos_program(NAME target OUTPUT FILE.EXE [RESIDENT src...] SOURCES src... [EXCLUDE_FROM_ALL])
+# add_dos_program(NAME target OUTPUT FILE.EXE [RESIDENT src...] [RESIDENT_LIBRARIES lib...]
+#                 [SOURCES src...] [LIBRARIES lib...] [NO_STARTUP] [EXCLUDE_FROM_ALL])
 #
 # Builds a real-mode MZ executable from freestanding C++ (g++ -m16) and NASM
 # (-f elf32, bits 16), linked by GNU ld with platform/realmode/program.ld.
+# LIBRARIES and RESIDENT_LIBRARIES name pieces made with add_dos_library; their
+# DOS sources follow the program's own, in the order given (the order is the
+# link order, which decides the layout of the executable).
 # RESIDENT sources become *.res.o objects: the linker script puts their code and
 # data in the parts that stay resident, and a check after the link makes sure
 # that they reference nothing outside the resident part.
+#
+# add_dos_objects(out_var TARGET dir [SOURCES src...] [LIBRARIES lib...] [OPTIONS flag...])
+#
+# Compiles sources (and those of the add_dos_library pieces) as for the DOS programs, into build/<folder>/dosobj/<dir>/,
+# and sets out_var to the object files (for checks on objects that no program
+# links yet).
 find_program(DOS_CXX g++ REQUIRED)
 find_program(DOS_LD ld REQUIRED)
 find_program(DOS_OBJCOPY objcopy REQUIRED)
@@ -17,50 +27,65 @@ set(DOS_CXX_FLAGS
   -ffunction-sections -fdata-sections -fno-builtin-printf
   -Wall -Wextra -Werror=return-type -DPLATFORM_REALMODE -I${PROJECT_SOURCE_DIR})
 
-set(DOS_RUNTIME_SOURCES
-  ${PROJECT_SOURCE_DIR}/platform/realmode/memory.asm
-  ${PROJECT_SOURCE_DIR}/platform/realmode/interrupt.asm)
-set(DOS_STARTUP_SOURCES
-  ${PROJECT_SOURCE_DIR}/resident/startup.asm
-  ${PROJECT_SOURCE_DIR}/resident/arguments.cpp)
+# Every program links the run-time routines (platform/, dos_runtime) and, unless
+# NO_STARTUP, the start-up code (resident/, resident_startup).
+set(DOS_RUNTIME_LIBRARY dos_runtime)
+set(DOS_STARTUP_LIBRARY resident_startup)
 
 function(_dos_object src suffix out_var)
-  get_filename_component(name ${src} NAME)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
   string(REPLACE "/" "_" flat ${rel})
-  set(obj ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET}/${flat}${suffix})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET})
+  set(obj ${dir}/${flat}${suffix})
   if(src MATCHES "\\.asm$")
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
       COMMAND ${NASM} -f elf32 -I${PROJECT_SOURCE_DIR}/ -MD ${obj}.d -o ${obj} ${src}
       DEPENDS ${src} DEPFILE ${obj}.d VERBATIM)
   else()
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/dosobj/${DOS_TARGET}
-      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} ${DOS_EXTRA_FLAGS} -MD -MF ${obj}.d -c ${src} -o ${obj}
       DEPENDS ${src} DEPFILE ${obj}.d VERBATIM)
   endif()
   set(${out_var} ${obj} PARENT_SCOPE)
 endfunction()
 
+function(add_dos_objects out_var)
+  cmake_parse_arguments(O "" "TARGET" "SOURCES;LIBRARIES;OPTIONS" ${ARGN})
+  set(DOS_TARGET ${O_TARGET})
+  set(DOS_EXTRA_FLAGS ${O_OPTIONS})
+  dos_library_sources(libs DOS_SOURCES ${O_LIBRARIES})
+  set(objs)
+  foreach(src ${O_SOURCES} ${libs})
+    _dos_object(${src} .o obj)
+    list(APPEND objs ${obj})
+  endforeach()
+  set(${out_var} ${objs} PARENT_SCOPE)
+endfunction()
+
 function(add_dos_program)
-  cmake_parse_arguments(P "NO_STARTUP;EXCLUDE_FROM_ALL" "NAME;OUTPUT" "RESIDENT;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "NO_STARTUP;EXCLUDE_FROM_ALL" "NAME;OUTPUT"
+    "RESIDENT;RESIDENT_LIBRARIES;SOURCES;LIBRARIES" ${ARGN})
   set(DOS_TARGET ${P_NAME})
+  set(DOS_EXTRA_FLAGS)
   set(res_objs)
   set(objs)
   # The run-time routines (memcpy and friends, the interrupt call) are used by
   # resident code too, so they always link as resident objects. They come
   # behind the program's own resident objects, so that a program whose resident
   # code needs none of them can keep its resident code end in front of them.
-  foreach(src ${P_RESIDENT} ${DOS_RUNTIME_SOURCES})
+  dos_library_sources(resident_libs DOS_SOURCES ${P_RESIDENT_LIBRARIES} ${DOS_RUNTIME_LIBRARY})
+  foreach(src ${P_RESIDENT} ${resident_libs})
     _dos_object(${src} .res.o obj)
     list(APPEND res_objs ${obj})
   endforeach()
-  set(transient ${P_SOURCES})
+  set(startup)
   if(NOT P_NO_STARTUP)
-    list(PREPEND transient ${DOS_STARTUP_SOURCES})
+    dos_library_sources(startup DOS_SOURCES ${DOS_STARTUP_LIBRARY})
   endif()
-  foreach(src ${transient})
+  dos_library_sources(libs DOS_SOURCES ${P_LIBRARIES})
+  foreach(src ${startup} ${P_SOURCES} ${libs})
     _dos_object(${src} .o obj)
     list(APPEND objs ${obj})
   endforeach()

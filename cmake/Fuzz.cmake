@@ -1,16 +1,19 @@
-# add_fuzz_target(NAME name SOURCES src... [INCLUDES dir...] [LIBS lib...] CORPUS dir)
+# add_fuzz_target(NAME name SOURCES src... [LIBRARIES piece...] [INCLUDES dir...] [LIBS lib...]
+#                 CORPUS dir)
 #
 # Builds two things from one LLVMFuzzerTestOneInput source:
 #  - <name>_replay (g++): runs every file of the saved corpus once; registered with
 #    ctest so that every CI run replays the corpus;
 #  - <name>_fuzzer (clang, libFuzzer with ASan and UBSan) for fuzzing by hand:
 #      build/<dir>/<name>_fuzzer <corpus dir>
-# SOURCES lists every source the target needs (libraries included), so that the
-# fuzzer build instruments all of it.
+# SOURCES and the host sources of the add_dos_library pieces in LIBRARIES are
+# compiled into both, so that the fuzzer build instruments all of it.
 find_program(CLANGXX NAMES clang++ clang++-14)
 
 function(add_fuzz_target)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBRARIES;INCLUDES;LIBS" ${ARGN})
+  dos_library_sources(piece_sources HOST_SOURCES ${F_LIBRARIES})
+  list(APPEND F_SOURCES ${piece_sources})
   add_executable(${F_NAME}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
   target_include_directories(${F_NAME}_replay PRIVATE ${PROJECT_SOURCE_DIR} ${F_INCLUDES})
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})

@@ -28,6 +28,47 @@ enum class BufferUse : uint8_t { In, Out, InOut };
 
 }  // namespace platform
 
+// Every platform call, declared once for both backends. The real-mode backend
+// defines them inline (each is a few instructions); the host backend defines
+// them out of line in platform/host/backend.cpp, over a pcsim machine. A
+// backend whose definition differs from a declaration here does not compile.
+#if defined(PLATFORM_REALMODE)
+#define PLATFORM_CALL inline
+#else
+#define PLATFORM_CALL
+#endif
+
+namespace platform {
+
+// Memory anywhere in the first megabyte.
+PLATFORM_CALL uint8_t PeekByte(uint16_t seg, uint16_t off);
+PLATFORM_CALL uint16_t PeekWord(uint16_t seg, uint16_t off);
+PLATFORM_CALL void PokeByte(uint16_t seg, uint16_t off, uint8_t value);
+PLATFORM_CALL void PokeWord(uint16_t seg, uint16_t off, uint16_t value);
+PLATFORM_CALL void FarCopy(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOff, uint16_t bytes);
+PLATFORM_CALL void FarFillWords(uint16_t seg, uint16_t off, uint16_t value, uint16_t count);
+PLATFORM_CALL void CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t bytes);
+PLATFORM_CALL void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t bytes);
+
+// I/O ports.
+PLATFORM_CALL uint8_t InByte(uint16_t port);
+PLATFORM_CALL void OutByte(uint16_t port, uint8_t value);
+PLATFORM_CALL void IoDelay();                      // a pause between accesses to one chip
+
+// The interrupt flag.
+PLATFORM_CALL uint16_t SaveFlagsAndDisable();      // returns FLAGS, then CLI
+PLATFORM_CALL void RestoreFlags(uint16_t flags);   // IF back as it was
+PLATFORM_CALL void DisableInterrupts();
+PLATFORM_CALL void EnableInterrupts();
+
+// INT n; every field of regs goes in and comes back out.
+PLATFORM_CALL void Interrupt(uint8_t vector, Regs& regs);
+
+PLATFORM_CALL uint16_t DataSegment();   // segment of the program's data (DS)
+PLATFORM_CALL uint16_t CodeSegment();   // segment of the program's code (CS)
+
+}  // namespace platform
+
 #if defined(PLATFORM_REALMODE)
 #include "platform/realmode/backend.h"
 #else
@@ -35,6 +76,20 @@ enum class BufferUse : uint8_t { In, Out, InOut };
 #endif
 
 namespace platform {
+
+// class ServiceBuffer(void* data, uint16_t bytes, BufferUse use), defined by
+// each backend: .Segment(), .Offset() say where the service sees the bytes.
+// Real mode: the buffer itself (DS:data). Host: a guest scratch copy, filled on
+// construction (In, InOut) and copied back on destruction (Out, InOut). Keep it
+// alive for as long as the service may use the address (a DTA set with 1Ah
+// stays in use until it is set again).
+template <class Buffer>
+concept ServiceBufferContract = requires(void* data, uint16_t bytes, BufferUse use, const Buffer& buffer) {
+    Buffer(data, bytes, use);
+    requires __is_same(decltype(buffer.Segment()), uint16_t);
+    requires __is_same(decltype(buffer.Offset()), uint16_t);
+};
+static_assert(ServiceBufferContract<ServiceBuffer>, "the backend's ServiceBuffer breaks the platform contract");
 
 // Interrupts disabled for the guard's lifetime; the interrupt flag then goes
 // back to what it was.
@@ -49,35 +104,3 @@ private:
 };
 
 }  // namespace platform
-
-// Both backends provide, in namespace platform:
-//
-//   uint8_t  PeekByte(uint16_t seg, uint16_t off);
-//   uint16_t PeekWord(uint16_t seg, uint16_t off);
-//   void     PokeByte(uint16_t seg, uint16_t off, uint8_t value);
-//   void     PokeWord(uint16_t seg, uint16_t off, uint16_t value);
-//   void     FarCopy(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t srcOff, uint16_t bytes);
-//   void     FarFillWords(uint16_t seg, uint16_t off, uint16_t value, uint16_t count);
-//   void     CopyToFar(uint16_t seg, uint16_t off, const void* src, uint16_t bytes);
-//   void     CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t bytes);
-//
-//   uint8_t  InByte(uint16_t port);
-//   void     OutByte(uint16_t port, uint8_t value);
-//   void     IoDelay();                  // a pause between accesses to one chip
-//
-//   uint16_t SaveFlagsAndDisable();      // returns FLAGS, then CLI
-//   void     RestoreFlags(uint16_t flags); // IF back as it was
-//   void     DisableInterrupts();
-//   void     EnableInterrupts();
-//
-//   void     Interrupt(uint8_t vector, Regs& regs);  // INT n; all fields in and out
-//
-//   class    ServiceBuffer(void* data, uint16_t bytes, BufferUse use);
-//            .Segment(), .Offset(): where the service sees the bytes. Real mode:
-//            the buffer itself (DS:data). Host: a guest scratch copy, filled on
-//            construction (In, InOut) and copied back on destruction (Out, InOut).
-//            Keep it alive for as long as the service may use the address (a DTA
-//            set with 1Ah stays in use until it is set again).
-//
-//   uint16_t DataSegment();   // segment of the program's data (DS)
-//   uint16_t CodeSegment();   // segment of the program's code (CS)

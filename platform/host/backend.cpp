@@ -115,6 +115,7 @@ void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t bytes) {
 
 uint8_t InByte(uint16_t port) { return Call().In(port); }
 void OutByte(uint16_t port, uint8_t value) { Call().Out(port, value); }
+void IoDelay() {}   // the emulated chips need no pause
 
 void DisableInterrupts() {
     hostFlags &= uint16_t(~FLAG_IF);

@@ -1,6 +1,7 @@
 // Real-mode backend of the platform seam: inline assembly for g++ -m16.
 // Far accesses go through FS, which g++ never uses, so no register it relies
-// on (DS = SS = ES) changes. All functions are inline: each is a few instructions.
+// on (DS = SS = ES) changes. The calls are declared in platform.h and defined
+// here inline: each is a few instructions.
 #pragma once
 
 namespace platform {
