@@ -47,6 +47,10 @@ const server = http.createServer((request, response) => {
         response.end(data);
     });
 });
+server.on("error", (error) => {
+    console.error(`serve.js: cannot serve on 127.0.0.1:${port}: ${error.message}`);
+    process.exit(1);
+});
 server.listen(port, "127.0.0.1", () => {
     console.log(`http://127.0.0.1:${server.address().port}/`);
 });
