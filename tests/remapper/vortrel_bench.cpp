@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/remapper/vortrel_fixture.h"
+#include "tests/remapper/vortrel_model.h"
 
 using vortrel::test::FindCopy;
 using vortrel::test::Vortrel;
@@ -66,5 +67,16 @@ int main() {
         std::snprintf(label, sizeof label, "%s, instructions added", q.name);
         std::printf("%-54s %10lld %10u %10s\n", label, static_cast<long long>(filtered - plain), q.target, "-");
     }
-    return 0;
+
+    // A million requests against the model; a difference is printed with
+    // its seed and step.
+    constexpr uint32_t MODEL_SEED = 1;
+    constexpr uint64_t MODEL_REQUESTS = 1000000;
+    const std::string difference = vortrel::test::RunAgainstModel(MODEL_SEED, MODEL_REQUESTS);
+    char label[64];
+    std::snprintf(label, sizeof label, "model run, seed %u, %llu requests: differences", MODEL_SEED,
+                  static_cast<unsigned long long>(MODEL_REQUESTS));
+    std::printf("%-54s %10d %10d %10s\n", label, difference.empty() ? 0 : 1, 0, "-");
+    if (!difference.empty()) std::printf("%s\n", difference.c_str());
+    return difference.empty() ? 0 : 1;
 }
