@@ -95,10 +95,12 @@ NoKeyAnswer:
         sti
         retf 2
 
-; Dispatch: every state but the idle one; AX = the request.
+; Dispatch: every state but the idle one; AX = the request, interrupts
+; disabled. DispatchRequest: the same for a read or peek.
 Dispatch:
         test ah, 0xEE
         jnz HandOn
+DispatchRequest:
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
         test ah, 0x01
@@ -138,8 +140,10 @@ Restart:
 ; OfferWaitingKey: a key K is waiting and nothing holds it back but the busy
 ; bits. Takes AX = K, the request on the stack, interrupts disabled or not.
 ; Runs the callback with K unless BusyFlags AND OfferMask forbids it, then
-; restarts; with no room on the private stack the request is handed on and
-; the key goes on untouched. While the callback's own busy bits are set (it
+; restarts (straight into the dispatch when the callback has started a feed
+; or passed the key, the usual outcomes); with no room on the private stack
+; the request is handed on and the key goes on untouched. While the
+; callback's own busy bits are set (it
 ; runs, or the program is still in the foreground with 7Fh) they cannot
 ; clear before this request returns, so it is handed on; other busy bits
 ; make it wait for them. Keeps every register but AX, which ends as the request.
@@ -164,6 +168,8 @@ OfferWaitingKey:
         pop ds
         pop ax
         jc HandOn
+        cmp word [cs:FilterState], FILTER_IDLE
+        jne DispatchRequest
         jmp Restart
 .busy:
         test bl, BUSY_CALLBACK
@@ -342,8 +348,8 @@ InvokeHotKey:
         cld
         sti
         movzx ecx, word [HotKeyDescriptor+HOTKEY_CALLBACK]
-        movzx eax, ax
-        push eax
+        push word 0
+        push ax                         ; K as a 32-bit argument
         call ecx
         add sp, 4
         ; Back from the callback: to the context the record now describes.
@@ -426,7 +432,7 @@ ResumeWaitingTask:
         pop es
         cld
         sti
-        xor eax, eax
+        xor ax, ax
         o32 ret                         ; from WaitTicks, into the callback
 .nothingWaits:
         ret
