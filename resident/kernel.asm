@@ -1,7 +1,9 @@
 ; The resident kernel's interrupt-time code: the keyboard service filter
 ; (INT 16h), the keystroke feeder, the hot-key callback dispatch on the private
 ; stack, the timer tick service (INT 08h) and the resident exit. All of it
-; stays resident; the foreground set-up lives in hooks.cpp and residency.cpp.
+; stays resident; the foreground set-up lives in hooks.cpp, filter_switch.cpp
+; and residency.cpp. Registers are saved 32 bits wide only where C++ code (the
+; callback) runs in between, since g++ -m16 code uses the upper halves.
 ;
 ; Conventions. Handlers find their data segment in the code-segment header
 ; (HEADER_DATA_SEGMENT), which going resident rewrites. The routines marked

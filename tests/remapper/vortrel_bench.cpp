@@ -20,8 +20,10 @@ constexpr unsigned FOOTPRINT_TARGET = 1600;
 constexpr uint64_t UNITS_PER_SECOND = 10'000'000;   // pcsim: guest instructions per virtual second
 constexpr uint64_t PIT_HZ = 1193181;
 
-void Row(const char* figure, long long measured, const char* target, const char* original = "-") {
-    std::printf("%-58s %10lld %10s %10s\n", figure, measured, target, original);
+// One line of the table; "before": the figure of the build before the
+// filter's rework, measured the same way.
+void Row(const char* figure, long long measured, const char* target, const char* before = "-") {
+    std::printf("%-58s %10lld %10s %10s\n", figure, measured, target, before);
 }
 
 // Instructions of one request; a timer tick inside the window would count
@@ -85,10 +87,11 @@ unsigned StackHighWater(Vortrel& v) {
 
 struct Request {
     const char* name;
-    uint16_t key;   // 0: none waiting
+    Vortrel* machine;   // with VORTREL installed
+    uint16_t key;       // 0: none waiting
     uint8_t function;
     const char* target;
-    const char* original;
+    const char* before;
 };
 
 }  // namespace
@@ -96,6 +99,8 @@ struct Request {
 int main() {
     Vortrel with;
     with.Install({{0, 0x3C00}});
+    Vortrel identity;   // F1's slot holds F1
+    identity.Install({});
     Vortrel without;
     const auto copy = FindCopy(with.m);
     unsigned footprint = 0;
@@ -109,10 +114,10 @@ int main() {
 
     // Added instructions: the same request on both machines, the difference.
     const Request requests[] = {
-        {"INT 16h 01h, no key waiting", 0, 0x01, "16", "32"},
-        {"INT 16h 00h, letter a", 0x1E61, 0x00, "110", "140"},
-        {"INT 16h 00h, F1 substituted", 0x3B00, 0x00, "210", "258"},
-        {"INT 16h 00h, F2 whose slot holds F2", 0x3C00, 0x00, "-", "-"},
+        {"INT 16h 01h, no key waiting", &with, 0, 0x01, "16", "32"},
+        {"INT 16h 00h, letter a", &with, 0x1E61, 0x00, "110", "140"},
+        {"INT 16h 00h, F1 substituted", &with, 0x3B00, 0x00, "210", "258"},
+        {"INT 16h 00h, F1 whose slot holds F1", &identity, 0x3B00, 0x00, "-", "258"},
     };
     for (const Request& q : requests) {
         auto prepare = [&](Vortrel& v) {
@@ -121,10 +126,10 @@ int main() {
             };
         };
         const uint64_t plain = Measure(without.m, prepare(without), q.function);
-        const uint64_t filtered = Measure(with.m, prepare(with), q.function);
+        const uint64_t filtered = Measure(q.machine->m, prepare(*q.machine), q.function);
         char label[80];
         std::snprintf(label, sizeof label, "%s, instructions added", q.name);
-        Row(label, static_cast<long long>(filtered - plain), q.target, q.original);
+        Row(label, static_cast<long long>(filtered - plain), q.target, q.before);
     }
 
     // Ticks with nothing waiting: 100 of them on each machine.
@@ -144,12 +149,15 @@ int main() {
     // A program that waits a second for a key with a plain read.
     const uint64_t waitWith = OneSecondWait(with.m), waitWithout = OneSecondWait(without.m);
     Row("1 s read waiting for a key, instructions without VORTREL", static_cast<long long>(waitWithout), "-");
-    Row("1 s read waiting for a key, instructions with VORTREL", static_cast<long long>(waitWith), "-");
+    Row("1 s read waiting for a key, instructions with VORTREL", static_cast<long long>(waitWith), "-",
+        "9884767");
     char permille[16];
     std::snprintf(permille, sizeof permille, "%.0f", 1.05 * double(waitWithout));
     Row("  the same, target: within 5% of without", static_cast<long long>(waitWith), permille);
 
-    Row("private stack high-water mark, bytes (tick inside the F1 read)", StackHighWater(with), "600", "-");
+    // pcsim has no keyboard interrupt (keys go straight into the BIOS
+    // buffer), so only the tick nests inside the callback here.
+    Row("private stack high-water mark, bytes (tick inside the F1 read)", StackHighWater(with), "600", "74");
 
     // A million requests against the model; a difference is printed with
     // its seed and step.
