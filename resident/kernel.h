@@ -67,6 +67,8 @@ extern "C" {
 // --- Resident code segment (addresses are offsets in the code segment; reach
 // them with platform Peek/Poke at CodeSegment(), Offset16(&name), never
 // through DS) ----------------------------------------------------------------
+// FilterState and PassThrough lie side by side: the filter's fast path tests
+// them as one word.
 extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask;
 extern uint16_t PreviousKeyboard[2], PreviousTimer[2];   // offset, segment
 extern uint16_t WakeCount;
