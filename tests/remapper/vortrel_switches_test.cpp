@@ -140,7 +140,9 @@ TEST_P(Checks, ReportExitCodeAndNothingInstalledOrRemoved) {
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(Output(v), c.output);
-    if (!c.message.empty()) EXPECT_EQ(MessageLine(v.m), c.message);   // else the report stands there
+    if (!c.message.empty()) {
+        EXPECT_EQ(MessageLine(v.m), c.message);   // else the report stands there
+    }
     EXPECT_EQ(v.Beeped(), !c.message.empty());
     EXPECT_EQ(CountCopies(v.m), 1);
     v.m.PressKey(F1);
