@@ -17,20 +17,17 @@ constexpr uint16_t MCB_SIZE_WORD = 3;
 
 const TextOutput STANDARD_OUTPUT{WriteTextLine, nullptr};
 
-// The resident copy's table. Going resident moves the resident data under a
-// new data segment value so that every word keeps its offset, so the copy's
-// table lies at this build's offset under the data segment its header names,
-// provided the copy was linked like this one: the feed list in front of the
-// table then holds its two fixed words, and the table lies inside the copy's
-// memory block.
+// The resident copy's table, where ResidentTableOf says it lies, provided the
+// copy was linked like this one: the feed list in front of the table then
+// holds its two fixed words, and the table lies inside the copy's memory block.
 bool ReadResidentTable(uint16_t blockSegment, uint16_t blockParagraphs, RemapTable& table) {
     const uint16_t data = RemoteDataSegment;
     const uint16_t list = Offset16(SubstitutionList);
-    const uint16_t at = Offset16(&remapTable);
     if (PeekWord(data, list) != FEED_LITERAL || PeekWord(data, list + 4) != FEED_END) return false;
-    const uint32_t tableEnd = uint32_t(data) * 16 + at + sizeof(RemapTable);
+    const FarPlace at = ResidentTableOf(RemoteCodeSegment, data);
+    const uint32_t tableEnd = uint32_t(at.segment) * 16 + at.offset + sizeof(RemapTable);
     if (tableEnd > (uint32_t(blockSegment) + blockParagraphs) * 16) return false;
-    for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) table.slots[slot] = PeekWord(data, at + 2 * slot);
+    CopyFromFar(&table, at.segment, at.offset, sizeof table);
     return true;
 }
 
