@@ -40,7 +40,10 @@ function(_dos_object src suffix out_var)
   if(src MATCHES "\\.asm$")
     add_custom_command(OUTPUT ${obj}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${NASM} -f elf32 -I${PROJECT_SOURCE_DIR}/ -MD ${obj}.d -o ${obj} ${src}
+      # The dependencies in a pass of their own: NASM's -MD leaves the
+      # %include files out of the list, so a changed .inc would rebuild nothing.
+      COMMAND ${NASM} -f elf32 -I${PROJECT_SOURCE_DIR}/ -M -MF ${obj}.d -MT ${obj} ${src}
+      COMMAND ${NASM} -f elf32 -I${PROJECT_SOURCE_DIR}/ -o ${obj} ${src}
       DEPENDS ${src} DEPFILE ${obj}.d VERBATIM)
   else()
     add_custom_command(OUTPUT ${obj}

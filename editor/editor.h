@@ -26,6 +26,9 @@ extern Palette EditorPalette;
 // characters, cursor at the first place. Returns the key that ended the input.
 uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width);
 
+// MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
+uint16_t ShowEditorHelp();
+
 // ---------------------------------------------------------------------------
 // Pick lists.
 

@@ -4,7 +4,9 @@
 // function keys until F10 saves or Esc leaves.
 //
 // Exit status: 0 after a normal end (saved, or left without saving), 1 when
-// the file name is invalid or the save failed.
+// the file name is invalid or the save failed. /? prints the usage text
+// through DOS instead and ends with 0.
+#include "console/command_line.h"
 #include "console/dosfile.h"
 #include "console/format.h"
 #include "console/keyboard.h"
@@ -89,6 +91,8 @@ uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width) {
 }
 
 extern "C" uint16_t ProgramMain() {
+    SplitCommandTail();
+    if (argc >= 2 && IsSwitchWord(argv[1], '?')) return ShowEditorHelp();   // before any screen
     InitFunctionKeyList(EditorKeyList);
 
     SaveCursor();
@@ -105,7 +109,6 @@ extern "C" uint16_t ProgramMain() {
 
     // The file name: the one argument, or asked for. No prompt ran for a name
     // from the command line, so its report shows 0 as the ending key.
-    SplitCommandTail();
     uint16_t nameKey = 0;
     if (argc == 2) {
         if (StringLength(argv[1]) >= FILE_NAME_BYTES) return InvalidNameExit(nameKey, argv[1]);

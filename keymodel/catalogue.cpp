@@ -128,6 +128,20 @@ static_assert(CodesAreDistinctAndNoFeedCommands(SubstituteKeys));
 
 void InitFunctionKeyList(FunctionKeyList& list) { list = FunctionKeyCatalogue; }
 
+KeyName TrimmedName(const char* paddedName) {
+    const char* text = paddedName[0] == ' ' ? paddedName + 1 : paddedName;
+    uint16_t length = 0;
+    while (text[length] != 0) ++length;
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return {text, length};
+}
+
+uint16_t FindSubstitute(KeyCode code) {
+    uint16_t i = 0;
+    while (i < SUBSTITUTE_KEY_COUNT && SubstituteKeys[i].code != code) ++i;
+    return i;
+}
+
 const char* ValueName(const FunctionKeyList& list, uint16_t index) {
     // A value no substitute has: " XXXX" and blanks, like a substitute name.
     static char unknownName[SUBSTITUTE_NAME_CHARS + 1];
@@ -136,9 +150,8 @@ const char* ValueName(const FunctionKeyList& list, uint16_t index) {
     if (index >= FUNCTION_KEY_COUNT) return "";
     const FunctionKeyEntry& entry = list[index];
     if (entry.value == IdentityCode(entry.scan)) return entry.name;
-    for (uint16_t i = 0; i < SUBSTITUTE_KEY_COUNT; ++i) {
-        if (SubstituteKeys[i].code == entry.value) return SubstituteKeys[i].name;
-    }
+    const uint16_t substitute = FindSubstitute(entry.value);
+    if (substitute < SUBSTITUTE_KEY_COUNT) return SubstituteKeys[substitute].name;
     unknownName[0] = ' ';
     for (uint16_t d = 0; d < 4; ++d) {
         unknownName[1 + d] = HEX_DIGITS[(entry.value >> (12 - 4 * d)) & 0xF];

@@ -86,6 +86,18 @@ extern const SubstituteKeyList SubstituteKeys;
 // catalogue, every value its identity code.
 void InitFunctionKeyList(FunctionKeyList& list);
 
+// A catalogue name without its padding: the text between the leading blank and
+// the trailing blanks, as the editor's lists show it ("F1", "White Home").
+struct KeyName {
+    const char* text;
+    uint16_t length;
+};
+KeyName TrimmedName(const char* paddedName);
+
+// The index of the first substitute whose code is `code`, or
+// SUBSTITUTE_KEY_COUNT when no substitute has it.
+uint16_t FindSubstitute(KeyCode code);
+
 // The name under which entry i's current value is shown: the entry's
 // own 20-character name when the value is its identity code, otherwise the
 // 25-character name of the first substitute with that code. A value that no

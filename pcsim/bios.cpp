@@ -1,4 +1,5 @@
-// ROM image, interrupt vector table and BIOS data area as the profile sets them.
+// ROM image, interrupt vector table and BIOS data area as the profile sets
+// them, and the system services of INT 15h.
 #include <cstring>
 
 #include "pcsim/core.h"
@@ -45,6 +46,19 @@ void Core::LoadRom() {
     set(0x20, rom.int20);
     set(0x21, rom.int21);
     set(0x28, rom.int28);
+    set(0x15, rom.int15);
+}
+
+// INT 15h. AH=90h (device busy) with AL=02h announces that the caller waits
+// for a key and halts next; the answer is "go on waiting" (CF clear, AH=0).
+// Other functions are not supported: CF set, AH=86h.
+void Core::SystemService() {
+    constexpr uint16_t kFlagCF = 0x0001;
+    uint16_t ax = Reg16(UC_X86_REG_AX);
+    bool busy = (ax >> 8) == 0x90;
+    if (busy) keyWaitAnnounced = (ax & 0xFF) == 0x02;
+    SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : 0x86) << 8 | (ax & 0xFF)));
+    SetCallerFlag(kFlagCF, !busy);
 }
 
 void Core::InitBiosData() {

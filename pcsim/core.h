@@ -44,14 +44,15 @@ enum Service : uint8_t {
     kSvcEquipment = 7,      // INT 11h
     kSvcMemorySize = 8,     // INT 12h
     kSvcIdle28 = 9,
+    kSvcSystem = 10,        // INT 15h
 };
 
 // Addresses the ROM image publishes in its table at F000:E000.
 struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
-    uint16_t keyboardHlt, idle, foreground;
+    uint16_t keyboardHlt, idle, foreground, int15;
 };
-static_assert(sizeof(RomTable) == 13 * 2, "the ROM's table is 13 words, in this order");
+static_assert(sizeof(RomTable) == 14 * 2, "the ROM's table is 14 words, in this order");
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;
@@ -110,6 +111,8 @@ struct Core {
     RunResult pending{};  // what a service decided (exit, resident, error)
     bool programRunning = false;
     bool halted = false;
+    bool keyWaitAnnounced = false;  // INT 15h AX=9002h: the next HLT waits for a key
+    bool haltWaitsForKey = false;   // the HLT in progress is such a wait
     bool irqWaiting = false;  // an interrupt is held until IF is set
     uint32_t lastBlockStart = 0, lastBlockSize = 0;
     // True when the instruction that ends just before linear is STI, MOV SS or
@@ -176,6 +179,7 @@ struct Core {
     std::optional<uint16_t> NextKey(bool extended, bool remove);
     void FeedQueuedKeys();
     void KeyboardService();
+    void SystemService();  // INT 15h (bios.cpp)
     void KeyboardReady();
     bool KeyboardWaitCanProgress() const;
 

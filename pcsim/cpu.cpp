@@ -159,6 +159,7 @@ void Core::OnService(uint8_t id) {
     case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(kBda, 0x10)); break;
     case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(kBda, 0x13)); break;
     case kSvcIdle28: break;
+    case kSvcSystem: SystemService(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);
@@ -190,6 +191,7 @@ void Core::EnterIdle() {
     SetReg16(UC_X86_REG_CS, kRomSegment);
     SetReg16(UC_X86_REG_IP, rom.idle);
     halted = false;
+    haltWaitsForKey = false;
     lastBlockSize = 0;
 }
 
@@ -237,6 +239,7 @@ RunResult Core::Execute(uint64_t until) {
             if (enabled && !shadow) {
                 pic.Acknowledge(irq);
                 halted = false;
+                haltWaitsForKey = false;
                 EnterVector(uint8_t(8 + irq));
                 continue;
             }
@@ -246,9 +249,10 @@ RunResult Core::Execute(uint64_t until) {
         uint64_t due = TickTime(ticksRaised + 1);
         if (deadline) due = std::min(due, deadline);
         if (halted) {
-            bool atKeyboard = cs == kRomSegment && ip == uint16_t(rom.keyboardHlt + 1);
+            bool atKeyboard = haltWaitsForKey || (cs == kRomSegment && ip == uint16_t(rom.keyboardHlt + 1));
             if (atKeyboard && KeyboardWaitCanProgress()) {
                 halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
+                haltWaitsForKey = false;
                 continue;
             }
             if (!(Flags() & kFlagIF)) {
@@ -296,6 +300,8 @@ RunResult Core::Execute(uint64_t until) {
             uint32_t at = (uint32_t(Reg16(UC_X86_REG_CS)) << 4) + Reg16(UC_X86_REG_IP);
             if (at > 0 && at <= kMemorySize && memory[at - 1] == 0xF4) {
                 halted = true;
+                haltWaitsForKey = keyWaitAnnounced;  // an announcement holds for one HLT
+                keyWaitAnnounced = false;
             } else {
                 char text[96];
                 snprintf(text, sizeof text, "CPU stopped unexpectedly at %04X:%04X", Reg16(UC_X86_REG_CS),

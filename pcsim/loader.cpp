@@ -159,6 +159,7 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     SetReg16(UC_X86_REG_IP, ip);
     SetFlags(0x0202);
     halted = false;
+    haltWaitsForKey = false;
     currentPsp = psp;
     dtaSeg = psp;
     dtaOff = 0x80;

@@ -262,7 +262,7 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     Core& c = *core_;
     if (!c.savedContext) uc_context_alloc(c.uc, &c.savedContext);
     uc_context_save(c.uc, c.savedContext);
-    bool wasHalted = c.halted;
+    bool wasHalted = c.halted, wasWaitingForKey = c.haltWaitsForKey;
     for (auto [reg, field] : kInterruptRegs) c.SetReg16(reg, in.*field);
     c.SetFlags(in.flags | 0x0002);
     c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
@@ -270,6 +270,7 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     c.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
     c.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
     c.halted = false;
+    c.haltWaitsForKey = false;
     c.hostReturned = false;
     // With no deadline the CPU runs until the stub's interrupt comes back, or
     // the program ends, an error stops it, or it waits for a key none queued.
@@ -279,6 +280,7 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     out.flags = uint16_t(c.Flags());
     uc_context_restore(c.uc, c.savedContext);
     c.halted = wasHalted;
+    c.haltWaitsForKey = wasWaitingForKey;
     bool returned = c.hostReturned;
     c.hostReturned = false;
     if (!returned)

@@ -15,6 +15,7 @@ SVC_HOST_RETURN    equ 6
 SVC_EQUIPMENT      equ 7
 SVC_MEMORY_SIZE    equ 8
 SVC_IDLE28         equ 9
+SVC_SYSTEM         equ 10
 
 %macro service 1
     int 0FFh
@@ -24,7 +25,7 @@ SVC_IDLE28         equ 9
 ; Table read by the host: entry points and the addresses it must recognise.
 table:
     dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
-    dw keyboard_hlt, idle, foreground
+    dw keyboard_hlt, idle, foreground, int15
 
 ; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
 int08:
@@ -89,6 +90,13 @@ int20:
 
 int28:
     service SVC_IDLE28
+    iret
+
+; System services: AH=90h, the announcement of a wait (AL=02h: for a key)
+; that a handler makes before it halts; the next HLT then waits like the
+; keyboard read's. Other functions answer "not supported" (CF, AH=86h).
+int15:
+    service SVC_SYSTEM
     iret
 
 int11:

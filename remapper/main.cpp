@@ -1,5 +1,6 @@
 // VORTREL: installs the key table of a key file as a resident function-key
-// remapper, replaces an older resident copy, or removes it with -u.
+// remapper, replaces an older resident copy, or removes it with -u; /?, /S
+// and /C FILE report without installing (remapper/switches.h).
 #include "console/dosfile.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -8,6 +9,7 @@
 #include "console/timing.h"
 #include "keymodel/keyfile.h"
 #include "remapper/remapper.h"
+#include "remapper/switches.h"
 #include "resident/kernel.h"
 #include "resident/startup.h"
 
@@ -65,6 +67,9 @@ extern "C" uint16_t ProgramMain() {
     RenderTemplate(BANNER, nullptr, nullptr);
     PlaceCursor();
 
+    const SwitchRequest request = TakeSwitch();
+    if (request.action == SwitchAction::Done) return request.exitCode;
+
     const char* tail = CommandTailText();
     const uint16_t dash = FindChar('-', tail);
     if (dash && (tail[dash] | 0x20) == 'u') {
@@ -84,6 +89,7 @@ extern "C" uint16_t ProgramMain() {
     // cannot be read leaves the old copy in place and working.
     const int16_t bytes = ReadKeyFile();
     if (bytes < 0) return Fail(INVALID_NAME, true);
+    if (request.action == SwitchAction::Check) return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
     if (FindResidentCopy() && !RemoveResidentCopy()) return Fail(NOT_REMOVED, false);
     ReadRemapTable(keyFile, static_cast<uint16_t>(bytes), remapTable);
 

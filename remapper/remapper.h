@@ -20,3 +20,11 @@ extern RemapTable remapTable;
 extern uint8_t PrivateStack[PRIVATE_STACK_BYTES];
 
 extern "C" void SubstituteKey(KeyCode key);
+
+// --- Foreground (remapper/resident_table.cpp) --------------------------------
+struct FarPlace {
+    uint16_t segment, offset;
+};
+
+// Where the resident copy with these segments keeps its remap table.
+FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment);

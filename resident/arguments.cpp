@@ -47,6 +47,10 @@ void SplitCommandTail() {
     if (ProgramPath(programPath) != 0) argv[0] = programPath;
     char* p = CommandTailText();
     if (SplitStopsAtUnloadOption && HoldsUnloadOption(p)) return;
+    SplitWords(p);
+}
+
+void SplitWords(char* p) {
     while (*p == ' ') ++p;
     bool inWord = false;
     for (; *p; ++p) {

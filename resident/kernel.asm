@@ -1,7 +1,9 @@
 ; The resident kernel's interrupt-time code: the keyboard service filter
 ; (INT 16h), the keystroke feeder, the hot-key callback dispatch on the private
 ; stack, the timer tick service (INT 08h) and the resident exit. All of it
-; stays resident; the foreground set-up lives in hooks.cpp and residency.cpp.
+; stays resident; the foreground set-up lives in hooks.cpp, filter_switch.cpp
+; and residency.cpp. Registers are saved 32 bits wide only where C++ code (the
+; callback) runs in between, since g++ -m16 code uses the upper halves.
 ;
 ; Conventions. Handlers find their data segment in the code-segment header
 ; (HEADER_DATA_SEGMENT), which going resident rewrites. The routines marked
@@ -16,7 +18,7 @@ bits 16
 global FilterState, PassThrough, RequestFlavour, OfferMask
 global PreviousKeyboard, PreviousTimer, WakeCount
 global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
-global StartKeyFeed, ResetKeyFeed, EnableKeyFilter, PassKeyThrough, ReadKeyDirect, WaitTicks
+global StartKeyFeed, PassKeyThrough, ReadKeyDirect, WaitTicks
 global ResidentExit
 global StackFloor, StackTop, CurrentTask, WaitingStack
 global FeedPosition, PeekCountdown, FeedEndNotice, FeedMode, HotKeyDescriptor
@@ -48,199 +50,218 @@ section .text align=1
 PreviousKeyboard: dw 0xFFFF, 0xFFFF
 PreviousTimer:    dw 0xFFFF, 0xFFFF
 WakeCount:        dw 0
-FilterState:      db 0
-PassThrough:      db 0
+FilterState:      db 0          ; FilterState and PassThrough are read as one
+PassThrough:      db 0          ; word: 0001h is "on, idle, nothing passed"
 RequestFlavour:   db 0
 OfferMask:        db 0
 
-; The filter's frame on the caller's stack, above the return into the program.
-FRAME_EAX equ 0         ; the request (AH = function) and the answer's slot
-FRAME_EBX equ 4
-FRAME_DS  equ 8
+FILTER_IDLE equ FILTER_ENABLED  ; the word FilterState:PassThrough when idle
 
 ; ===========================================================================
-; KeyboardFilter: the INT 16h entry. Reads and peeks (00h, 01h, 10h, 11h) are
-; served from the feed list, offered to the hot-key callback or handed on;
-; every other function is handed on at once.
+; KeyboardFilter: the INT 16h entry.
+;
+; What each request meets (FilterState, PassThrough); functions other than
+; 00h, 01h, 10h and 11h are handed on in every state:
+;
+;   state              read (00h, 10h)                 peek (01h, 11h)
+;   on, nothing passed key: OfferWaitingKey             key: OfferWaitingKey
+;                      none: IdleThenRestart            none: the no-key answer
+;   on, key passed     clear PassThrough, hand on       hand on
+;   off                key: hand on                     hand on
+;                      none: IdleThenRestart
+;   feeding            ServeFeedRead                    ServeFeedPeek
+;
+; "Hand on" jumps to PreviousKeyboard with the program's registers and frame,
+; so that the previous handler answers the program itself. Answers of the
+; filter return with interrupts enabled. A restart enters again at the top
+; with the request in AX and interrupts disabled: whatever an offer, a feed
+; item or a wake-up changed shows in the state word there.
+;
+; The most frequent request, on and nothing passed, tests the state word and
+; asks the previous handler once before it saves anything but the request.
 KeyboardFilter:
-        cli
+        cmp word [cs:FilterState], FILTER_IDLE
+        jne Dispatch
         test ah, 0xEE
-        jnz .handOnAtOnce
-        push ds
-        push ebx
-        push eax
-        mov ds, [cs:HEADER_DATA_SEGMENT]
-.restart:
-        cli
-        mov bx, sp
-        mov ax, [ss:bx+FRAME_EAX]
-        mov al, [cs:FilterState]
+        jnz HandOn
+        push ax                         ; the request
+        or ah, 0x01
+        pushf
+        call far [cs:PreviousKeyboard]  ; a peek of the request's kind
+        jnz OfferWaitingKey
+        pop ax
         test ah, 0x01
-        jz .read
-
-        ; A peek.
-        test al, al
-        jz .handOn
-        js .feedPeek
-        cmp byte [cs:PassThrough], 0
-        jne .handOn
-        call CallPreviousKeyboard
-        jz .noKey
-        cli
-        jmp .passThroughTest
-
-.read:
-        test al, al
-        js .feedRead
-        jnz .passThroughTest
-        ; Switched off: wait for a key with peeks, so that a feed started
-        ; meanwhile (or the filter switched on) still gets the request.
-        or ah, 0x01
-        call CallPreviousKeyboard
-        cli
-        jz .restart
-        mov al, [cs:FilterState]
-        test al, al
-        jz .handOn
-        js .feedRead
-
-.passThroughTest:
-        cmp byte [cs:PassThrough], 0
-        je .lookForKey
-        mov byte [cs:PassThrough], 0
-        jmp .handOn
-
-.lookForKey:
-        ; BX = SP still: set at .restart, and the previous handler keeps BX.
-        mov ah, [ss:bx+FRAME_EAX+1]
-        or ah, 0x01
-        call CallPreviousKeyboard
-        jnz .offer
-        test byte [ss:bx+FRAME_EAX+1], 0x01
-        jnz .noKey
-        jmp .restart
-
-.offer:
-        mov ah, [ss:bx+FRAME_EAX+1]
-        and ah, 0x10
-        mov [cs:RequestFlavour], ah
-        or ah, 0x01
-        call CallPreviousKeyboard       ; the key to offer, K
-        cli
-        jz .restart                     ; taken meanwhile
-        mov bl, [cs:HEADER_BUSY_FLAGS]
-        test bl, [cs:OfferMask]
-        jz .invoke
-        ; While the callback's busy bits are set (the callback runs, or the
-        ; program is still in the foreground with 7Fh) the bits cannot clear
-        ; before this request returns: hand it on instead of asking for ever.
-        ; Other busy bits make a read ask again until they clear.
-        test bl, [HotKeyDescriptor+HOTKEY_BUSY_BITS]
-        jnz .handOn
-        jmp .offered
-.invoke:
-        push ecx
-        push edx
-        call InvokeHotKey
-        pop edx
-        pop ecx
-        jc .handOn                      ; no room on the private stack: the key
-                                        ; goes on untouched, it is not retried
-.offered:
-        sti
-        mov bx, sp
-        test byte [ss:bx+FRAME_EAX+1], 0x01
-        jz .restart
-        cmp byte [cs:PassThrough], 0
-        je .restart
-        ; fall through: a passed key reaches the peek untouched
-
-.handOn:
-        pop eax
-        pop ebx
-        pop ds
-        cli
-.handOnAtOnce:
-        jmp far [cs:PreviousKeyboard]
-
-.noKey:
+        jz IdleThenRestart
+NoKeyAnswer:
         xor ax, ax                      ; AX = 0, ZF set
-.answer:
-        mov [ss:bx+FRAME_EAX], ax       ; does not touch the flags
-        pop eax
-        pop ebx
-        pop ds
         sti
         retf 2
 
-; --- Serving from the feed list (interrupts disabled) ----------------------
-.feedPeek:
-        dec word [PeekCountdown]
-        jnz .noKey
-        call FetchFeedItem
-        jc .restart
-        mov word [PeekCountdown], 1
-        mov bx, sp
-        test sp, sp                     ; ZF clear: a key is waiting
-        jmp .answer
+; Dispatch: every state but the idle one; AX = the request, interrupts
+; disabled. DispatchRequest: the same for a read or peek.
+Dispatch:
+        test ah, 0xEE
+        jnz HandOn
+DispatchRequest:
+        test byte [cs:FilterState], FILTER_FEEDING
+        jnz ServeFromFeed
+        test ah, 0x01
+        jnz HandOn                      ; a peek, off or with a key passed
+        cmp byte [cs:PassThrough], 0
+        jne .passedRead
+        ; Switched off: a read waits for a key with peeks, so that a feed
+        ; started meanwhile (or the filter switched on) still gets it.
+        push ax
+        or ah, 0x01
+        pushf
+        call far [cs:PreviousKeyboard]
+        pop ax
+        jnz HandOn
+        jmp IdleThenRestart
+.passedRead:
+        mov byte [cs:PassThrough], 0
+HandOn:
+        cli
+        jmp far [cs:PreviousKeyboard]
 
-.feedRead:
+; IdleThenRestart: a read (or an offer the busy bits hold back) waits as the
+; BIOS waits: it announces the wait for the keyboard (INT 15h AX=9002h) and
+; halts with interrupts enabled until the next interrupt, a key or a tick,
+; then starts over. Takes AX = the request; keeps every register.
+IdleThenRestart:
+        push ax
+        mov ax, 0x9002
+        int 0x15
+        pop ax
+        sti
+        hlt
+Restart:
+        cli
+        jmp KeyboardFilter
+
+; OfferWaitingKey: a key K is waiting and nothing holds it back but the busy
+; bits. Takes AX = K, the request on the stack, interrupts disabled or not.
+; Runs the callback with K unless BusyFlags AND OfferMask forbids it, then
+; restarts (straight into the dispatch when the callback has started a feed
+; or passed the key, the usual outcomes); with no room on the private stack
+; the request is handed on and the key goes on untouched. While the
+; callback's own busy bits are set (it
+; runs, or the program is still in the foreground with 7Fh) they cannot
+; clear before this request returns, so it is handed on; other busy bits
+; make it wait for them. Keeps every register but AX, which ends as the request.
+OfferWaitingKey:
+        cli
+        push ds
+        push ebx
+        push edx
+        push eax                        ; the callback keeps no upper halves
+        mov bx, sp
+        mov bl, [ss:bx+15]              ; the request's AH
+        and bl, 0x10
+        mov [cs:RequestFlavour], bl
+        mov bl, [cs:HEADER_BUSY_FLAGS]
+        test bl, [cs:OfferMask]
+        jnz .busy
+        mov ds, [cs:HEADER_DATA_SEGMENT]
+        call InvokeHotKey               ; CF: no room
+        pop eax
+        pop edx
+        pop ebx
+        pop ds
+        pop ax
+        jc HandOn
+        cmp word [cs:FilterState], FILTER_IDLE
+        jne DispatchRequest
+        jmp Restart
+.busy:
+        test bl, BUSY_CALLBACK
+        pop eax
+        pop edx
+        pop ebx
+        pop ds
+        pop ax
+        jnz HandOn
+        jmp IdleThenRestart
+
+; --- Serving from the feed list --------------------------------------------
+; ServeFromFeed: Feeding is set; AX = the request, interrupts disabled.
+; A read takes the key and moves the list on; the read that takes its last
+; key ends the feed (and runs the end notice) before it answers. A peek
+; sees the key only once PeekCountdown has run out, and keeps seeing it
+; until a read takes it. A shift command or the end of the list restarts.
+ServeFromFeed:
+        push ds
+        push bx
+        mov ds, [cs:HEADER_DATA_SEGMENT]
+        test ah, 0x01
+        jnz ServeFeedPeek
+ServeFeedRead:
         call FetchFeedItem
-        jc .restart
+        jc FeedRestart
         mov [FeedPosition], bx
         mov word [PeekCountdown], PeekDelay
-        jnz .readAnswer
+        mov ax, [bx-2]
+        jnz FeedAnswer
         call EndKeyFeed                 ; the list ends behind this key
-.readAnswer:
-        mov bx, sp
-        jmp .answer
-
-; CallPreviousKeyboard: AH = function. Calls the previous handler as an
-; interrupt with interrupts disabled; returns its AX and zero flag, with
-; interrupts enabled.
-CallPreviousKeyboard:
-        pushf
-        cli
-        call far [cs:PreviousKeyboard]
+        jmp FeedAnswer
+ServeFeedPeek:
+        dec word [PeekCountdown]
+        jnz FeedNotYet
+        call FetchFeedItem
+        jc FeedRestart
+        mov word [PeekCountdown], 1
+        mov ax, [bx-2]
+        test sp, sp                     ; ZF clear: a key is waiting
+FeedAnswer:
+        pop bx
+        pop ds
         sti
-        ret
+        retf 2
+FeedNotYet:
+        pop bx
+        pop ds
+        jmp NoKeyAnswer
+FeedRestart:
+        pop bx
+        pop ds
+        jmp Restart
 
 ; FetchFeedItem: DS = data, interrupts disabled. Carry set: restart the
-; request. Carry clear: AX = the key, BX = the position behind it, ZF set when
-; the list ends right behind it. FeedPosition itself is left alone.
+; request (a shift command was obeyed or the list has ended; AX kept).
+; Carry clear: BX = the position behind the key, the key at [BX-2], ZF set
+; when the list ends right behind it. FeedPosition moves only over a shift
+; command; the read path moves it over keys.
 FetchFeedItem:
         mov bx, [FeedPosition]
         test bx, bx
         jz .ended                       ; feeding without a list: end the feed
-        mov ax, [bx]
-        cmp ax, FEED_LITERAL
+        cmp word [bx], FEED_LITERAL
         jb .key
         je .literal
-        cmp ax, FEED_END
+        cmp word [bx], FEED_END
         je .ended
         ; A shift-flag command: OR (FFFDh) or AND (FFFEh) the next word into
         ; the BIOS keyboard flag word.
         mov word [PeekCountdown], PeekDelay
         add word [FeedPosition], 4
-        push dx
-        mov dx, [bx+2]
-        mov bx, BDA_SEGMENT
+        push ax
         push ds
+        mov ax, [bx+2]
+        test byte [bx], 0x01
+        mov bx, BDA_SEGMENT
         mov ds, bx
-        test al, 0x01
         jz .and
-        or [BDA_KEYBOARD_FLAGS], dx
+        or [BDA_KEYBOARD_FLAGS], ax
         jmp .shifted
-.and:   and [BDA_KEYBOARD_FLAGS], dx
+.and:   and [BDA_KEYBOARD_FLAGS], ax
 .shifted:
         pop ds
-        pop dx
+        pop ax
         stc
         ret
 .literal:
         inc bx
         inc bx
-        mov ax, [bx]
 .key:
         inc bx
         inc bx
@@ -267,7 +288,7 @@ NoNotice:
         iret
 
 ; ===========================================================================
-; Routines for the callback and for main (C++).
+; Routines for the callback (C++), on the private stack.
 
 ; void StartKeyFeed(const uint16_t* list)
 StartKeyFeed:
@@ -280,24 +301,6 @@ StartKeyFeed:
         popf
         o32 ret
 
-; void ResetKeyFeed()
-ResetKeyFeed:
-        pushf
-        cli
-        and byte [cs:FilterState], ~FILTER_FEEDING
-        mov word [FeedPosition], 0
-        popf
-        o32 ret
-
-; void EnableKeyFilter()
-EnableKeyFilter:
-        pushf
-        cli
-        or byte [cs:FilterState], FILTER_ENABLED
-        mov byte [cs:PassThrough], 0
-        popf
-        o32 ret
-
 ; void PassKeyThrough()
 PassKeyThrough:
         mov byte [cs:PassThrough], 1
@@ -307,7 +310,10 @@ PassKeyThrough:
 ; plain or extended like the request it was offered for.
 ReadKeyDirect:
         mov ah, [cs:RequestFlavour]
-        call CallPreviousKeyboard
+        pushf
+        cli
+        call far [cs:PreviousKeyboard]
+        sti
         o32 ret
 
 ; ===========================================================================
@@ -344,8 +350,8 @@ InvokeHotKey:
         cld
         sti
         movzx ecx, word [HotKeyDescriptor+HOTKEY_CALLBACK]
-        movzx eax, ax
-        push eax
+        push word 0
+        push ax                         ; K as a 32-bit argument
         call ecx
         add sp, 4
         ; Back from the callback: to the context the record now describes.
@@ -428,7 +434,7 @@ ResumeWaitingTask:
         pop es
         cld
         sti
-        xor eax, eax
+        xor ax, ax
         o32 ret                         ; from WaitTicks, into the callback
 .nothingWaits:
         ret

@@ -67,6 +67,8 @@ extern "C" {
 // --- Resident code segment (addresses are offsets in the code segment; reach
 // them with platform Peek/Poke at CodeSegment(), Offset16(&name), never
 // through DS) ----------------------------------------------------------------
+// FilterState and PassThrough lie side by side: the filter's fast path tests
+// them as one word.
 extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask;
 extern uint16_t PreviousKeyboard[2], PreviousTimer[2];   // offset, segment
 extern uint16_t WakeCount;
@@ -83,10 +85,8 @@ extern HotKeyFields HotKeyDescriptor;
 extern uint16_t HookList;
 extern HookRecord KeyboardHook, TimerHook;
 
-// --- Called by the callback (on the private stack) or by main ---------------
+// --- Called by the callback (on the private stack), resident -----------------
 void StartKeyFeed(const uint16_t* list);
-void ResetKeyFeed();
-void EnableKeyFilter();
 void PassKeyThrough();
 KeyCode ReadKeyDirect();
 uint16_t WaitTicks(uint16_t ticks);
@@ -101,6 +101,10 @@ void ResidentExit(uint16_t source, uint16_t target, uint16_t bytes, uint16_t par
 inline uint16_t Offset16(const void* symbol) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(symbol)); }
 
 // --- Foreground routines (transient code) ------------------------------------
+// resident/filter_switch.cpp
+void ResetKeyFeed();      // clears Feeding and the feed position
+void EnableKeyFilter();   // sets Enabled and clears PassThrough
+
 // resident/hooks.cpp
 void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookRecord* record);
 void RestoreHookedVectors();

@@ -42,3 +42,8 @@ void WriteDecimal(uint16_t value) {
     } while (value);
     WriteBytes(text + 5 - n, n);
 }
+
+void WriteTextLine(const char* line, void*) {
+    WriteText(line);
+    WriteBytes("\r\n", 2);
+}

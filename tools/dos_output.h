@@ -7,3 +7,6 @@
 void WriteText(const char* text);
 void WriteHex4(uint16_t value);
 void WriteDecimal(uint16_t value);
+
+// One line and CR LF: a TextSink (keymodel/text_line.h) for standard output.
+void WriteTextLine(const char* line, void* context);

@@ -1,5 +1,4 @@
-// make_keyfile: writes a key file from the command line, for tests, demos and the
-// sample drive.
+// make_keyfile: writes a key file from the command line, for tests.
 //
 //   make_keyfile OUT.KBD "description" [SLOTSCAN=CODE ...]
 //

@@ -6,7 +6,8 @@
 # into build/.
 set -e
 packages="cmake make g++ clang libclang-rt-dev nasm binutils googletest libgtest-dev
-          libunicorn-dev pkg-config libncurses-dev dosbox tmux nodejs npm chromium"
+          libunicorn-dev pkg-config libncurses-dev dosbox tmux mtools zip unzip
+          nodejs npm chromium"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -6,6 +6,44 @@
 namespace pcsim::test {
 namespace {
 
+// --- system services (INT 15h)
+
+// A handler at 0100:0000 (vector 60h) that announces a wait for a key and
+// halts, as a keyboard filter does between two looks at the buffer.
+void InstallAnnouncedHalt(Machine& m) {
+    const uint8_t code[] = {0xB8, 0x02, 0x90, 0xCD, 0x15, 0xFB, 0xF4, 0xCF};   // mov ax,9002h; int 15h; sti; hlt; iret
+    m.WriteMemory(Machine::Linear(Machine::kScratchSegment, 0), code, sizeof code);
+    m.PokeWord(0, 0x60 * 4, 0);
+    m.PokeWord(0, 0x60 * 4 + 2, Machine::kScratchSegment);
+}
+
+TEST(SystemBios, WaitAnnouncementAnsweredOtherFunctionsRefused) {
+    Machine m;
+    Regs busy = m.Interrupt(0x15, Ax(0x9002));
+    EXPECT_EQ(busy.ax, 0x0002);
+    EXPECT_FALSE(busy.flags & 0x0001);
+    Regs other = m.Interrupt(0x15, Ax(0xC000));
+    EXPECT_EQ(other.ax >> 8, 0x86);
+    EXPECT_TRUE(other.flags & 0x0001);
+}
+
+TEST(SystemBios, AnAnnouncedHaltWaitsForAKeyLikeTheBiosRead) {
+    Machine m;
+    InstallAnnouncedHalt(m);
+    // Nothing queued: the machine reports a wait for input, not a hang.
+    try {
+        m.Interrupt(0x60, Ax(0));
+        ADD_FAILURE() << "the announced halt returned with no key queued";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("waiting for input"), std::string::npos) << e.what();
+    }
+    // A key two ticks on: the halt ends at an interrupt and the handler returns.
+    const uint64_t ticks = m.Ticks();
+    m.QueueKeys({0x1E61}, 2);
+    m.Interrupt(0x60, Ax(0));
+    EXPECT_LE(m.Ticks() - ticks, 2u);
+}
+
 // --- keyboard
 
 struct KeyCase {

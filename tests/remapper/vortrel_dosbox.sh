@@ -26,7 +26,10 @@ scenario_batch "SCRDUMP > SCR_I1.TXT" \
                "MCBLIST > MCB1.TXT" \
                "VORTREL SECOND.KBD"
 errorlevel_lines i2 RC_I2.TXT
+# KEYCODES 8C00: a plain read of a key the BIOS drops waits (halting
+# between looks) until KEYCODES's own time limit ends it.
 scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" \
+               "KEYCODES 8C00 > KEYS2W.TXT" \
                "MCBLIST > MCB2.TXT" \
                "CLS" "VORTREL -u"
 errorlevel_lines u2 RC_U2.TXT
@@ -66,14 +69,16 @@ expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
 expect_file RC_I2.TXT "0"
 expect_file KEYS2.TXT "3B00>3D00
 5400>5400"
+expect_file KEYS2W.TXT "8C00>none"
 expect_file RC_U2.TXT "1"
 expect_text "unloaded message" "$(screen_line SCR_U2.TXT 8)" "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>none"
-# One copy of 80h paragraphs (2,048 bytes with its PSP) after each
-# installation; none, and the memory of the first start back, after unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT)" "0080"
-expect_text "one copy after replacing" "$(copies MCB2.TXT)" "0080"
+# One copy of 7Bh paragraphs (1,968 bytes with its PSP, as in pcsim) after
+# each installation; none, and the memory of the first start back, after
+# unloading.
+expect_text "one copy after installing" "$(copies MCB1.TXT)" "007B"
+expect_text "one copy after replacing" "$(copies MCB2.TXT)" "007B"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 scenario_end

@@ -65,6 +65,18 @@ inline int CountCopies(const pcsim::Machine& m) {
     return n;
 }
 
+// The line below the last banner box, with its trailing blanks removed.
+inline std::string MessageLine(const pcsim::Machine& m) {
+    const auto lines = m.ScreenText();
+    for (size_t i = lines.size() - 1; i-- > 0;) {
+        if (!lines[i].empty() && static_cast<uint8_t>(lines[i][0]) == 0xC8) {
+            std::string next = lines[i + 1];
+            return next.substr(0, next.find_last_not_of(' ') + 1);
+        }
+    }
+    return "(no banner)";
+}
+
 class Vortrel {
 public:
     Vortrel() { m.PutHostFile("VORTREL.EXE", VORTREL_EXE); }

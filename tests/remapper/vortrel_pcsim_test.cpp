@@ -219,18 +219,6 @@ const char* const NOT_REMOVED = "Vortrel could not be removed from memory.";
 const char* const INVALID_NAME = "The file name was invalid.";
 const char* const NO_NAME = "You must supply the file name on the command line.";
 
-// The line below the last banner box, with its trailing blanks removed.
-std::string MessageLine(const pcsim::Machine& m) {
-    const auto lines = m.ScreenText();
-    for (size_t i = lines.size() - 1; i-- > 0;) {
-        if (!lines[i].empty() && static_cast<uint8_t>(lines[i][0]) == 0xC8) {
-            std::string next = lines[i + 1];
-            return next.substr(0, next.find_last_not_of(' ') + 1);
-        }
-    }
-    return "(no banner)";
-}
-
 struct StartCase {
     const char* name;
     bool residentBefore;

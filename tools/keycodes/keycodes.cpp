@@ -8,9 +8,12 @@
 // /E reads and peeks with the enhanced functions 10h and 11h instead of 00h and 01h.
 // /P peeks three times before each read and appends what each peek saw.
 // A read that gets no key within two seconds prints "none" instead of a code.
+// KEYCODES /? prints the usage text.
+#include "console/command_line.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 #include "tools/dos_output.h"
+#include "tools/keycodes/help.h"
 
 extern "C" {
 void InstallReadTimeout();
@@ -126,6 +129,7 @@ void RunInteractive() {
 
 extern "C" uint16_t ProgramMain() {
     SplitCommandTail();
+    if (argc >= 2 && IsSwitchWord(argv[1], '?')) return ShowKeycodesHelp();
     bool scripted = false;
     for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
         const char* a = argv[i];

@@ -1,0 +1,10 @@
+// VORTREL /C FILE: the file has been found and read exactly as the install
+// does it; report what the install would make of it, and install nothing.
+#include "keymodel/key_report.h"
+#include "remapper/switches.h"
+#include "tools/dos_output.h"
+
+uint16_t ReportKeyFileCheck(const uint8_t* bytes, uint16_t length, const FindBuffer& found) {
+    const uint32_t size = static_cast<uint32_t>(found.sizeHigh) << 16 | found.sizeLow;
+    return CheckKeyFile(bytes, length, size, TextOutput{WriteTextLine, nullptr});
+}

@@ -1,0 +1,40 @@
+// Which switch the command line starts with. The start-up leaves the tail
+// unsplit when it holds "-u" anywhere (the unload test looks at the whole
+// tail); a switch word first decides instead, so its words are split here.
+#include "remapper/switches.h"
+
+#include "console/command_line.h"
+#include "resident/startup.h"
+
+namespace {
+
+bool IsRemapperSwitch(const char* word) {
+    return IsSwitchWord(word, '?') || IsSwitchWord(word, 's') || IsSwitchWord(word, 'c');
+}
+
+// Whether the unsplit tail's first word is one of the switches.
+bool UnsplitTailStartsWithSwitch() {
+    const char* p = CommandTailText();
+    while (*p == ' ') ++p;
+    char word[3] = {};
+    for (uint16_t i = 0; p[i] && p[i] != ' '; ++i) {
+        if (i == 2) return false;   // longer than a switch word
+        word[i] = p[i];
+    }
+    return IsRemapperSwitch(word);
+}
+
+}  // namespace
+
+SwitchRequest TakeSwitch() {
+    if (argc < 2 && UnsplitTailStartsWithSwitch()) SplitWords(CommandTailText());
+    if (argc < 2) return {SwitchAction::None, 0};
+    if (IsSwitchWord(argv[1], '?')) return {SwitchAction::Done, ShowRemapperHelp()};
+    if (IsSwitchWord(argv[1], 's')) return {SwitchAction::Done, ReportResidentStatus()};
+    if (!IsSwitchWord(argv[1], 'c')) return {SwitchAction::None, 0};
+    // "/C FILE" becomes "FILE", so that the install's checks of the words
+    // and of the name apply unchanged.
+    --argc;
+    for (uint16_t i = 1; i < argc && i + 1 < ARGV_ENTRIES; ++i) argv[i] = argv[i + 1];
+    return {SwitchAction::Check, 0};
+}

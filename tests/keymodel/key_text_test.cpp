@@ -1,0 +1,167 @@
+// The text form of key files: which texts `kbdfile make` takes and what it
+// makes of them, where it reports faults, and show's text read back to the
+// same bytes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "keymodel/key_text.h"
+
+namespace {
+
+constexpr KeyCode F2 = 0x3C00, F11 = 0x8500, WHITE_HOME = 0x4700, GRAY_UP = 0x48E0;
+constexpr uint16_t F1 = 0, F3 = 2, F12 = 11, SHIFT_F1 = 12, CTRL_F11 = 34, ALT_F12 = 47;
+
+struct Good {
+    const char* name;
+    std::string text;
+    std::string description;
+    std::map<uint16_t, KeyCode> changed;   // function-key index -> value
+};
+
+class GoodTexts : public ::testing::TestWithParam<Good> {};
+
+TEST_P(GoodTexts, GiveTheDescriptionAndTheKeys) {
+    const Good& c = GetParam();
+    KeyText parsed;
+    KeyTextError error;
+    ASSERT_TRUE(ParseKeyText(c.text.data(), c.text.size(), parsed, error))
+        << "line " << error.line << ", column " << error.column << ": " << error.what;
+    EXPECT_EQ(std::string(parsed.description), c.description);
+    for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) {
+        const auto it = c.changed.find(i);
+        EXPECT_EQ(parsed.keys[i].value, it == c.changed.end() ? FunctionKeyIdentity(i) : it->second) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyText, GoodTexts,
+    ::testing::Values(
+        Good{"Empty", "", "", {}},
+        Good{"CommentsAndBlankLines", "# keys\n\n; more\n   \n", "", {}},
+        Good{"Plain", "description = Emulator keys\nF1 = F2\nAlt F12 = F11\n", "Emulator keys",
+             {{F1, F2}, {ALT_F12, F11}}},
+        Good{"AnyCaseBlanksTabsAndCrLf", "DESCRIPTION=x\r\n\tshift   f1\t=  white  HOME \r\nctrl f11=f11",
+             "x", {{SHIFT_F1, WHITE_HOME}, {CTRL_F11, F11}}},
+        Good{"GrayKeysAndCodes", "F1 = Gray Up Arrow\nF3 = 1e61\nF12 = FFFF", "",
+             {{F1, GRAY_UP}, {F3, 0x1E61}, {F12, 0xFFFF}}},
+        Good{"OwnCodeIsNoChange", "F1 = F1", "", {}},
+        Good{"QuotesKeepLeadingBlanks", "description = \"  two = words\"", "  two = words", {}},
+        Good{"QuoteOnlyAtTheStartIsText", "description = \"open", "\"open", {}},
+        Good{"FortyEightCharacters", "description = " + std::string(48, 'd'), std::string(48, 'd'), {}},
+        Good{"CodePage437Bytes", "description = \x81" "ber \xCD\xCD", "\x81" "ber \xCD\xCD", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Bad {
+    const char* name;
+    std::string text;
+    uint32_t line, column;
+    const char* what;   // a part of the message
+};
+
+class BadTexts : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(BadTexts, AreReportedWhereTheFaultIs) {
+    const Bad& c = GetParam();
+    KeyText parsed;
+    KeyTextError error;
+    ASSERT_FALSE(ParseKeyText(c.text.data(), c.text.size(), parsed, error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.column, c.column);
+    EXPECT_NE(std::string(error.what).find(c.what), std::string::npos) << error.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyText, BadTexts,
+    ::testing::Values(
+        Bad{"NoEquals", "F1 F2", 1, 1, "expected KEY = KEY"},
+        Bad{"NoKeyBefore", "  = F2", 1, 3, "missing before '='"},
+        Bad{"NoKeyAfter", "F1 =  ", 1, 5, "missing after '='"},
+        Bad{"UnknownFunctionKey", "# ok\nF13 = F2", 2, 1, "'F13' is no function key"},
+        Bad{"NotAFunctionKey", "White Home = F1", 1, 1, "'White Home' is no function key"},
+        Bad{"UnknownSubstitute", "F1 =  White Hom", 1, 7, "'White Hom' is no key of the substitute list"},
+        Bad{"LetterIsNoSubstitute", "F1 = A", 1, 6, "'A' is no key"},
+        Bad{"FiveDigits", "F1 = 12345", 1, 6, "nor a 4-digit code"},
+        Bad{"NotHex", "F1 = 12G4", 1, 6, "nor a 4-digit code"},
+        Bad{"SetTwice", "F1 = F2\r\n f1 = F3", 2, 2, "F1 is already set on line 1"},
+        Bad{"DescriptionTwice", "description = a\ndescription = b", 2, 1, "already set on line 1"},
+        Bad{"DescriptionTooLong", "description = " + std::string(49, 'x'), 1, 63, "49 characters"},
+        Bad{"TabInDescription", "description = a\tb", 1, 16, "tab"},
+        Bad{"ControlCharacter", "F1 = F2\x01", 1, 8, "control character 01h"},
+        Bad{"LoneCarriageReturn", "F1\r= F2", 1, 3, "control character 0Dh"},
+        Bad{"NulByte", std::string("F1 = F2\0", 8), 1, 8, "control character 00h"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- show's text, read back ----------------------------------------------------
+
+std::string Show(const std::string& bytes) {
+    std::string text;
+    FormatKeyText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                  TextOutput{[](const char* line, void* out) { *static_cast<std::string*>(out) += line + std::string("\n"); },
+                             &text});
+    return text;
+}
+
+std::string Make(const std::string& text) {
+    KeyText parsed;
+    KeyTextError error;
+    if (!ParseKeyText(text.data(), text.size(), parsed, error)) return "error: " + std::string(error.what);
+    uint8_t file[KEY_FILE_BYTES];
+    FormatKeyFile(parsed.description, parsed.keys, file);
+    return std::string(reinterpret_cast<const char*>(file), sizeof file);
+}
+
+std::string EditorFile(const char* description, const std::map<uint16_t, KeyCode>& changed) {
+    KeyText k{};
+    for (size_t i = 0; description[i] && i < DESCRIPTION_CHARS; ++i) k.description[i] = description[i];
+    InitFunctionKeyList(k.keys);
+    for (const auto& [index, value] : changed) k.keys[index].value = value;
+    uint8_t file[KEY_FILE_BYTES];
+    FormatKeyFile(k.description, k.keys, file);
+    return std::string(reinterpret_cast<const char*>(file), sizeof file);
+}
+
+TEST(ShowAndMake, EveryFileInTheEditorsFormComesBackByteForByte) {
+    std::map<uint16_t, KeyCode> everyKey;   // each function key to another substitute
+    for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) everyKey[i] = SubstituteKeys[(i * 7 + 3) % SUBSTITUTE_KEY_COUNT].code;
+    const std::string files[] = {
+        EditorFile("", {}),
+        EditorFile("Sample: F1 gives F2, Shift F1 Home, Alt F12 F11", {{F1, F2}, {SHIFT_F1, WHITE_HOME}, {ALT_F12, F11}}),
+        EditorFile("every key", everyKey),
+        EditorFile("codes", {{F3, 0x1E61}, {F12, 0xFFFC}, {CTRL_F11, 0x0000}}),
+        EditorFile("  leading blanks", {}),
+        EditorFile("\"quoted\"", {}),
+        EditorFile(std::string(48, 'z').c_str(), {}),
+        EditorFile("# not a comment = no key", {}),   // on its description line
+    };
+    for (const std::string& file : files) {
+        const std::string text = Show(file);
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.substr(0, 2), "# ");   // no comment: nothing the text could not carry
+        EXPECT_EQ(Make(text), file);
+    }
+}
+
+TEST(ShowAndMake, WhatTheTextCannotCarryIsNamedInComments) {
+    std::string odd = EditorFile("odd", {{F1, F2}});
+    odd[48 + 2 * 12] = 0x00;            // fixed slot 12 (Home, 47h) holds 4800
+    odd[48 + 2 * 12 + 1] = 0x48;
+    odd[10] = 'x';                      // a byte behind the description's NUL
+    const std::string text = Show(odd);
+    EXPECT_NE(text.find("# fixed slot 12 (scan code 47h) holds 4800; a file made from this text holds 4700 there."),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("not in the editor's form"), std::string::npos) << text;
+    EXPECT_EQ(Make(text), EditorFile("odd", {{F1, F2}}));
+
+    const std::string shortFile = EditorFile("short", {{F1, F2}, {ALT_F12, F11}}).substr(0, 60);
+    const std::string shortText = Show(shortFile);
+    EXPECT_NE(shortText.find("# The file has 60 bytes, not 212"), std::string::npos);
+    EXPECT_EQ(Make(shortText), EditorFile("short", {{F1, F2}}));
+
+    std::string control = EditorFile("tab\there", {});
+    EXPECT_NE(Show(control).find("control characters"), std::string::npos);
+    EXPECT_EQ(Make(Show(control)), EditorFile("tab?here", {}));
+}
+
+}  // namespace

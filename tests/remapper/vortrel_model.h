@@ -1,0 +1,263 @@
+// A model of what a program sees through INT 16h while VORTREL is resident,
+// and a seeded random run that drives the real VORTREL in pcsim against it.
+//
+// The model knows only the key model and the rules a user can observe: the
+// table's value replaces a remappable key, replacements do not chain, a peek
+// sees a fed key on its third try, plain reads see the original keyboard's
+// codes and extended reads the codes as stored, other keys pass untouched.
+// The run stores random keys (function keys of every shift state, letters,
+// grey and keypad keys, keys only the enhanced keyboard has, occasional full
+// buffers), issues reads and peeks with 00h, 01h, 10h and 11h in random
+// order, lets timer ticks pass between them and, now and then, reads with an
+// empty buffer while a key arrives a few ticks later. Every answer and the
+// BIOS buffer after every step are compared with the model.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "keymodel/keycode.h"
+#include "tests/remapper/vortrel_fixture.h"
+
+namespace vortrel::test {
+
+// The BIOS side as the model sees it: the key buffer and how the plain
+// functions fold or drop what only the enhanced keyboard has.
+class ModelBuffer {
+public:
+    static constexpr size_t kCapacity = 15;   // 16 slots, one always free
+
+    bool Store(uint16_t code) {
+        if (keys_.size() >= kCapacity) return false;
+        keys_.push_back(code);
+        return true;
+    }
+    // The key the next read of this kind gets; keys it cannot deliver are dropped.
+    std::optional<uint16_t> Front(bool extended) {
+        while (!keys_.empty()) {
+            if (auto seen = Seen(keys_.front(), extended)) return seen;
+            keys_.pop_front();
+        }
+        return std::nullopt;
+    }
+    std::optional<uint16_t> Take(bool extended) {
+        auto key = Front(extended);
+        if (key) keys_.pop_front();
+        return key;
+    }
+    // Whether a read of this kind would find a key without dropping them all.
+    bool HasKeyFor(bool extended) const {
+        for (uint16_t k : keys_)
+            if (Seen(k, extended)) return true;
+        return false;
+    }
+    const std::deque<uint16_t>& Keys() const { return keys_; }
+
+    // What function 00h/01h (extended false) or 10h/11h reports for a stored code.
+    static std::optional<uint16_t> Seen(uint16_t code, bool extended) {
+        if (extended) return code;
+        const uint8_t scan = uint8_t(code >> 8), ch = uint8_t(code);
+        if (scan == 0xE0) {
+            if (ch == 0x0D || ch == 0x0A) return uint16_t(0x1C00 | ch);
+            if (ch == 0x2F) return uint16_t(0x3500 | ch);
+            return std::nullopt;
+        }
+        if (scan > 0x84) return std::nullopt;
+        if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+        return code;
+    }
+
+private:
+    std::deque<uint16_t> keys_;
+};
+
+// VORTREL as a program sees it.
+class RemapperModel {
+public:
+    explicit RemapperModel(const RemapTable& table) : table_(table) {}
+
+    ModelBuffer& Buffer() { return buffer_; }
+
+    // Function 01h or 11h: the waiting key, or nothing.
+    std::optional<uint16_t> Peek(bool extended) {
+        for (;;) {
+            if (feeding_) {
+                if (--countdown_ != 0) return std::nullopt;
+                countdown_ = 1;
+                return replacement_;
+            }
+            if (passThrough_) return buffer_.Front(extended);
+            auto key = buffer_.Front(extended);
+            if (!key) return std::nullopt;
+            Offer(*key, extended);
+        }
+    }
+    // Function 00h or 10h; the caller makes sure a key is there for it.
+    uint16_t Read(bool extended) {
+        for (;;) {
+            if (feeding_) {
+                feeding_ = false;
+                return replacement_;
+            }
+            if (passThrough_) {
+                passThrough_ = false;
+                return *buffer_.Take(extended);
+            }
+            Offer(*buffer_.Front(extended), extended);
+        }
+    }
+    // Whether a read now gets a key without waiting for one.
+    bool ReadIsServed(bool extended) const { return feeding_ || buffer_.HasKeyFor(extended); }
+
+private:
+    // The waiting key meets the substitution: a remappable key is taken away
+    // and its table value fed in its place; any other key is let through.
+    void Offer(uint16_t key, bool extended) {
+        if (!IsRemappableKey(key)) {
+            passThrough_ = true;
+            return;
+        }
+        buffer_.Take(extended);
+        replacement_ = LookUpReplacement(table_, key);
+        feeding_ = true;
+        countdown_ = 3;
+    }
+
+    RemapTable table_;
+    ModelBuffer buffer_;
+    bool feeding_ = false, passThrough_ = false;
+    uint16_t replacement_ = 0;
+    int countdown_ = 0;
+};
+
+// The keys the run stores.
+inline uint16_t RandomKey(std::mt19937& rng) {
+    static const uint16_t kOthers[] = {
+        0x1E61, 0x1E41, 0x1E01, 0x1E00, 0x3920, 0x1C0D, 0x011B, 0x0E08,   // letters, Alt A, space, Enter...
+        0x4700, 0x4800, 0x4B00, 0x5300, 0x5200, 0x4F00, 0x7300, 0x8400,   // keypad and Ctrl keys, char 00h
+        0x47E0, 0x48E0, 0x4BE0, 0x53E0, 0x73E0, 0x8DE0, 0x00E0,           // grey keys, char E0h
+        0xE00D, 0xE02F, 0xE00A, 0x9400, 0x9700, 0x3A00, 0x8D00, 0x3BE1};  // enhanced-only, edges
+    std::uniform_int_distribution<int> pick(0, 99);
+    const int p = pick(rng);
+    if (p < 55) {   // a function key: F1-F10 plain, Shift, Ctrl, Alt, then F11 and F12 in all four
+        std::uniform_int_distribution<int> scan(0x3B, 0x8C);
+        const int s = scan(rng);
+        return static_cast<uint16_t>(s << 8 | (pick(rng) < 15 ? 0xE0 : 0x00));
+    }
+    return kOthers[std::uniform_int_distribution<size_t>(0, std::size(kOthers) - 1)(rng)];
+}
+
+// A table with identity slots, other function keys (so that chaining would
+// show), letters, zeros and the reserved values.
+inline RemapTable RandomTable(std::mt19937& rng) {
+    RemapTable table{};
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (int slot = 0; slot < kMaxSlots; ++slot) {
+        const int p = pick(rng);
+        uint16_t v = static_cast<uint16_t>((0x3B + slot) << 8);
+        if (p < 30) v = static_cast<uint16_t>((0x3B + pick(rng) % kMaxSlots) << 8);
+        else if (p < 45) v = RandomKey(rng);
+        else if (p < 50) v = 0x0000;
+        else if (p < 58) v = static_cast<uint16_t>(0xFFFC + pick(rng) % 4);
+        else if (p < 65) v = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 0xFFFF)(rng));
+        table.slots[slot] = v;
+    }
+    return table;
+}
+
+// Runs from `seed` until `requests` reads and peeks have been answered; empty
+// when every answer matched, else a report naming the seed and the step.
+inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
+    std::mt19937 rng(seed);
+    const RemapTable table = RandomTable(rng);
+    std::map<int, uint16_t> slots;
+    for (int k = 0; k < kMaxSlots; ++k) slots[k] = table.slots[k];
+    Vortrel v;
+    v.Install(slots);
+    v.m.PokeWord(0x40, 0x1A, v.m.PeekWord(0x40, 0x1C));
+    RemapperModel model(table);
+    std::uniform_int_distribution<int> pick(0, 999);
+    std::deque<std::string> recent;   // the last steps, for the report
+
+    auto differ = [&](uint64_t step, const std::string& what) {
+        std::ostringstream out;
+        out << "seed " << seed << ", step " << step << ": " << what << "\n  steps before it:";
+        for (const auto& s : recent) out << "\n    " << s;
+        return out.str();
+    };
+    auto hex = [](uint16_t x) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", x);
+        return std::string(text);
+    };
+    auto show = [&](std::optional<uint16_t> key) { return key ? hex(*key) : std::string("none"); };
+
+    for (uint64_t step = 0, answered = 0; answered < requests; ++step) {
+        std::string did;
+        const int p = pick(rng);
+        if (p < 300) {   // keys arrive
+            const int n = pick(rng) < 950 ? 1 : 1 + pick(rng) % 20;   // now and then a full buffer
+            did = "stored";
+            for (int i = 0; i < n; ++i) {
+                const uint16_t key = RandomKey(rng);
+                model.Buffer().Store(key);
+                v.m.PressKey(key);
+                did += " " + hex(key);
+            }
+        } else if (p < 340) {
+            const uint32_t ticks = 1 + pick(rng) % 6;
+            v.m.AdvanceTicks(ticks);
+            did = "ticks " + std::to_string(ticks);
+        } else {
+            const bool extended = pick(rng) & 1;
+            const bool read = p < 620;
+            const uint8_t function = static_cast<uint8_t>((read ? 0x00 : 0x01) | (extended ? 0x10 : 0x00));
+            ++answered;
+            if (read) {
+                std::string arriving;
+                if (!model.ReadIsServed(extended)) {
+                    // The read waits: a key it can take arrives a few ticks on.
+                    uint16_t key;
+                    do key = RandomKey(rng);
+                    while (!ModelBuffer::Seen(key, extended));
+                    const uint32_t after = 1 + pick(rng) % 3;
+                    model.Buffer().Store(key);
+                    v.m.QueueKeys({key}, after);
+                    arriving = " (waits; " + hex(key) + " arrives after " + std::to_string(after) + " ticks)";
+                }
+                const uint16_t expected = model.Read(extended);
+                const uint16_t got = v.Read(function);
+                did = "INT 16h " + hex(function).substr(2) + "h" + arriving + " -> " + hex(got);
+                if (got != expected) return differ(step, did + ", the model says " + hex(expected));
+            } else {
+                const auto expected = model.Peek(extended);
+                const auto got = v.Peek(function);
+                did = "INT 16h " + hex(function).substr(2) + "h -> " + show(got);
+                if (got != expected) return differ(step, did + ", the model says " + show(expected));
+            }
+        }
+        // What is left in the BIOS buffer, oldest first.
+        std::deque<uint16_t> held;
+        for (uint16_t at = v.m.PeekWord(0x40, 0x1A); at != v.m.PeekWord(0x40, 0x1C);
+             at = static_cast<uint16_t>(at + 2 >= 0x3E ? 0x1E : at + 2))
+            held.push_back(v.m.PeekWord(0x40, at));
+        if (held != model.Buffer().Keys()) {
+            std::string both = did + "; the BIOS buffer holds";
+            for (uint16_t k : held) both += " " + hex(k);
+            both += ", the model's";
+            for (uint16_t k : model.Buffer().Keys()) both += " " + hex(k);
+            return differ(step, both);
+        }
+        recent.push_back(did);
+        if (recent.size() > 8) recent.pop_front();
+    }
+    return {};
+}
+
+}  // namespace vortrel::test

@@ -1,0 +1,24 @@
+// KEYCODES /? in pcsim: the usage text through DOS and exit code 0, instead of
+// the empty line it printed when /? was taken for an option it skips.
+#include <gtest/gtest.h>
+
+#include "pcsim/machine.h"
+
+namespace {
+
+TEST(KeycodesHelp, UsageThroughDosAndExitCodeZero) {
+    for (const char* tail : {" /?", " /? 3B00"}) {
+        SCOPED_TRACE(tail);
+        pcsim::Machine m;
+        m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
+        auto run = m.Run("C:\\KEYCODES.EXE", tail);
+        ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+        EXPECT_EQ(run.exitCode, 0);
+        const std::string out = m.TakeOutput();
+        EXPECT_EQ(out.rfind("KEYCODES shows the key codes a program receives", 0), 0u) << out;
+        EXPECT_NE(out.find("\r\n  KEYCODES /?                  shows this text\r\n"), std::string::npos);
+        EXPECT_EQ(out.find("3B00>"), std::string::npos);
+    }
+}
+
+}  // namespace
