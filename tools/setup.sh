@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need (missing ones only)
-# and builds everything into build/.
+# Installs the Debian packages the build and the tests need (missing ones only),
+# the node packages of package-lock.json (DOSBox-X for the cross-checks) when
+# node_modules is missing or older than the lock file, and builds everything
+# into build/.
 set -e
 packages="cmake make g++ clang libclang-rt-dev nasm binutils googletest libgtest-dev
-          libunicorn-dev pkg-config libncurses-dev dosbox tmux mtools zip unzip"
+          libunicorn-dev pkg-config libncurses-dev dosbox tmux mtools zip unzip nodejs npm"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -14,5 +16,10 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
+# npm ci leaves its own copy of the lock file in node_modules.
+if [ ! -f "$root/node_modules/.package-lock.json" ] ||
+   [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
+    (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
+fi
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j"$(nproc)"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # KEYCODES in DOSBox: codes stored with function 05h come back through 00h and
 # 10h as a PC BIOS delivers them, and a key the plain read drops does not hang it.
-. "$(dirname "$0")/../dosbox/scenario.sh"
+. "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 scenario_begin "$1"
 scenario_batch "KEYCODES 3B00 1E61 4800 48E0 > PLAIN.TXT"
 errorlevel_lines plain RC.TXT

@@ -1,0 +1,212 @@
+// Runs a batch file in DOSBox-X (the npm package "emulators", run by node),
+// headless, with DIR as drive C:, and writes drive C: back into DIR.
+//   node dosboxx_run.js DIR BATCH.BAT [CPUTYPE] [KEY...]
+// CPUTYPE: 8086, 286, 386 (default) ... as DOSBox-X names them.
+// KEYs are typed through the emulated keyboard after the start, in order:
+//   @TEXT     wait until the DOS console shows TEXT (after what the last @ waited
+//             for), e.g. a line the batch file echoes just before the program
+//   +MS       wait MS milliseconds
+//   F1..F12 ENTER ESC TAB BACKSPACE SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN
+//   INS DEL   one key press (the grey keys; KP0..KP9 for the keypad)
+//   'TEXT     types TEXT (letters, digits, space, . - \ _)
+// Exit status: 0 when the batch file ended, 2 when the emulator did not reach
+// the end (hang, timeout), 3 when the emulator itself aborted.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+
+const [dir, batch, cputype = "386", ...keys] = process.argv.slice(2);
+if (!dir || !batch) {
+    console.error("usage: dosboxx_run.js DIR BATCH.BAT [CPUTYPE] [KEY...]");
+    process.exit(64);
+}
+const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
+const endMarker = "DOSBOXX-RUN-END";
+
+const root = path.resolve(__dirname, "../..");
+require(path.join(root, "node_modules/emulators"));
+const emulators = globalThis.emulators;
+emulators.pathPrefix = path.join(root, "node_modules/emulators/dist/");
+
+const config = `[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+cputype=${cputype}
+core=normal
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[dos]
+xms=true
+ems=false
+umb=true
+[autoexec]
+mount c .
+c:
+call ${batch}
+echo ${endMarker}
+`;
+
+// A ZIP archive with stored (uncompressed) entries; the emulator extracts it
+// into drive C:.
+function zipArchive(entries) {
+    const locals = [], centrals = [];
+    let offset = 0;
+    for (const { name, data } of entries) {
+        const nameBytes = Buffer.from(name, "latin1");
+        const crc = zlib.crc32(data);
+        const local = Buffer.alloc(30);
+        local.writeUInt32LE(0x04034b50, 0); local.writeUInt16LE(20, 4);
+        local.writeUInt32LE(crc, 14); local.writeUInt32LE(data.length, 18);
+        local.writeUInt32LE(data.length, 22); local.writeUInt16LE(nameBytes.length, 26);
+        const central = Buffer.alloc(46);
+        central.writeUInt32LE(0x02014b50, 0); central.writeUInt16LE(20, 4); central.writeUInt16LE(20, 6);
+        central.writeUInt32LE(crc, 16); central.writeUInt32LE(data.length, 20);
+        central.writeUInt32LE(data.length, 24); central.writeUInt16LE(nameBytes.length, 28);
+        central.writeUInt32LE(offset, 42);
+        locals.push(local, nameBytes, data);
+        centrals.push(central, nameBytes);
+        offset += local.length + nameBytes.length + data.length;
+    }
+    const directory = Buffer.concat(centrals);
+    const end = Buffer.alloc(22);
+    end.writeUInt32LE(0x06054b50, 0);
+    end.writeUInt16LE(entries.length, 8); end.writeUInt16LE(entries.length, 10);
+    end.writeUInt32LE(directory.length, 12); end.writeUInt32LE(offset, 16);
+    return new Uint8Array(Buffer.concat([...locals, directory, end]));
+}
+
+// Drive C: as archive entries: the files of DIR (subfolders included).
+function driveEntries(folder, prefix = "") {
+    const entries = [];
+    for (const name of fs.readdirSync(folder).sort()) {
+        const full = path.join(folder, name);
+        if (fs.statSync(full).isDirectory()) {
+            entries.push({ name: prefix + name + "/", data: Buffer.alloc(0) });
+            entries.push(...driveEntries(full, prefix + name + "/"));
+        } else {
+            entries.push({ name: prefix + name, data: fs.readFileSync(full) });
+        }
+    }
+    return entries;
+}
+
+// Key names in the emulator's key numbering.
+const namedKeys = {
+    ENTER: 257, ESC: 256, TAB: 258, BACKSPACE: 259, INS: 260, DEL: 261, SPACE: 32,
+    RIGHT: 262, LEFT: 263, DOWN: 264, UP: 265, PGUP: 266, PGDN: 267, HOME: 268, END: 269,
+};
+for (let n = 1; n <= 12; n++) namedKeys["F" + n] = 289 + n;
+for (let n = 0; n <= 9; n++) namedKeys["KP" + n] = 320 + n;
+const textKeys = { " ": 32, ".": 46, "-": 45, "\\": 92, "_": 45 };
+
+// What DOS wrote to the console so far, and how much of it @ waits have passed.
+let consoleText = "", consoleSeen = 0;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function press(ci, code) {
+    ci.sendKeyEvent(code, true);
+    await sleep(60);
+    ci.sendKeyEvent(code, false);
+    await sleep(120);
+}
+
+async function typeKeys(ci, deadline) {
+    for (const key of keys) {
+        if (key.startsWith("@")) {
+            const wanted = key.slice(1);
+            while (!consoleText.includes(wanted, consoleSeen)) {
+                if (Date.now() > deadline) throw new Error(`never saw ${wanted}`);
+                await sleep(50);
+            }
+            consoleSeen = consoleText.indexOf(wanted, consoleSeen) + wanted.length;
+        } else if (key.startsWith("+")) {
+            await sleep(Number(key.slice(1)));
+        } else if (key.startsWith("'")) {
+            for (const ch of key.slice(1).toUpperCase()) {
+                const code = textKeys[ch] ?? ch.charCodeAt(0);
+                if (ch === "_") {
+                    ci.sendKeyEvent(340, true);        // left shift
+                    await press(ci, code);
+                    ci.sendKeyEvent(340, false);
+                } else {
+                    await press(ci, code);
+                }
+            }
+        } else if (key.toUpperCase() in namedKeys) {
+            await press(ci, namedKeys[key.toUpperCase()]);
+        } else {
+            throw new Error(`unknown key ${key}`);
+        }
+    }
+}
+
+// Writes the files of drive C: back into DIR.
+async function writeBack(ci, node, folder) {
+    for (const child of node.nodes || []) {
+        if (child.name === ".jsdos") continue;          // the bundle's own configuration
+        const target = path.join(folder, child.name);
+        if (child.nodes) {
+            fs.mkdirSync(target, { recursive: true });
+            await writeBack(ci, child, target);
+        } else {
+            const relative = path.relative(dir, target).split(path.sep).join("/");
+            fs.writeFileSync(target, await ci.fsReadFile(relative));
+        }
+    }
+}
+
+async function main() {
+    const bundle = zipArchive([
+        { name: ".jsdos/", data: Buffer.alloc(0) },
+        { name: ".jsdos/dosbox.conf", data: Buffer.from(config) },
+        { name: ".jsdos/jsdos.json", data: Buffer.from('{"version":"8"}') },
+        ...driveEntries(dir),
+    ]);
+    const ci = await emulators.dosboxXNode(bundle);
+    const ended = new Promise((resolve) => {
+        ci.events().onStdout((text) => {
+            consoleText += text;
+            if (/DOSBOXX-RUN-END[\r\n]/.test(consoleText)) resolve(true);
+        });
+    });
+    const deadline = Date.now() + limitMs;
+    const typing = typeKeys(ci, deadline).catch((error) => {
+        console.error(`dosboxx_run: ${error.message}`);
+    });
+    const done = await Promise.race([ended, sleep(limitMs).then(() => false)]);
+    // Drive C: comes back also after a hang: what the batch file wrote so far
+    // tells where it stopped.
+    await writeBack(ci, await ci.fsTree(), dir);
+    await ci.exit().catch(() => {});
+    if (!done) {
+        console.error(`dosboxx_run: the batch file did not end within ${limitMs / 1000}s; the console showed:`);
+        console.error(consoleText);
+        process.exit(2);
+    }
+    process.exit(0);
+}
+
+process.on("uncaughtException", (error) => {
+    console.error(`dosboxx_run: the emulator aborted: ${error.message}`);
+    process.exit(3);
+});
+process.on("unhandledRejection", (error) => {
+    console.error(`dosboxx_run: the emulator aborted: ${error && error.message}`);
+    process.exit(3);
+});
+main();
