@@ -11,16 +11,36 @@
 //   'TEXT     types TEXT (letters, digits, space, . - \ _)
 // Exit status: 0 when the batch file ended, 2 when the emulator did not reach
 // the end (hang, timeout), 3 when the emulator itself aborted.
+//
+// The emulator aborts now and then ("null function or function signature
+// mismatch") while a program's output is redirected to a file, about once in
+// a hundred redirected runs on a busy machine, and every time a program that
+// runs for more than a moment was started with LH. An aborted run leaves DIR
+// untouched and is started again, up to DOSBOXX_ATTEMPTS times (default 3).
 "use strict";
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
+const childProcess = require("child_process");
+
+if (!process.env.DOSBOXX_RUN_CHILD) {
+    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 3);
+    let status = 3;
+    for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
+        if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
+        status = childProcess.spawnSync(process.execPath, [__filename, ...process.argv.slice(2)], {
+            stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
+        }).status ?? 3;
+    }
+    process.exit(status);
+}
 
 const [dir, batch, cputype = "386", ...keys] = process.argv.slice(2);
 if (!dir || !batch) {
     console.error("usage: dosboxx_run.js DIR BATCH.BAT [CPUTYPE] [KEY...]");
     process.exit(64);
 }
+// DOSBOXX_VERBOSE=1 copies the DOS console to stderr as it arrives.
 const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
 const endMarker = "DOSBOXX-RUN-END";
 
@@ -116,6 +136,14 @@ const textKeys = { " ": 32, ".": 46, "-": 45, "\\": 92, "_": 45 };
 // What DOS wrote to the console so far, and how much of it @ waits have passed.
 let consoleText = "", consoleSeen = 0;
 
+// The console from the batch file's start on, without colour escapes, for
+// the report of a failed run.
+function batchConsole() {
+    const text = consoleText.replace(/\x1b\[[0-9;]*m/g, "");
+    const start = text.lastIndexOf(">call ");
+    return start < 0 ? text : text.slice(start + 1);
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function press(ci, code) {
@@ -181,6 +209,7 @@ async function main() {
     const ended = new Promise((resolve) => {
         ci.events().onStdout((text) => {
             consoleText += text;
+            if (process.env.DOSBOXX_VERBOSE) process.stderr.write(text);
             if (/DOSBOXX-RUN-END[\r\n]/.test(consoleText)) resolve(true);
         });
     });
@@ -195,18 +224,17 @@ async function main() {
     await ci.exit().catch(() => {});
     if (!done) {
         console.error(`dosboxx_run: the batch file did not end within ${limitMs / 1000}s; the console showed:`);
-        console.error(consoleText);
+        console.error(batchConsole());
         process.exit(2);
     }
     process.exit(0);
 }
 
-process.on("uncaughtException", (error) => {
-    console.error(`dosboxx_run: the emulator aborted: ${error.message}`);
+function aborted(error) {
+    console.error(`dosboxx_run: the emulator aborted: ${error && error.message}; the console showed:`);
+    console.error(batchConsole());
     process.exit(3);
-});
-process.on("unhandledRejection", (error) => {
-    console.error(`dosboxx_run: the emulator aborted: ${error && error.message}`);
-    process.exit(3);
-});
+}
+process.on("uncaughtException", aborted);
+process.on("unhandledRejection", aborted);
 main();
