@@ -32,7 +32,9 @@ scenario_batch "KEYCODES 3B00 5400 1E61 > KEYS1.TXT" \
                "KEYCODES /P 3B00 > PEEKS1.TXT" \
                "MCBLIST > MCB1.TXT"
 vortrel I2 " SECOND.KBD"
-scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" "MCBLIST > MCB2.TXT"
+# KEYCODES 8C00: a plain read of a key the BIOS drops waits until KEYCODES's
+# own time limit ends it.
+scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" "KEYCODES 8C00 > KEYS2W.TXT" "MCBLIST > MCB2.TXT"
 vortrel U1 " -u"
 scenario_batch "KEYCODES 3B00 8C00 > KEYS3.TXT" "MCBLIST > MCB3.TXT" "SHOWARGS /psp > PSP3.TXT"
 # Upper memory: installed from there, removed from conventional memory.
@@ -71,20 +73,22 @@ expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
 outcome I2 0 ""
 expect_file KEYS2.TXT "3B00>3D00
 5400>5400"
+expect_file KEYS2W.TXT "8C00>none"
 outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>none"
-# One copy of 80h paragraphs (2,048 bytes with its PSP) after each
-# installation; none, and the memory of the first start back, after unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "0080"
-expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "0080"
+# One copy of 7Bh paragraphs (1,968 bytes with its PSP, as in pcsim and
+# DOSBox) after each installation; none, and the memory of the first start
+# back, after unloading.
+expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "007B"
+expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "007B"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 
 outcome HI 0 ""
 high=$(copies MCBHI.TXT)
 case "$high" in
-    [A-F]???" 0080") echo "ok: copy in upper memory ($high)" ;;
+    [A-F]???" 007B") echo "ok: copy in upper memory ($high)" ;;
     *) echo "FAIL: copy in upper memory: '$high'"; failures=$((failures + 1)) ;;
 esac
 expect_file KEYSHI.TXT "3B00>2C1A"
