@@ -23,14 +23,27 @@ const path = require("path");
 const zlib = require("zlib");
 const childProcess = require("child_process");
 
+const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
+
+// Each attempt runs in a child process. A guest that floods the emulator can
+// starve node's event loop, so that the child's own time limit never fires
+// and its memory grows: the parent kills it 20 s after the limit and gives it
+// a bounded heap.
 if (!process.env.DOSBOXX_RUN_CHILD) {
     const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 3);
     let status = 3;
     for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
         if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
-        status = childProcess.spawnSync(process.execPath, [__filename, ...process.argv.slice(2)], {
-            stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
-        }).status ?? 3;
+        const child = childProcess.spawnSync(process.execPath,
+            ["--max-old-space-size=512", __filename, ...process.argv.slice(2)], {
+                stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
+                timeout: limitMs + 20000, killSignal: "SIGKILL",
+            });
+        status = child.status;
+        if (status === null || ![0, 2, 3].includes(status)) {
+            console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
+            status = 2;
+        }
     }
     process.exit(status);
 }
@@ -41,7 +54,6 @@ if (!dir || !batch) {
     process.exit(64);
 }
 // DOSBOXX_VERBOSE=1 copies the DOS console to stderr as it arrives.
-const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
 const endMarker = "DOSBOXX-RUN-END";
 
 const root = path.resolve(__dirname, "../..");
@@ -135,6 +147,7 @@ const textKeys = { " ": 32, ".": 46, "-": 45, "\\": 92, "_": 45 };
 
 // What DOS wrote to the console so far, and how much of it @ waits have passed.
 let consoleText = "", consoleSeen = 0;
+const consoleKept = 1 << 20;
 
 // The console from the batch file's start on, without colour escapes, for
 // the report of a failed run.
@@ -208,9 +221,17 @@ async function main() {
     const ci = await emulators.dosboxXNode(bundle);
     const ended = new Promise((resolve) => {
         ci.events().onStdout((text) => {
+            const tail = consoleText.slice(-endMarker.length - 1);
             consoleText += text;
             if (process.env.DOSBOXX_VERBOSE) process.stderr.write(text);
-            if (/DOSBOXX-RUN-END[\r\n]/.test(consoleText)) resolve(true);
+            if (/DOSBOXX-RUN-END[\r\n]/.test(tail + text)) resolve(true);
+            // A program that floods the console must not fill node's memory:
+            // only the last part of the text is kept.
+            if (consoleText.length > consoleKept) {
+                const drop = consoleText.length - consoleKept / 2;
+                consoleText = consoleText.slice(drop);
+                consoleSeen = Math.max(0, consoleSeen - drop);
+            }
         });
     });
     const deadline = Date.now() + limitMs;
