@@ -59,7 +59,42 @@ NoOperation:
         o32 ret
 
 ProgramEntry:
+        ; Everything behind the processor check uses 386 instructions (and C++
+        ; compiled for 32-bit operand size), so the check must run on an 8086.
+        cpu 8086
         cld
+        pushf
+        pop ax
+        and ax, 0x0FFF                  ; try to clear FLAGS bits 12-15
+        push ax
+        popf
+        pushf
+        pop ax
+        and ax, 0xF000
+        cmp ax, 0xF000                  ; they stay set on an 8086, 8088, 80186
+        je .oldProcessor
+        pushf
+        pop ax
+        or ax, 0xF000                   ; try to set them
+        push ax
+        popf
+        pushf
+        pop ax
+        test ax, 0xF000                 ; they stay clear on a 286 in real mode
+        jnz .processorOk
+.oldProcessor:
+        mov dx, OldProcessorText
+        jmp ExitWithText
+.processorOk:
+        cpu 386
+        ; FLAGS bits 12-15 (I/O privilege level and nested task) back to 0;
+        ; nothing else has been changed.
+        pushf
+        pop ax
+        and ax, 0x0FFF
+        push ax
+        popf
+
         mov dx, ds                      ; PSP
         mov ax, cs
         add ax, __code_paras
@@ -100,23 +135,29 @@ ProgramEntry:
         int 0x21
         jc MemoryRefused
 .granted:
-        ; Stack top = (granted + PSP - data segment) * 16 - 128, in 16 bits; the
-        ; copied command tail takes the 128 bytes above it.
+        ; The granted paragraphs above the data segment must hold DataEnd, 256
+        ; bytes of stack and the 128-byte command tail. Checked in paragraphs
+        ; before the stack moves, so that a block too small for the tail cannot
+        ; wrap the 16-bit stack top round to the top of the segment.
         add bx, [PspSegment]
         mov ax, ds
         sub bx, ax
+        mov ax, [DataEnd]
+        add ax, 256 + 128 + 15
+        shr ax, 4
+        cmp bx, ax
+        jb MemoryRefused
+        ; Stack top = (granted + PSP - data segment) * 16 - 128, in 16 bits; the
+        ; copied command tail takes the 128 bytes above it.
         shl bx, 4
         sub bx, 128
         mov [CommandTail], bx
+        mov ax, ds
         mov es, ax
         cli
         mov ss, ax
         movzx esp, bx                   ; g++ code addresses the stack through ESP
         sti
-        mov ax, [DataEnd]
-        add ax, 256
-        cmp bx, ax
-        jb MemoryRefused
 
         mov ax, [PspSegment]
         add ax, 8
@@ -187,8 +228,23 @@ EndProgram:
         int 0x21
 
 MemoryRefused:
+        mov dx, NotEnoughMemoryText
+        ; fall through
+
+; Ends the program with exit code 1 after printing the '$'-ended text at CS:DX
+; through DOS. 8086 instructions only: the processor check ends here too.
+        cpu 8086
+ExitWithText:
+        push cs
+        pop ds
+        mov ah, 0x09
+        int 0x21
         mov ax, 0x4C01
         int 0x21
+
+OldProcessorText:    db 'This program needs an 80386 or later processor.', 13, 10, '$'
+NotEnoughMemoryText: db 'Not enough memory.', 13, 10, '$'
+        cpu 386
 
 ; RunStepList: runs the null-terminated table of near routine addresses
 ; (32-bit entries) at DS:SI once each, in order. Each entry is replaced by

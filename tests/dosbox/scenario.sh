@@ -4,6 +4,9 @@
 #   scenario_batch LINE...     appends DOS command lines (CRLF) to RUN.BAT
 #   scenario_run [SECONDS]     runs RUN.BAT in DOSBox
 #   expect_file NAME TEXT      the guest file NAME holds exactly TEXT (CRs dropped)
+#   expect_text WHAT ACTUAL EXPECTED   the two texts are equal
+#   screen_line NAME N         line N of the screen dump NAME (trailing blanks dropped)
+#   psp_of NAME                the PSP in the output NAME of SHOWARGS /psp
 #   scenario_end               prints the verdict and exits
 here=$(dirname "$0")
 failures=0
@@ -28,6 +31,13 @@ expect_file() {
         failures=$((failures + 1))
     fi
 }
+screen_line() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "${2}p" | sed 's/ *$//'; }
+expect_text() {
+    if [ "$2" = "$3" ]; then echo "ok: $1"; else
+        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
+        failures=$((failures + 1)); fi
+}
+psp_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n 's/^psp=//p'; }
 # Batch lines that record the exit code of the previous command in FILE.
 errorlevel_lines() {
     label=$1; file=$2

@@ -11,17 +11,49 @@
 //   'TEXT     types TEXT (letters, digits, space, . - \ _)
 // Exit status: 0 when the batch file ended, 2 when the emulator did not reach
 // the end (hang, timeout), 3 when the emulator itself aborted.
+//
+// The emulator aborts now and then ("null function or function signature
+// mismatch") while a program's output is redirected to a file, about once in
+// a hundred redirected runs on a busy machine, and every time a program that
+// runs for more than a moment was started with LH. An aborted run leaves DIR
+// untouched and is started again, up to DOSBOXX_ATTEMPTS times (default 3).
 "use strict";
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
+const childProcess = require("child_process");
+
+const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
+
+// Each attempt runs in a child process. A guest that floods the emulator can
+// starve node's event loop, so that the child's own time limit never fires
+// and its memory grows: the parent kills it 20 s after the limit and gives it
+// a bounded heap.
+if (!process.env.DOSBOXX_RUN_CHILD) {
+    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 3);
+    let status = 3;
+    for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
+        if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
+        const child = childProcess.spawnSync(process.execPath,
+            ["--max-old-space-size=512", __filename, ...process.argv.slice(2)], {
+                stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
+                timeout: limitMs + 20000, killSignal: "SIGKILL",
+            });
+        status = child.status;
+        if (status === null || ![0, 2, 3].includes(status)) {
+            console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
+            status = 2;
+        }
+    }
+    process.exit(status);
+}
 
 const [dir, batch, cputype = "386", ...keys] = process.argv.slice(2);
 if (!dir || !batch) {
     console.error("usage: dosboxx_run.js DIR BATCH.BAT [CPUTYPE] [KEY...]");
     process.exit(64);
 }
-const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
+// DOSBOXX_VERBOSE=1 copies the DOS console to stderr as it arrives.
 const endMarker = "DOSBOXX-RUN-END";
 
 const root = path.resolve(__dirname, "../..");
@@ -115,6 +147,15 @@ const textKeys = { " ": 32, ".": 46, "-": 45, "\\": 92, "_": 45 };
 
 // What DOS wrote to the console so far, and how much of it @ waits have passed.
 let consoleText = "", consoleSeen = 0;
+const consoleKept = 1 << 20;
+
+// The console from the batch file's start on, without colour escapes, for
+// the report of a failed run.
+function batchConsole() {
+    const text = consoleText.replace(/\x1b\[[0-9;]*m/g, "");
+    const start = text.lastIndexOf(">call ");
+    return start < 0 ? text : text.slice(start + 1);
+}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -180,8 +221,17 @@ async function main() {
     const ci = await emulators.dosboxXNode(bundle);
     const ended = new Promise((resolve) => {
         ci.events().onStdout((text) => {
+            const tail = consoleText.slice(-endMarker.length - 1);
             consoleText += text;
-            if (/DOSBOXX-RUN-END[\r\n]/.test(consoleText)) resolve(true);
+            if (process.env.DOSBOXX_VERBOSE) process.stderr.write(text);
+            if (/DOSBOXX-RUN-END[\r\n]/.test(tail + text)) resolve(true);
+            // A program that floods the console must not fill node's memory:
+            // only the last part of the text is kept.
+            if (consoleText.length > consoleKept) {
+                const drop = consoleText.length - consoleKept / 2;
+                consoleText = consoleText.slice(drop);
+                consoleSeen = Math.max(0, consoleSeen - drop);
+            }
         });
     });
     const deadline = Date.now() + limitMs;
@@ -195,18 +245,17 @@ async function main() {
     await ci.exit().catch(() => {});
     if (!done) {
         console.error(`dosboxx_run: the batch file did not end within ${limitMs / 1000}s; the console showed:`);
-        console.error(consoleText);
+        console.error(batchConsole());
         process.exit(2);
     }
     process.exit(0);
 }
 
-process.on("uncaughtException", (error) => {
-    console.error(`dosboxx_run: the emulator aborted: ${error.message}`);
+function aborted(error) {
+    console.error(`dosboxx_run: the emulator aborted: ${error && error.message}; the console showed:`);
+    console.error(batchConsole());
     process.exit(3);
-});
-process.on("unhandledRejection", (error) => {
-    console.error(`dosboxx_run: the emulator aborted: ${error && error.message}`);
-    process.exit(3);
-});
+}
+process.on("uncaughtException", aborted);
+process.on("unhandledRejection", aborted);
 main();

@@ -39,14 +39,6 @@ scenario_batch "SCRDUMP > SCR_U2.TXT" \
                "SHOWARGS /psp > PSP3.TXT"
 scenario_run 90
 
-# Line N of a screen dump, trailing blanks and CR removed.
-screen_line() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "${2}p" | sed 's/ *$//'; }
-expect_text() {
-    if [ "$2" = "$3" ]; then echo "ok: $1"; else
-        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
-        failures=$((failures + 1)); fi
-}
-psp_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n 's/^psp=//p'; }
 # The size column of every resident copy in an MCBLIST listing.
 copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $3 }'; }
 

@@ -2,6 +2,9 @@
 // memory after a normal end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "pcsim/machine.h"
@@ -82,26 +85,59 @@ TEST(Startup, EndsWithMainsResultAndClearsTheSignature) {
     for (const auto& mcb : machine.Mcbs()) EXPECT_NE(mcb.owner, psp) << "block at " << mcb.segment;
 }
 
+uint16_t LargestFreeBlock(pcsim::Machine& machine) {
+    pcsim::Regs ask{};
+    ask.ax = 0x4800;
+    ask.bx = 0xFFFF;
+    return machine.Interrupt(0x21, ask).bx;
+}
+
+// Takes memory from DOS until `paragraphs` are left in the largest free block.
+void LeaveFree(pcsim::Machine& machine, uint16_t paragraphs) {
+    const uint16_t largest = LargestFreeBlock(machine);
+    ASSERT_GT(largest, paragraphs + 1);
+    pcsim::Regs take{};
+    take.ax = 0x4800;
+    take.bx = static_cast<uint16_t>(largest - paragraphs - 1);
+    ASSERT_FALSE(machine.Interrupt(0x21, take).flags & 1);
+}
+
 // With less memory free than the start-up asks for (a full 64 KB data segment),
 // DOS refuses the first resize and the start-up takes the largest size it offers.
 TEST(Startup, RunsInTheLargestBlockDosOffers) {
     pcsim::Machine machine;
     machine.PutHostFile("SHOWARGS.EXE", kShowArgs);
-    pcsim::Regs ask{};
-    ask.ax = 0x4800;
-    ask.bx = 0xFFFF;
-    const uint16_t largest = machine.Interrupt(0x21, ask).bx;
-    constexpr uint16_t kLeftFree = 0x200;   // 8 KB: room for the program, not for 64 KB
-    ASSERT_GT(largest, kLeftFree + 1);
-    pcsim::Regs take{};
-    take.ax = 0x4800;
-    take.bx = static_cast<uint16_t>(largest - kLeftFree - 1);
-    ASSERT_FALSE(machine.Interrupt(0x21, take).flags & 1);
+    LeaveFree(machine, 0x200);   // 8 KB: room for the program, not for 64 KB
 
     auto run = machine.Run("C:\\SHOWARGS.EXE", " 3 a");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_EQ(machine.TakeOutput(), "argc=3\r\nargv[1]=<3>\r\nargv[2]=<a>\r\npath=C:\\SHOWARGS.EXE\r\n");
+}
+
+// A program file whose header asks DOS for no memory beyond the image (minalloc
+// 0) is loaded into a block too small for the stack and the command tail: the
+// start-up says so through DOS and ends with exit code 1, keeping nothing.
+TEST(Startup, ReportsTooLittleMemory) {
+    std::ifstream in(kShowArgs, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 32u);
+    image[0x0A] = image[0x0B] = 0;   // minalloc
+    const auto patched = std::filesystem::path(::testing::TempDir()) / "SMALLMIN.EXE";
+    std::ofstream(patched, std::ios::binary) << image;
+
+    pcsim::Machine machine;
+    machine.PutHostFile("SMALLMIN.EXE", patched);
+    // Free: the environment, the PSP, the image and their memory control
+    // blocks, with a few paragraphs to spare: far less than the stack needs.
+    const uint16_t leftFree = static_cast<uint16_t>(0x10 + (image.size() - 32 + 15) / 16 + 8);
+    LeaveFree(machine, leftFree);
+
+    auto run = machine.Run("C:\\SMALLMIN.EXE", " /psp");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(machine.TakeOutput(), "Not enough memory.\r\n");
+    EXPECT_EQ(LargestFreeBlock(machine), leftFree);
 }
 
 TEST(Startup, RunsEachInitStepOnce) {
