@@ -38,6 +38,7 @@ void Core::LoadRom() {
     }
     auto set = [&](int v, uint16_t off) { SetWord(0, uint16_t(v * 4), off); };
     set(0x08, rom.int08);
+    set(0x09, rom.int09);
     set(0x10, rom.int10);
     set(0x11, rom.int11);
     set(0x12, rom.int12);

@@ -24,8 +24,16 @@ constexpr uint16_t kRootPsp = 0x0070;        // DOS's own PSP: parent of every p
 constexpr uint16_t kIdleStackSegment = 0x0080;   // 0080:0000-03FF: the idle loop's stack
 constexpr uint16_t kIdleStackTop = 0x03FE;
 constexpr uint16_t kForegroundStackTop = 0x07FE;  // 0080:0400-07FF: host-issued interrupts
+// DOS's list of lists (INT 21h 52h) at 0060:0010; the first MCB's segment is
+// the word in front of it.
+constexpr uint16_t kListSegment = 0x0060;
+constexpr uint16_t kListOffset = 0x0010;
 constexpr uint16_t kFirstMcb = 0x1100;
 constexpr uint16_t kConventionalEnd = 0xA000;
+// DOS's own block from 9FFFh over the video range: the conventional chain ends
+// in front of it ('Z' there while upper memory is not linked), and through
+// it the chain goes on into upper memory.
+constexpr uint16_t kUpperLinkMcb = 0x9FFF;
 constexpr uint16_t kUpperMcb = 0xC000;
 constexpr uint16_t kUpperEnd = 0xF000;
 
@@ -45,14 +53,16 @@ enum Service : uint8_t {
     kSvcMemorySize = 8,     // INT 12h
     kSvcIdle28 = 9,
     kSvcSystem = 10,        // INT 15h
+    kSvcKeyboardIrq = 11,   // INT 09h: ZF=0 when the key was Ctrl-Break
+    kSvcBreakDone = 12,     // INT 09h after INT 1Bh: the BIOS stores 0000
 };
 
 // Addresses the ROM image publishes in its table at F000:E000.
 struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
-    uint16_t keyboardHlt, idle, foreground, int15;
+    uint16_t keyboardHlt, idle, foreground, int15, int09, dosHlt;
 };
-static_assert(sizeof(RomTable) == 14 * 2, "the ROM's table is 14 words, in this order");
+static_assert(sizeof(RomTable) == 16 * 2, "the ROM's table is 16 words, in this order");
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;
@@ -73,9 +83,19 @@ struct Pit {
     uint8_t port61 = 0;
 };
 
+// A character device: a name that exists in every directory.
+struct CharDevice {
+    const char* name;
+    uint16_t info;  // IOCTL 4400h device information word
+    bool console;   // CON: keyboard and screen; every other device reads nothing
+};
+// The device a DOS path names (its last part, extension ignored), or nullptr.
+const CharDevice* DeviceNamed(std::string_view path);
+const CharDevice* ConsoleDevice();
+
 struct OpenFile {
-    int fd = -1;            // -1 for the console
-    bool console = false;
+    int fd = -1;            // -1 for a device
+    const CharDevice* device = nullptr;
     uint8_t access = 2;     // 0 read, 1 write, 2 both
     uint32_t position = 0;
     int refs = 0;
@@ -198,7 +218,7 @@ struct Core {
     // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
     std::filesystem::path drive;
     bool ownDrive = false;
-    std::map<std::string, uint8_t> attributes;
+    std::map<std::string, uint8_t> attributes;  // by DOS path; files not listed: archive
     std::optional<uint64_t> diskSpace;
     std::vector<OpenFile> sft;
     std::vector<Search> searches;
@@ -210,13 +230,29 @@ struct Core {
     std::string output;
     // A character to the console: kept in output and shown through the BIOS.
     void ConsoleWrite(uint8_t ch);
+    // Console input as DOS reads it from CON: a line with echo, ended by Enter.
+    std::string consoleLine;
+    bool consoleLineDone = false;
+    // Takes keys from the BIOS buffer into the line; false while Enter is still
+    // to come (the buffer ran empty).
+    bool ConsoleLineReady();
+    bool breakPending = false;  // Ctrl-Break pressed, for the next INT 09h
+    void KeyboardIrq();
+    void BreakDone();
     void DosService();
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
     void InitDos();
 
     // memory
-    uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, bool largest,
-                           uint16_t* available);
+    enum class Fit { First, Best, Last, Largest };  // Largest: the whole block
+    uint8_t allocationStrategy = 0;  // INT 21h 58h: fit in bits 0-1, 40h/80h upper memory
+    bool upperLinked = false;        // the conventional chain goes on into upper memory
+    int restoreLinkAtExit = -1;      // a program loaded high: the link state before it
+    void LinkUpperMemory(bool on);
+    void EndLoadingHigh();  // the program loaded high ended: the link as before
+    uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available);
+    // INT 21h 48h under the allocation strategy.
+    uint16_t AllocateForProgram(uint16_t paragraphs, uint16_t* available);
     int FreeBlock(uint16_t segment);
     int ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available);
     void FreeOwnedBy(uint16_t psp);
@@ -226,6 +262,7 @@ struct Core {
 
     // files (each returns 0 or a DOS error code)
     void InitFiles();
+    int OpenDevice(const CharDevice* device, uint16_t* handle);
     int CreateFile(const std::string& name, uint8_t attr, uint16_t* handle);
     int OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle);
     int CloseHandle(uint16_t handle);
@@ -235,6 +272,9 @@ struct Core {
     int DeleteFile(const std::string& name);
     int RenameFile(const std::string& from, const std::string& to);
     int FindFirst(const std::string& pattern, uint8_t attr);
+    int GetAttributes(const std::string& name, uint16_t* attr);
+    int SetAttributesOf(const std::string& name, uint16_t attr);
+    int DeviceInformation(uint16_t handle, uint16_t* info);
     int FindNext();
     void CloseAllHandles(uint16_t psp);
     // The current PSP's handle table (linear address of entry 0) and its
@@ -247,7 +287,10 @@ struct Core {
     // DOS name to the host path; error code when a directory on the way is missing.
     int Resolve(const std::string& name, std::filesystem::path* host, std::string* dosPath,
                 bool wantParentOnly = false) const;
+    // Resolve, for a file or directory that exists: 2 when missing, 5 for a device.
+    int ResolveExisting(const std::string& name, std::filesystem::path* host, std::string* dosPath) const;
     uint8_t AttributesOf(const std::string& dosPath, const std::filesystem::path& host) const;
+    int ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
 
     // loader
     RunResult Load(const std::string& program, std::string_view tail, const RunOptions& options);

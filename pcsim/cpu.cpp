@@ -160,6 +160,8 @@ void Core::OnService(uint8_t id) {
     case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(kBda, 0x13)); break;
     case kSvcIdle28: break;
     case kSvcSystem: SystemService(); break;
+    case kSvcKeyboardIrq: KeyboardIrq(); break;
+    case kSvcBreakDone: BreakDone(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);
@@ -249,7 +251,10 @@ RunResult Core::Execute(uint64_t until) {
         uint64_t due = TickTime(ticksRaised + 1);
         if (deadline) due = std::min(due, deadline);
         if (halted) {
-            bool atKeyboard = haltWaitsForKey || (cs == kRomSegment && ip == uint16_t(rom.keyboardHlt + 1));
+            // The BIOS read and DOS's console read wait for a key here.
+            bool atKeyboard = haltWaitsForKey ||
+                              (cs == kRomSegment &&
+                               (ip == uint16_t(rom.keyboardHlt + 1) || ip == uint16_t(rom.dosHlt + 1)));
             if (atKeyboard && KeyboardWaitCanProgress()) {
                 halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
                 haltWaitsForKey = false;

@@ -8,7 +8,27 @@
 namespace pcsim::detail {
 namespace {
 
-constexpr uint16_t kFlagCF = 0x0001;
+constexpr uint16_t kFlagCF = 0x0001, kFlagZF = 0x0040;
+
+// The list of lists: what programs that walk DOS's tables look for in it.
+void BuildListOfLists(Core& c) {
+    uint8_t* list = &c.memory[Machine::Linear(kListSegment, kListOffset)];
+    std::memset(list - 2, 0, 0x70);
+    c.SetWord(kListSegment, kListOffset - 2, kFirstMcb);
+    for (int field : {0x00, 0x04, 0x08, 0x0C, 0x12, 0x16, 0x1A}) {  // tables pcsim does not keep
+        c.SetWord(kListSegment, uint16_t(kListOffset + field), 0xFFFF);
+        c.SetWord(kListSegment, uint16_t(kListOffset + field + 2), 0xFFFF);
+    }
+    c.SetWord(kListSegment, kListOffset + 0x10, 512);  // bytes per sector
+    list[0x20] = 1;                                    // block devices
+    list[0x21] = 3;                                    // LASTDRIVE: C:
+    // The NUL device header opens the device chain, which ends with it.
+    c.SetWord(kListSegment, kListOffset + 0x22, 0xFFFF);
+    c.SetWord(kListSegment, kListOffset + 0x24, 0xFFFF);
+    c.SetWord(kListSegment, kListOffset + 0x26, 0x8004);
+    std::memcpy(list + 0x2C, "NUL     ", 8);
+    c.SetWord(kListSegment, kListOffset + 0x66, kUpperLinkMcb);  // first MCB of upper memory
+}
 
 }  // namespace
 
@@ -19,13 +39,21 @@ void Core::InitDos() {
     currentPsp = kRootPsp;
     dtaSeg = kRootPsp;
     dtaOff = 0x80;
-    // Conventional memory and the upper range, each one free block.
+    // Conventional memory and the upper range, each one free block, and
+    // between them DOS's block over the video range, not linked.
     Byte(kFirstMcb, 0) = 'Z';
     SetWord(kFirstMcb, 1, 0);
-    SetWord(kFirstMcb, 3, uint16_t(kConventionalEnd - kFirstMcb - 1));
+    SetWord(kFirstMcb, 3, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
+    Byte(kUpperLinkMcb, 0) = 'M';
+    SetWord(kUpperLinkMcb, 1, 8);
+    SetWord(kUpperLinkMcb, 3, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
+    std::memset(&Byte(kUpperLinkMcb, 5), 0, 11);
+    std::memcpy(&Byte(kUpperLinkMcb, 8), "SC", 2);
     Byte(kUpperMcb, 0) = 'Z';
     SetWord(kUpperMcb, 1, 0);
     SetWord(kUpperMcb, 3, uint16_t(kUpperEnd - kUpperMcb - 1));
+    upperLinked = false;
+    BuildListOfLists(*this);
 }
 
 void Core::ConsoleWrite(uint8_t ch) {
@@ -47,6 +75,7 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
         CloseAllHandles(psp);
         FreeOwnedBy(psp);
     }
+    EndLoadingHigh();
     currentPsp = Word(psp, 0x16);
     dtaSeg = currentPsp;
     dtaOff = 0x80;
@@ -59,6 +88,9 @@ void Core::DosService() {
              dx = Reg16(UC_X86_REG_DX), ds = Reg16(UC_X86_REG_DS), es = Reg16(UC_X86_REG_ES),
              di = Reg16(UC_X86_REG_DI);
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
+    // ZF in the flags the ROM's stub sees (the caller's come back by IRET):
+    // set, the call is done; clear, it waits for a key and is made again.
+    SetFlags(Flags() | kFlagZF);
     // Sets AX and the caller's carry from a DOS error code (0: success).
     auto finish = [&](int error, uint16_t resultAx) {
         SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
@@ -108,6 +140,10 @@ void Core::DosService() {
         uint16_t done = 0;
         uint32_t linear = (uint32_t(ds) << 4) + dx;
         int e = ah == 0x3F ? ReadHandle(bx, linear, cx, &done) : WriteHandle(bx, linear, cx, &done);
+        if (e < 0) {
+            SetFlags(Flags() & ~uint32_t(kFlagZF));
+            return;
+        }
         finish(e, done);
         return;
     }
@@ -119,9 +155,26 @@ void Core::DosService() {
         finish(e, uint16_t(pos));
         return;
     }
+    case 0x43: {
+        uint16_t attr = cx;
+        std::string name = ReadString(ds, dx);
+        int e = al == 0 ? GetAttributes(name, &attr) : al == 1 ? SetAttributesOf(name, cx) : 1;
+        if (!e) SetReg16(UC_X86_REG_CX, attr);
+        finish(e, attr);
+        return;
+    }
+    case 0x44: {
+        // IOCTL: device information; setting it is accepted (raw or cooked
+        // mode makes no difference here); other subfunctions are unknown.
+        uint16_t info = 0;
+        int e = al <= 1 ? DeviceInformation(bx, &info) : 1;
+        if (!e && al == 0) SetReg16(UC_X86_REG_DX, info);
+        finish(e, al == 0 ? info : ax);
+        return;
+    }
     case 0x48: {
         uint16_t available = 0;
-        uint16_t seg = AllocateBlock(bx, currentPsp, false, false, &available);
+        uint16_t seg = AllocateForProgram(bx, &available);
         if (!seg) SetReg16(UC_X86_REG_BX, available);
         finish(seg ? 0 : 8, seg);
         return;
@@ -138,6 +191,26 @@ void Core::DosService() {
     case 0x4E: finish(FindFirst(ReadString(ds, dx), uint8_t(cx)), 0); return;
     case 0x4F: finish(FindNext(), 0); return;
     case 0x50: currentPsp = bx; return;
+    case 0x52:
+        SetReg16(UC_X86_REG_ES, kListSegment);
+        SetReg16(UC_X86_REG_BX, kListOffset);
+        return;
+    case 0x58: {
+        bool fitOk = (bx & 0x3F) <= 2 && (bx & 0xC0) != 0xC0;
+        switch (al) {
+        case 0: finish(0, allocationStrategy); return;
+        case 1:
+            if (fitOk) allocationStrategy = uint8_t(bx);
+            finish(fitOk ? 0 : 1, ax);
+            return;
+        case 2: finish(0, upperLinked ? 1 : 0); return;
+        case 3:
+            if (bx <= 1) LinkUpperMemory(bx == 1);
+            finish(bx <= 1 ? 0 : 1, ax);
+            return;
+        default: finish(1, ax); return;
+        }
+    }
     case 0x51:
     case 0x62: SetReg16(UC_X86_REG_BX, currentPsp); return;
     case 0x56: finish(RenameFile(ReadString(ds, dx), ReadString(es, di)), ax); return;

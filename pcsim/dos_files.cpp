@@ -1,7 +1,11 @@
 // DOS files on drive C:, a host directory. DOS rules apply: names are upper
 // case 8.3 (longer parts are cut), handles index the PSP's handle table which
-// points into one system file table, attributes are kept beside the host files,
-// and errors are DOS's codes (2, 3, 4, 5, 6, 12, 18).
+// points into one system file table, attributes are kept in a table of the
+// drive (never in host file modes), and errors are DOS's codes (2, 3, 4, 5, 6,
+// 12, 18). Read-only files cannot be opened for writing, created over or
+// deleted; hidden and system files cannot be created over (as MS-DOS does),
+// and find-first shows them only when the attribute mask asks for them.
+// Device names (dos_devices.cpp) are found before any file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,8 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kSftSize = 40;
-constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04, kAttrDirectory = 0x10,
-                  kAttrArchive = 0x20;
+constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
+                  kAttrDirectory = 0x10, kAttrArchive = 0x20, kAttrDevice = 0x40;
+constexpr uint8_t kAttrSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -47,7 +52,8 @@ std::vector<std::pair<std::string, fs::path>> Listing(const fs::path& dir) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();
-        if (ValidHostComponent(name)) out.emplace_back(DosComponent(name), e.path());
+        // A host file with a device's name is out of DOS's reach.
+        if (ValidHostComponent(name) && !DeviceNamed(name)) out.emplace_back(DosComponent(name), e.path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -160,15 +166,15 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
 
 uint8_t Core::AttributesOf(const std::string& dosPath, const fs::path& host) const {
     std::error_code ec;
-    if (fs::is_directory(host, ec)) return kAttrDirectory;
     auto it = attributes.find(dosPath);
+    if (fs::is_directory(host, ec)) return uint8_t(kAttrDirectory | (it != attributes.end() ? it->second : 0));
     return it != attributes.end() ? it->second : kAttrArchive;
 }
 
 void Core::InitFiles() {
     sft.assign(kSftSize, OpenFile{});
     for (int i = 0; i < 3; i++) {
-        sft[i].console = true;
+        sft[i].device = ConsoleDevice();
         sft[i].refs = 1;
         sft[i].dosPath = "CON";
     }
@@ -211,20 +217,28 @@ int FreeSft(const std::vector<OpenFile>& sft) {
 
 }  // namespace
 
+int Core::OpenDevice(const CharDevice* device, uint16_t* handle) {
+    int slot = FreeSft(sft);
+    if (slot < 0 || FreeHandle() < 0) return 4;
+    sft[slot] = OpenFile{-1, device, 2, 0, 0, device->name};
+    return NewHandle(slot, handle);
+}
+
 int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     fs::path host;
     std::string dos;
     if (int e = Resolve(name, &host, &dos)) return e == 2 ? 3 : e;
+    if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
     if (fs::is_directory(host, ec)) return 5;
-    if (fs::exists(host, ec) && (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
+    if (fs::exists(host, ec) && (AttributesOf(dos, host) & (kAttrReadOnly | kAttrHidden | kAttrSystem))) return 5;
     int slot = FreeSft(sft);
     if (slot < 0 || FreeHandle() < 0) return 4;
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return 5;
-    if (attr & 0x27) attributes[dos] = uint8_t(attr & 0x27);
+    if (attr & kAttrSettable) attributes[dos] = uint8_t(attr & kAttrSettable);
     else attributes.erase(dos);
-    sft[slot] = OpenFile{fd, false, 2, 0, 0, dos};
+    sft[slot] = OpenFile{fd, nullptr, 2, 0, 0, dos};
     return NewHandle(slot, handle);
 }
 
@@ -234,6 +248,7 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
     fs::path host;
     std::string dos;
     if (int e = Resolve(name, &host, &dos)) return e;
+    if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
     if (!fs::exists(host, ec)) return 2;
     if (fs::is_directory(host, ec)) return 5;
@@ -242,7 +257,7 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
     if (slot < 0 || FreeHandle() < 0) return 4;
     int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
     if (fd < 0) return 5;
-    sft[slot] = OpenFile{fd, false, access, 0, 0, dos};
+    sft[slot] = OpenFile{fd, nullptr, access, 0, 0, dos};
     return NewHandle(slot, handle);
 }
 
@@ -251,11 +266,12 @@ int Core::CloseHandle(uint16_t handle) {
     if (index < 0) return 6;
     memory[HandleTable() + handle] = 0xFF;
     OpenFile& f = sft[index];
-    if (--f.refs == 0 && !f.console) {
-        ::close(f.fd);
+    if (index < 3) {
+        if (f.refs > 1) f.refs--;  // the console stays open for DOS itself
+    } else if (--f.refs == 0) {
+        if (f.fd >= 0) ::close(f.fd);
         f = OpenFile{};
     }
-    if (f.console && f.refs == 0) f.refs = 1;  // the console stays open for DOS itself
     return 0;
 }
 
@@ -264,7 +280,7 @@ int Core::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t*
     if (index < 0) return 6;
     OpenFile& f = sft[index];
     *done = 0;
-    if (f.console) return 0;  // no console input: end of file
+    if (f.device) return ReadDevice(f, linear, count, done);
     if (f.access == 1) return 5;
     ssize_t n = ::pread(f.fd, &memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
     if (n < 0) return 5;
@@ -279,8 +295,14 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
     OpenFile& f = sft[index];
     *done = 0;
     count = uint16_t(std::min<size_t>(count, kMemorySize - linear));
-    if (f.console) {
-        for (uint16_t i = 0; i < count; i++) ConsoleWrite(memory[linear + i]);
+    if (f.device) {
+        // The standard handles' output is kept as the program's output; CON
+        // opened by name writes to the screen only, as with output redirected.
+        if (f.device->console)
+            for (uint16_t i = 0; i < count; i++) {
+                if (index < 3) ConsoleWrite(memory[linear + i]);
+                else Teletype(memory[linear + i]);
+            }
         *done = count;
         return 0;
     }
@@ -314,7 +336,7 @@ int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* pos
     if (how > 2) return 1;
     int64_t base = 0;
     if (how == 1) base = f.position;
-    if (how == 2 && !f.console) {
+    if (how == 2 && !f.device) {
         struct stat st{};
         fstat(f.fd, &st);
         base = st.st_size;
@@ -324,12 +346,18 @@ int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* pos
     return 0;
 }
 
+int Core::ResolveExisting(const std::string& name, fs::path* host, std::string* dosPath) const {
+    if (int e = Resolve(name, host, dosPath)) return e;
+    if (DeviceNamed(name)) return 5;
+    std::error_code ec;
+    return fs::exists(*host, ec) ? 0 : 2;
+}
+
 int Core::DeleteFile(const std::string& name) {
     fs::path host;
     std::string dos;
-    if (int e = Resolve(name, &host, &dos)) return e;
+    if (int e = ResolveExisting(name, &host, &dos)) return e;
     std::error_code ec;
-    if (!fs::exists(host, ec)) return 2;
     if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
     fs::remove(host, ec);
     if (ec) return 5;
@@ -341,6 +369,7 @@ int Core::RenameFile(const std::string& from, const std::string& to) {
     fs::path hostFrom, hostTo;
     std::string dosFrom, dosTo;
     if (int e = Resolve(from, &hostFrom, &dosFrom)) return e;
+    if (DeviceNamed(from) || DeviceNamed(to)) return 5;
     std::error_code ec;
     if (!fs::exists(hostFrom, ec)) return 2;
     if (int e = Resolve(to, &hostTo, &dosTo)) return e == 2 ? 5 : e;
@@ -425,7 +454,31 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     dta[12] = attr;
     dta[15] = uint8_t(slot);
     dta[16] = uint8_t(slot >> 8);
+    if (const CharDevice* device = DeviceNamed(last); device && last.find_first_of("*?") == std::string::npos) {
+        // A device is found whatever the mask; the search ends with it.
+        dta[13] = dta[14] = 0xFF;
+        dta[0x15] = kAttrDevice;
+        std::memcpy(dta + 0x1E, device->name, std::strlen(device->name));
+        return 0;
+    }
     return FindNext();
+}
+
+int Core::GetAttributes(const std::string& name, uint16_t* attr) {
+    fs::path host;
+    std::string dos;
+    if (int e = ResolveExisting(name, &host, &dos)) return e;
+    *attr = AttributesOf(dos, host);
+    return 0;
+}
+
+int Core::SetAttributesOf(const std::string& name, uint16_t attr) {
+    fs::path host;
+    std::string dos;
+    if (int e = ResolveExisting(name, &host, &dos)) return e;
+    if (attr & ~kAttrSettable) return 5;  // directory and volume bits are not the caller's to set
+    attributes[dos] = uint8_t(attr);
+    return 0;
 }
 
 void Core::CloseAllHandles(uint16_t psp) {

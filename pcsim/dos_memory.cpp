@@ -1,7 +1,9 @@
 // DOS memory: memory control blocks in guest memory ('M' or 'Z', owner,
 // size in paragraphs, 8-byte name), one chain in conventional memory and one
 // in the upper range C000h-EFFFh. Programs walk these blocks themselves, so
-// they are kept exactly in DOS's format.
+// they are kept exactly in DOS's format. DOS's own block at 9FFFh stands
+// between them: linking upper memory (INT 21h 5803h) turns the conventional
+// chain's last 'Z' into 'M', so that the chain goes on through it.
 #include <cstring>
 
 #include "pcsim/core.h"
@@ -79,26 +81,67 @@ void Split(Core& c, uint16_t mcb, uint16_t paragraphs) {
 
 }  // namespace
 
-uint16_t Core::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, bool largest,
-                             uint16_t* available) {
+void Core::LinkUpperMemory(bool on) {
+    for (const Mcb& m : Chain(kFirstMcb)) {
+        if (uint16_t(m.segment + 1 + m.size) != kUpperLinkMcb) continue;
+        Byte(m.segment, 0) = on ? 'M' : 'Z';
+        upperLinked = on;
+        return;
+    }
+}
+
+void Core::EndLoadingHigh() {
+    if (restoreLinkAtExit < 0) return;
+    LinkUpperMemory(restoreLinkAtExit == 1);
+    restoreLinkAtExit = -1;
+}
+
+uint16_t Core::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available) {
     uint16_t first = upper ? kUpperMcb : kFirstMcb;
     Coalesce(first);
-    const Mcb* best = nullptr;
+    const Mcb* chosen = nullptr;
     std::vector<Mcb> chain = Chain(first);
     uint16_t most = 0;
     for (const Mcb& m : chain) {
+        if (!upper && m.segment >= kUpperLinkMcb) break;  // a linked chain goes on into upper memory
         if (m.owner != 0) continue;
         most = std::max(most, m.size);
         if (m.size < paragraphs) continue;
-        if (!best || (largest && m.size > best->size)) best = &m;
-        if (!largest) break;
+        bool better = !chosen || fit == Fit::Last || (fit == Fit::Best && m.size < chosen->size) ||
+                      (fit == Fit::Largest && m.size > chosen->size);
+        if (better) chosen = &m;
+        if (fit == Fit::First) break;
     }
     if (available) *available = most;
-    if (!best) return 0;
-    McbRef m{*this, best->segment};
-    m.setOwner(owner);
-    if (!largest) Split(*this, best->segment, paragraphs);
-    return uint16_t(best->segment + 1);
+    if (!chosen) return 0;
+    uint16_t mcb = chosen->segment;
+    if (fit == Fit::Last && chosen->size > paragraphs) {
+        // From the top of the block: the free rest stays in front.
+        Split(*this, mcb, uint16_t(chosen->size - paragraphs - 1));
+        mcb = uint16_t(mcb + chosen->size - paragraphs);
+    } else if (fit != Fit::Largest) {
+        Split(*this, mcb, paragraphs);
+    }
+    McbRef{*this, mcb}.setOwner(owner);
+    return uint16_t(mcb + 1);
+}
+
+uint16_t Core::AllocateForProgram(uint16_t paragraphs, uint16_t* available) {
+    static constexpr Fit kFits[] = {Fit::First, Fit::Best, Fit::Last};
+    Fit fit = kFits[std::min(allocationStrategy & 3, 2)];
+    // Upper memory only while it is linked: 40h upper only, 80h upper first.
+    bool upperFirst = upperLinked && (allocationStrategy & 0xC0);
+    uint16_t upperAvailable = 0;
+    if (upperFirst) {
+        if (uint16_t seg = AllocateBlock(paragraphs, currentPsp, true, fit, &upperAvailable)) return seg;
+        if (allocationStrategy & 0x40) {
+            *available = upperAvailable;
+            return 0;
+        }
+    }
+    uint16_t seg = AllocateBlock(paragraphs, currentPsp, false, fit, available);
+    *available = std::max(*available, upperAvailable);
+    return seg;
 }
 
 int Core::FreeBlock(uint16_t segment) {

@@ -67,6 +67,23 @@ std::optional<uint16_t> Core::NextKey(bool extended, bool remove) {
     }
 }
 
+// INT 09h, raised by the host for Ctrl-Break (ordinary keys are stored
+// directly): ZF clear when it was Ctrl-Break, after the buffer was emptied
+// and the break flag (0040:0071 bit 7) set.
+void Core::KeyboardIrq() {
+    bool pressed = breakPending;
+    breakPending = false;
+    if (pressed) {
+        SetWord(kBda, 0x1A, Word(kBda, 0x80));
+        SetWord(kBda, 0x1C, Word(kBda, 0x80));
+        Byte(kBda, 0x71) |= 0x80;
+    }
+    uint32_t f = Flags();
+    SetFlags(pressed ? f & ~kFlagZF : f | kFlagZF);
+}
+
+void Core::BreakDone() { StoreKey(0x0000); }
+
 // ZF clear when the read that AH asks for can be served now.
 void Core::KeyboardReady() {
     uint8_t ah = uint8_t(Reg16(UC_X86_REG_AX) >> 8);

@@ -76,18 +76,34 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
         env += dosPath + '\0';
     }
     uint16_t envParas = uint16_t((env.size() + 15) / 16);
-    uint16_t envSeg = AllocateBlock(envParas, 0xFFFF, options.upperMemory, false, nullptr);
-    if (!envSeg) return LoadError("not enough memory for the environment");
+    // Paragraphs the program needs, PSP included: an MZ image and its minimum
+    // allocation, or 64 KiB for a COM program.
+    uint32_t needed = 0x1000;
+    if (exe) {
+        size_t fileSize = std::min<size_t>(size_t(U16(image, 4)) * 512, image.size());
+        size_t header = std::min<size_t>(size_t(U16(image, 8)) * 16, fileSize);
+        needed = 0x10 + uint32_t((fileSize - header + 15) / 16) + U16(image, 10);
+    }
+    // Loading high puts the environment and the program into upper memory
+    // when both fit there, and into conventional memory otherwise.
+    bool high = options.upperMemory;
+    uint16_t envSeg = 0, psp = 0, available = 0;
+    for (bool upper : {true, false}) {
+        if (upper && !high) continue;
+        envSeg = AllocateBlock(envParas, 0xFFFF, upper, Fit::First, nullptr);
+        if (!envSeg) continue;
+        psp = AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper, Fit::Largest, &available);
+        if (psp) break;
+        FreeBlock(envSeg);
+        envSeg = 0;
+    }
+    if (!envSeg) return LoadError("not enough memory for " + program);
     std::memcpy(&memory[uint32_t(envSeg) << 4], env.data(), env.size());
-
-    uint16_t available = 0;
-    uint16_t psp = AllocateBlock(1, 0xFFFF, options.upperMemory, true, &available);
     auto fail = [&](std::string text) {
         FreeBlock(envSeg);
-        if (psp) FreeBlock(psp);
+        FreeBlock(psp);
         return LoadError(std::move(text));
     };
-    if (!psp) return fail("not enough memory for the program");
     uint16_t blockParas = Word(uint16_t(psp - 1), 3);
 
     // What the CPU may have translated from this memory before: when the new
@@ -164,6 +180,11 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     dtaSeg = psp;
     dtaOff = 0x80;
     programRunning = true;
+    if (high) {
+        // As LOADHIGH: upper memory stays linked while the program runs.
+        restoreLinkAtExit = upperLinked ? 1 : 0;
+        LinkUpperMemory(true);
+    }
     return Execute(0);
 }
 

@@ -154,6 +154,7 @@ RunResult Finish(Core& c, RunResult r) {
             c.currentPsp = detail::kRootPsp;
         }
         c.programRunning = false;
+        c.EndLoadingHigh();
         c.EnterIdle();
     }
     return r;
@@ -228,6 +229,11 @@ void Machine::ServeInterrupts() {
 }
 
 void Machine::PressKey(uint16_t keyCode) { core_->StoreKey(keyCode); }
+
+void Machine::PressCtrlBreak() {
+    core_->breakPending = true;
+    core_->pic.Raise(1);
+}
 
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
     uint64_t due = core_->ticksRaised + afterTicks;
@@ -352,9 +358,13 @@ uint8_t Machine::In(uint16_t port) { return core_->PortIn(port); }
 void Machine::Out(uint16_t port, uint8_t value) { core_->PortOut(port, value); }
 
 std::vector<Mcb> Machine::Mcbs() const {
+    // Unlinked, the conventional chain ends in front of DOS's block at 9FFFh,
+    // from which the upper chain goes on.
     std::vector<Mcb> out = core_->Chain(detail::kFirstMcb);
-    std::vector<Mcb> upper = core_->Chain(detail::kUpperMcb);
-    out.insert(out.end(), upper.begin(), upper.end());
+    if (out.empty() || out.back().segment < detail::kUpperLinkMcb) {
+        std::vector<Mcb> upper = core_->Chain(detail::kUpperLinkMcb);
+        out.insert(out.end(), upper.begin(), upper.end());
+    }
     return out;
 }
 

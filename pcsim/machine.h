@@ -136,6 +136,10 @@ public:
     void QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks = 0);
     size_t QueuedKeys() const;
     void SetShiftFlags(uint8_t flags17, uint8_t flags18 = 0);
+    // Ctrl-Break as the keyboard gives it: the keyboard interrupt empties the
+    // key buffer, sets the break flag, calls INT 1Bh and stores 0000. It is
+    // taken the next time guest code runs with interrupts enabled.
+    void PressCtrlBreak();
 
     // A software interrupt issued as a foreground program would: "int n" in
     // a ROM stub, so that hooks in the IVT see it; IF comes from in.flags.

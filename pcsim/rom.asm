@@ -16,6 +16,8 @@ SVC_EQUIPMENT      equ 7
 SVC_MEMORY_SIZE    equ 8
 SVC_IDLE28         equ 9
 SVC_SYSTEM         equ 10
+SVC_KEYBOARD_IRQ   equ 11
+SVC_BREAK_DONE     equ 12
 
 %macro service 1
     int 0FFh
@@ -25,7 +27,7 @@ SVC_SYSTEM         equ 10
 ; Table read by the host: entry points and the addresses it must recognise.
 table:
     dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
-    dw keyboard_hlt, idle, foreground, int15
+    dw keyboard_hlt, idle, foreground, int15, int09, dos_hlt
 
 ; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
 int08:
@@ -80,8 +82,33 @@ int10:
     service SVC_VIDEO
     iret
 
+; DOS: a call that must wait for a key (a read of CON) comes back with ZF
+; clear and is made again once the key buffer has changed.
 int21:
     service SVC_DOS
+    jnz int21_wait
+    iret
+int21_wait:
+    sti
+dos_hlt:
+    hlt
+    cli
+    jmp int21
+
+; Keyboard interrupt: the host raises it for Ctrl-Break. As a PC BIOS does,
+; the key buffer is emptied and the break flag set, INT 1Bh is called, and
+; then 0000 is stored as the key.
+int09:
+    push ax
+    service SVC_KEYBOARD_IRQ
+    jz .eoi
+    int 1Bh
+    service SVC_BREAK_DONE
+.eoi:
+    cli
+    mov al, 20h
+    out 20h, al
+    pop ax
     iret
 
 int20:

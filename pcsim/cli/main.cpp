@@ -1,14 +1,20 @@
 // pcsim command line:
 //   pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]
 //   pcsim shell [--drive DIR] [--profile NAME] [--silent]
-//   pcsim exec [--drive DIR] [--profile NAME] [--keys HEX,HEX...] PROGRAM [ARGS...]
-// run and shell work in real time in the terminal (Ctrl+\ stops pcsim);
-// exec runs in virtual time without a terminal, for scripts: the program's
-// output to handles 1 and 2 goes to stdout, its exit code is pcsim's.
+//   pcsim exec [--drive DIR] [--profile NAME] [--high] [--keys HEX,HEX... [--keys-after TICKS]]
+//              PROGRAM [ARGS...]
+// run and shell work in real time in the terminal (Ctrl+\ stops pcsim, Ctrl+C
+// is the keyboard's Ctrl-Break); exec runs in virtual time without a terminal,
+// for scripts: the program's output to handles 1 and 2 goes to stdout, its
+// exit code is pcsim's. exec types each key when the program waits for input
+// (so a program that clears typed-ahead keys at its start still gets them), or
+// all of them after the given number of timer ticks; --high loads the program
+// into upper memory when it fits there.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +34,9 @@ struct Options {
     bool driveGiven = false;
     pcsim::Profile profile;
     bool silent = false;
+    bool high = false;
     std::vector<uint16_t> keys;
+    std::optional<uint32_t> keysAfter;
     std::vector<std::string> rest;
 };
 
@@ -36,7 +44,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]\n"
                  "       pcsim shell [--drive DIR] [--profile NAME] [--silent]\n"
-                 "       pcsim exec [--drive DIR] [--profile NAME] [--keys HEX,HEX...] PROGRAM [ARGS...]\n"
+                 "       pcsim exec [--drive DIR] [--profile NAME] [--high] [--keys HEX,HEX... [--keys-after TICKS]]\n"
+                 "                  PROGRAM [ARGS...]\n"
                  "profiles:");
     for (const std::string& n : pcsim::Profile::Names()) std::fprintf(stderr, " %s", n.c_str());
     std::fprintf(stderr, "\n");
@@ -64,6 +73,10 @@ bool Parse(int argc, char** argv, Options& o) {
                 o.keys.push_back(uint16_t(std::stoul(list.substr(at, end - at), nullptr, 16)));
                 at = end + 1;
             }
+        } else if (a == "--keys-after" && i + 1 < argc) {
+            o.keysAfter = uint32_t(std::stoul(argv[++i]));
+        } else if (a == "--high") {
+            o.high = true;
         } else if (a == "--silent") {
             o.silent = true;
         } else {
@@ -102,6 +115,7 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
         bells = m.Bells();
         if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) return r;
         m.QueueKeys(term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0));
+        for (int n = term.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
         if (term.QuitRequested()) return RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
         r = m.AdvanceTime(20);
     }
@@ -140,8 +154,25 @@ int ExecCommand(Options o) {
     auto machine = Prepare(o, program);
     if (!machine) return 2;
     Machine& m = *machine;
-    m.QueueKeys(o.keys);
-    RunResult r = pcsim::RunLettingTimePass(m, program, Tail(o.rest, 1));
+    pcsim::RunOptions options;
+    options.upperMemory = o.high;
+    if (o.keysAfter) m.QueueKeys(o.keys, *o.keysAfter);
+    RunResult r = m.Run(program, Tail(o.rest, 1), options);
+    // While the program waits for input: the next key, or time goes on so
+    // that its own timeouts can fire, up to 10 s of virtual time in all.
+    constexpr double kStepMs = 250, kIdleLimitMs = 10000;
+    size_t next = o.keysAfter ? o.keys.size() : 0;
+    for (double idle = 0; r.stop == Stop::WaitingForInput || r.stop == Stop::TimeReached;) {
+        if (r.stop == Stop::WaitingForInput && next < o.keys.size()) {
+            m.PressKey(o.keys[next++]);
+        } else if (r.stop == Stop::WaitingForInput) {
+            if (idle >= kIdleLimitMs) break;
+            idle += kStepMs;
+            r = m.AdvanceTime(kStepMs);
+            continue;
+        }
+        r = m.Resume();
+    }
     std::string out = m.TakeOutput();
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (r.stop == Stop::Exited || r.stop == Stop::Resident) return r.exitCode;
@@ -227,7 +258,7 @@ int ShellCommand(const Options& o) {
     Machine m(o.profile, o.drive);
     pcsim::cli::Terminal term;
     m.SetRealTime(true);
-    Print(m, "pcsim shell. Programs on C: run one after another. DIR, MEM, CLS, EXIT.\n");
+    Print(m, "pcsim shell. Programs on C: run one after another. DIR, MEM, CLS, LH, EXIT.\n");
     for (;;) {
         Print(m, "\nC:\\>");
         std::string line;
@@ -239,9 +270,16 @@ int ShellCommand(const Options& o) {
             // Keys go through the BIOS, as COMMAND.COM reads them: what is
             // typed ahead waits in the key buffer for the prompt or the program.
             m.QueueKeys(term.ReadKeys(20));
+            for (int n = term.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
+            m.ServeInterrupts();
             while (!done && !(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) {
-                uint8_t ch = uint8_t(m.Interrupt(0x16, pcsim::Regs{0x0000}).ax);
-                if (ch == 0x0D) {
+                uint16_t key = m.Interrupt(0x16, pcsim::Regs{0x0000}).ax;
+                uint8_t ch = uint8_t(key);
+                if (key == 0x0000) {  // Ctrl-Break: the line is dropped
+                    Print(m, "^C");
+                    line.clear();
+                    done = true;
+                } else if (ch == 0x0D) {
                     done = true;
                 } else if (ch == 0x08) {
                     if (!line.empty()) {
@@ -272,12 +310,19 @@ int ShellCommand(const Options& o) {
             m.Interrupt(0x10, pcsim::Regs{0x0003});
             continue;
         }
+        // LH (LOADHIGH) PROGRAM ARGS: into upper memory when it fits there.
+        pcsim::RunOptions options;
+        if (cmd == "LH" || cmd == "LOADHIGH") {
+            words.erase(words.begin());
+            options.upperMemory = true;
+            if (words.empty()) continue;
+        }
         std::string program = FindProgram(m, words[0]);
         if (program.empty()) {
             Print(m, "Bad command or file name\n");
             continue;
         }
-        RunResult r = Drive(m, term, m.Run(program, Tail(words, 1)), o.silent);
+        RunResult r = Drive(m, term, m.Run(program, Tail(words, 1), options), o.silent);
         char text[160];
         if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
         else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", pcsim::StopName(r.stop), r.exitCode);

@@ -118,13 +118,24 @@ std::vector<uint16_t> Terminal::ReadKeys(int timeoutMs) {
         char buf[64];
         ssize_t got = read(0, buf, sizeof buf);
         if (got <= 0) break;
-        for (ssize_t i = 0; i < got; i++)
-            if (buf[i] == 0x1C) quit_ = true;  // Ctrl+\ stops pcsim
-        decoder_.Feed(std::string_view(buf, size_t(got)));
+        // Ctrl+\ stops pcsim; Ctrl+C is the keyboard's Ctrl-Break, not a key.
+        std::string keys;
+        for (ssize_t i = 0; i < got; i++) {
+            if (buf[i] == 0x1C) quit_ = true;
+            if (buf[i] == 0x03) breaks_++;
+            else keys += buf[i];
+        }
+        decoder_.Feed(keys);
         wait = decoder_.Pending() ? 30 : 0;  // the rest of an escape sequence follows at once
     }
     decoder_.Flush();
     return decoder_.Take();
+}
+
+int Terminal::TakeBreaks() {
+    int n = breaks_;
+    breaks_ = 0;
+    return n;
 }
 
 void Terminal::Bell() { beep(); }

@@ -23,6 +23,8 @@ public:
     void Draw(const Machine& m);
     // Keys typed within timeoutMs (0: only what is there now).
     std::vector<uint16_t> ReadKeys(int timeoutMs);
+    // Ctrl+C presses read since the last call: each is a Ctrl-Break.
+    int TakeBreaks();
     void Bell();
     // Ctrl+\ asks pcsim itself to stop.
     bool QuitRequested() const { return quit_; }
@@ -32,6 +34,7 @@ private:
     std::vector<uint16_t> lastCells_;
     int lastCursor_ = -1;
     bool quit_ = false;
+    int breaks_ = 0;
     bool wideColours_ = false;
 };
 

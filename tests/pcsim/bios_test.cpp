@@ -136,6 +136,38 @@ TEST(KeyboardBios, ReadWaitsUntilAQueuedKeyIsTyped) {
     EXPECT_EQ(m.TakeOutput(), "1E61\r\n");
 }
 
+// Ctrl-Break, while idle and while a program waits in the BIOS read: the
+// typed-ahead keys are gone, INT 1Bh ran once, the break flag is set and the
+// next read gets 0000.
+TEST(KeyboardBios, CtrlBreakEmptiesTheBufferCallsInt1BAndStoresZero) {
+    for (bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "during a read" : "idle");
+        Machine m;
+        // INT 1Bh: inc word [cs:6]; iret; the count at 2000:0006.
+        const uint8_t handler[] = {0x2E, 0xFF, 0x06, 0x06, 0x00, 0xCF, 0, 0};
+        m.WriteMemory(Machine::Linear(0x2000, 0), handler, sizeof handler);
+        m.PokeWord(0, 0x1B * 4, 0);
+        m.PokeWord(0, 0x1B * 4 + 2, 0x2000);
+        if (reading) {
+            Install(m, "readkey", "READKEY.COM");
+            ASSERT_EQ(m.Run("C:\\READKEY.COM", " 0").stop, Stop::WaitingForInput);
+        }
+        m.PressKey(0x1E61);
+        m.PressKey(0x3062);
+        m.PressCtrlBreak();
+        if (reading) {
+            ASSERT_EQ(m.Resume().stop, Stop::Exited);
+            EXPECT_EQ(m.TakeOutput(), "0000\r\n");
+        } else {
+            m.ServeInterrupts();
+            EXPECT_EQ(m.Interrupt(0x16, Ax(0x0000)).ax, 0x0000);
+        }
+        EXPECT_EQ(m.PeekWord(0x2000, 6), 1);
+        EXPECT_TRUE(m.PeekByte(0x40, 0x71) & 0x80);
+        EXPECT_TRUE(m.Interrupt(0x16, Ax(0x0100)).flags & kZF);  // nothing else in the buffer
+    }
+}
+
 // --- video
 
 struct ProfileCase {

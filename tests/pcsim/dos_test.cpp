@@ -4,38 +4,10 @@
 
 #include <cstring>
 
-#include "tests/pcsim/fixture.h"
+#include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
 namespace {
-
-constexpr uint16_t kScratch = Machine::kScratchSegment;
-
-// Calls INT 21h with DS:DX (and ES:DI for rename) pointing at names in scratch memory.
-struct Dos {
-    Machine& m;
-    Regs Call(Regs r) { return m.Interrupt(0x21, r); }
-    uint16_t Put(uint16_t off, const std::string& s) {
-        m.WriteMemory(Machine::Linear(kScratch, off), s.c_str(), s.size() + 1);
-        return off;
-    }
-    Regs WithName(uint16_t ax, const std::string& name, uint16_t cx = 0) {
-        Regs r = Ax(ax);
-        r.ds = kScratch;
-        r.dx = Put(0x100, name);
-        r.cx = cx;
-        return Call(r);
-    }
-    Regs Io(uint16_t ax, uint16_t handle, uint16_t count, uint16_t off = 0x1000) {
-        Regs r = Ax(ax);
-        r.bx = handle;
-        r.cx = count;
-        r.ds = kScratch;
-        r.dx = off;
-        return Call(r);
-    }
-    int Error(const Regs& r) { return (r.flags & kCF) ? r.ax : 0; }
-};
 
 std::string EnvironmentOf(const Machine& m, uint16_t psp) {
     uint16_t env = m.PeekWord(psp, 0x2C);
@@ -187,7 +159,7 @@ TEST(DosResident, TsrRemapsKeysAndGivesMemoryBack) {
         ASSERT_EQ(chain.size(), boot.size());
         for (size_t i = 0; i < chain.size(); i++) {
             EXPECT_EQ(chain[i].size, boot[i].size);
-            EXPECT_EQ(chain[i].owner, 0);
+            EXPECT_EQ(chain[i].owner, boot[i].owner);
         }
         m.PressKey(0x3B00);
         EXPECT_EQ(m.Interrupt(0x16, Ax(0x0000)).ax, 0x3B00);

@@ -1,19 +1,47 @@
 #!/bin/sh
 # pcsim exec, as a script uses it: the program's output on standard output and
-# its exit code as pcsim's own.
-#   exec_test.sh PCSIM KEYCODES.EXE SHOWARGS.EXE
-pcsim=$1; keycodes=$2; showargs=$3
+# its exit code as pcsim's own; keys typed when the program waits for them (or
+# after some ticks); MCBLIST walking DOS's memory chain, loaded low and high.
+#   exec_test.sh PCSIM KEYCODES.EXE SHOWARGS.EXE MCBLIST.EXE MORVANE.EXE
+pcsim=$1; keycodes=$2; showargs=$3; mcblist=$4; morvane=$5
 fail=0
+drive=$(mktemp -d) || exit 1
+trap 'rm -rf "$drive"' EXIT
+check() {  # NAME ACTUAL EXPECTED
+    [ "$2" = "$3" ] || { echo "FAIL: $1:"; echo "$2"; echo "--- expected"; echo "$3"; fail=1; }
+}
+
 raw=$("$pcsim" exec --keys 8C00,011B "$keycodes" /E)
 status=$?
-out=$(printf '%s' "$raw" | tr -d '\r')
-expected="Press keys; Esc ends.
+check "KEYCODES output" "$(printf '%s' "$raw" | tr -d '\r')" "Press keys; Esc ends.
 8C00
 011B"
-[ "$out" = "$expected" ] || { echo "FAIL: KEYCODES output:"; echo "$out"; fail=1; }
-[ $status -eq 0 ] || { echo "FAIL: KEYCODES exit code $status"; fail=1; }
+check "KEYCODES exit code" $status 0
+raw=$("$pcsim" exec --keys 1E61,011B --keys-after 4 "$keycodes")
+check "KEYCODES, keys after 4 ticks" "$(printf '%s' "$raw" | tr -d '\r')" "Press keys; Esc ends.
+1E61
+011B"
 "$pcsim" exec "$showargs" 7 > /dev/null
-status=$?
-[ $status -eq 7 ] || { echo "FAIL: SHOWARGS 7 gave exit code $status"; fail=1; }
-[ $fail -eq 0 ] && echo "exec: output and exit codes as the programs gave them"
+check "SHOWARGS 7 exit code" $? 7
+
+# The editor clears typed-ahead keys at its start: each key is typed when it
+# waits. A description, Enter, F10 to save, Enter to take the name.
+cp "$morvane" "$drive/MORVANE.EXE"
+"$pcsim" exec --drive "$drive" --keys 2D78,1C0D,4400,1C0D MORVANE.EXE X.KBD > /dev/null
+check "MORVANE exit code" $? 0
+check "MORVANE saved X.KBD" "$(wc -c < "$drive/X.KBD" 2>/dev/null) $(head -c 1 "$drive/X.KBD" 2>/dev/null)" "212 x"
+
+# MCBLIST: the chain from the list of lists, its own block among the
+# blocks; loaded high, the chain goes on through DOS's block at 9FFFh.
+low=$("$pcsim" exec "$mcblist" | tr -d '\r')
+check "MCBLIST exit code" $? 0
+check "MCBLIST: its own block, conventional" \
+    "$(printf '%s\n' "$low" | awk '$4 == "RT" && $5 == "MCBL" { print ($1 < "9FFF") }')" 1
+set -- $(printf '%s\n' "$low" | tail -1)
+check "MCBLIST: the chain ends at 9FFFh" "$(printf '%04X' $((0x$1 + 0x$3 + 1)))" 9FFF
+high=$("$pcsim" exec --high "$mcblist" | tr -d '\r')
+check "MCBLIST --high: DOS's block at 9FFFh" "$(printf '%s\n' "$high" | grep -c '^9FFF 0008 ')" 1
+check "MCBLIST --high: its own block, upper" \
+    "$(printf '%s\n' "$high" | awk '$4 == "RT" && $5 == "MCBL" { print ($1 >= "C000") }')" 1
+[ $fail -eq 0 ] && echo "exec: output, exit codes, keys and memory as the programs gave them"
 exit $fail

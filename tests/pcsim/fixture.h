@@ -1,6 +1,9 @@
 // Shared helpers of the pcsim tests: guest fixtures and register shortcuts.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "pcsim/machine.h"
@@ -12,6 +15,12 @@ inline std::string Fixture(const std::string& name) { return std::string(PCSIM_F
 // Puts fixture NAME on C: as DOSNAME.
 inline void Install(Machine& m, const std::string& name, const std::string& dosName) {
     m.PutHostFile(dosName, Fixture(name));
+}
+
+// A host file's bytes (empty when it is missing).
+inline std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 inline Regs Ax(uint16_t ax) {

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "pcsim/machine.h"
+#include "tests/pcsim/fixture.h"
 
 namespace {
+
+using pcsim::test::Slurp;
 
 namespace fs = std::filesystem;
 
@@ -21,11 +23,6 @@ const char* const kTails[] = {
     " /E /P 5400 8C00",
     " zz",                    // not a key code
 };
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
 
 TEST(KeycodesCrossCheck, PcsimMatchesDosbox) {
     if (std::system("command -v dosbox > /dev/null 2>&1") != 0) GTEST_SKIP() << "dosbox not installed";

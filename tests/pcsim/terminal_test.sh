@@ -2,8 +2,9 @@
 # pcsim run in a terminal, driven through tmux: keys with modifiers reach the
 # program as BIOS codes, CP437 boxes are drawn, the exit code is the program's,
 # and the terminal settings are the same afterwards, also after a signal.
-# The shell keeps a resident program for the next ones and lists memory.
-# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR
+# Ctrl+C is the keyboard's Ctrl-Break: the program reads 0000. The shell keeps
+# a resident program for the next ones, lists memory and loads high with LH.
+# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD
 set -u
 pcsim=$1
 dir=$(mktemp -d)      # drive C:
@@ -12,6 +13,8 @@ cp "$2" "$dir/KEYCODES.EXE"
 cp "$3/box.bin" "$dir/BOX.COM"
 cp "$3/tsr.bin" "$dir/TSR.COM"
 cp "$3/readkey.bin" "$dir/READKEY.COM"
+cp "$4" "$dir/VORTREL.EXE"
+cp "$5" "$dir/SAMPLE.KBD"
 runs=0
 sock=""
 fail=0
@@ -61,6 +64,7 @@ t send-keys C-F5; wait_for "6200"
 t send-keys BTab; wait_for "0F00"
 t send-keys Up; wait_for "48E0"
 t send-keys Enter; wait_for "1C0D"
+t send-keys C-c; wait_for "0000"
 t send-keys Escape
 wait_exit 0
 
@@ -83,7 +87,7 @@ wait_exit 143
 start "$pcsim shell --drive $dir"
 wait_for 'C:\>'
 t send-keys dir Enter
-wait_for "READKEY.COM"; wait_for "4 file(s)"
+wait_for "READKEY.COM"; wait_for "6 file(s)"
 t send-keys TSR Enter
 wait_for "[resident, exit code 0]"
 t send-keys mem Enter
@@ -92,6 +96,17 @@ t send-keys "READKEY 0" Enter
 sleep 0.3
 t send-keys F1
 wait_for "5400"
+t send-keys cls Enter
+sleep 0.3
+t send-keys "LH VORTREL SAMPLE.KBD" Enter
+wait_for "[resident, exit code 0]"
+t send-keys cls Enter
+sleep 0.3
+t send-keys mem Enter
+wait_for " SC"
+if ! t capture-pane -p | grep -qE '^ [C-E][0-9A-F]{3} .* VORTREL'; then
+    echo "FAIL: VORTREL not loaded above A000h:"; t capture-pane -p; fail=1
+fi
 t send-keys exit Enter
 wait_exit 0
 
