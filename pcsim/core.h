@@ -121,6 +121,14 @@ struct Core {
     uint64_t executed = 0;  // instructions run
     uint64_t skipped = 0;   // time units spent halted
     uint64_t videoStores = 0;
+    // Blocks the CPU translated since it last dropped its translations. Code
+    // that writes code makes it translate again and again, and the space of
+    // the old translations is only reused after a flush of them all.
+    uint64_t translations = 0;
+    uint64_t renewals = 0;
+    bool inHostInterrupt = false;  // the CPU's state is saved in savedContext
+    void OnTranslation();
+    void RenewCpu();
     uint64_t sliceCount = 0, sliceBudget = 0;
     uint64_t stopAddress = 0;
     bool budgetStop = false;

@@ -4,6 +4,7 @@
 // can hook and chain any vector; "int 0FFh" inside the ROM segment reaches a
 // host service instead. Timer interrupts are delivered between slices.
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +17,8 @@ constexpr uint32_t kFlagTF = 0x0100, kFlagIF = 0x0200;
 constexpr uint64_t kNever = 0x200000;  // an address no code runs at
 constexpr uint64_t kMaxSlice = 2'000'000;
 constexpr size_t kBlockCacheSize = 1 << 16;
+// Translations before the CPU is renewed: a few MB of its code buffer.
+constexpr uint64_t kTranslationsPerRenewal = 20'000;
 
 void BlockHook(uc_engine*, uint64_t address, uint32_t size, void* user) {
     static_cast<Core*>(user)->OnBlock(address, size);
@@ -33,6 +36,9 @@ void OutHook(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
     auto* core = static_cast<Core*>(user);
     for (int i = 0; i < size; i++) core->PortOut(uint16_t(port + i), uint8_t(value >> (8 * i)));
 }
+// Called for each new link between translated blocks, which is once for
+// each block translated.
+void TranslationHook(uc_engine*, uc_tb*, uc_tb*, void* user) { static_cast<Core*>(user)->OnTranslation(); }
 void VideoWriteHook(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void* user) {
     static_cast<Core*>(user)->videoStores++;
 }
@@ -49,6 +55,7 @@ void Core::InitCpu() {
     uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(InterruptHook), this, 1, 0);
     uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(InHook), this, 1, 0, UC_X86_INS_IN);
     uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(OutHook), this, 1, 0, UC_X86_INS_OUT);
+    uc_hook_add(uc, &h, UC_HOOK_EDGE_GENERATED, reinterpret_cast<void*>(TranslationHook), this, 1, 0);
     uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(VideoWriteHook), this, 0xB0000,
                 0xBFFFF);
 }
@@ -101,6 +108,32 @@ void Core::FlushCode(uint32_t begin, uint32_t end) {
     if (end <= begin) return;
     uc_ctl_remove_cache(uc, begin, end);
     cacheGeneration++;
+}
+
+void Core::OnTranslation() {
+    if (++translations >= kTranslationsPerRenewal) sliceBudget = 0;  // stop at the next block
+}
+
+// Unicorn never reuses the space of translations it dropped because the code
+// was written (a flush of all translations does not give it back either), so
+// a program that writes code would make it grow without end. A new CPU with
+// the same registers starts with an empty code buffer.
+void Core::RenewCpu() {
+    static constexpr int kRegisters[] = {
+        UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
+        UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS, UC_X86_REG_DS,
+        UC_X86_REG_ES,  UC_X86_REG_SS,  UC_X86_REG_FS,  UC_X86_REG_GS,
+    };
+    uint32_t values[std::size(kRegisters)];
+    for (size_t i = 0; i < std::size(kRegisters); i++) {
+        values[i] = 0;
+        uc_reg_read(uc, kRegisters[i], &values[i]);
+    }
+    uc_close(uc);
+    InitCpu();
+    for (size_t i = 0; i < std::size(kRegisters); i++) uc_reg_write(uc, kRegisters[i], &values[i]);
+    translations = 0;
+    renewals++;
 }
 
 void Core::OnBlock(uint64_t address, uint32_t size) {
@@ -278,6 +311,7 @@ RunResult Core::Execute(uint64_t until) {
             continue;
         }
 
+        if (translations >= kTranslationsPerRenewal && !inHostInterrupt) RenewCpu();
         uint64_t budget = realTime ? 200'000 : std::clamp<uint64_t>(due > now ? due - now : 1, 1, kMaxSlice);
         if (shadow) budget = 1;  // one block: the shadowed instruction
         irqWaiting = blocked;

@@ -280,7 +280,9 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     c.hostReturned = false;
     // With no deadline the CPU runs until the stub's interrupt comes back, or
     // the program ends, an error stops it, or it waits for a key none queued.
+    c.inHostInterrupt = true;
     RunResult r = c.Execute(0);
+    c.inHostInterrupt = false;
     Regs out;
     for (auto [reg, field] : kInterruptRegs) out.*field = c.Reg16(reg);
     out.flags = uint16_t(c.Flags());

@@ -1,7 +1,9 @@
 ; RealModeInterrupt(vector, regs): INT n with a full register set, for the
-; platform seam. The vector number lives in the instruction, so it is written
-; into the INT instruction first; the near jump behind the store makes the CPU
-; fetch the changed byte.
+; platform seam. INT takes its vector from the instruction, so there is one
+; fixed entry "INT n; RET" per vector the programs call; the helper finds the
+; entry in a table and reaches it with a RET, after every register is loaded.
+; No code is written at run time. A vector without an entry sets CF in
+; regs.flags and changes nothing else.
 bits 16
 section .text.interrupt progbits alloc exec
 
@@ -22,18 +24,45 @@ REGS_FLAGS equ 18
 ; Status flags that a caller may pass in; IF, DF and TF stay as they are.
 STATUS_FLAGS equ 0x08D5
 
+; One entry per vector: the vector byte, then the code the helper runs.
+%macro entry 1
+    db %1
+    int %1
+    ret
+%endmacro
+ENTRY_BYTES equ 4
+
+entries:
+    entry 10h           ; video
+    entry 16h           ; keyboard
+    entry 1Ah           ; time of day
+    entry 21h           ; DOS
+    entry 28h           ; DOS idle
+entries_end:
+
 RealModeInterrupt:
         push ebp
         push ebx
         push esi
         push edi
         mov al, [esp+20]
-        mov [cs:.vector], al
-        jmp short .fetched
-.fetched:
+        mov si, entries
+.find:
+        cmp [cs:si], al
+        je .found
+        add si, ENTRY_BYTES
+        cmp si, entries_end
+        jb .find
+        mov bx, [esp+24]
+        or byte [bx+REGS_FLAGS], 1
+        jmp .done
+.found:
+        inc si                      ; the entry's INT n
         mov bx, [esp+24]
         push ds
         push bx
+        push word .returned         ; where the entry's RET comes back to
+        push si                     ; the entry, reached by the RET below
         pushf
         pop cx
         and cx, ~STATUS_FLAGS
@@ -52,8 +81,8 @@ RealModeInterrupt:
         mov bx, [bx+REGS_BX]
         pop ds
         popf
-        db 0xCD
-.vector: db 0
+        ret
+.returned:
         pushf
         push ds
         push bx
@@ -73,6 +102,7 @@ RealModeInterrupt:
         add sp, 4
         push ds
         pop es
+.done:
         cld
         pop edi
         pop esi
