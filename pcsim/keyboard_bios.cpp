@@ -9,8 +9,10 @@ namespace {
 
 constexpr uint16_t kFlagZF = 0x0040;
 // A program that asks this often in a row whether a key is there, with none
-// queued, waits for input.
-constexpr uint64_t kIdlePeeks = 2000;
+// queued, waits for input. The host only stops the run there (what it does
+// next is its own choice), so the program sees the same answers either way;
+// a few dozen keep that stop cheap.
+constexpr uint64_t kIdlePeeks = 64;
 
 uint16_t NextSlot(uint16_t at, uint16_t start, uint16_t end) {
     at = uint16_t(at + 2);

@@ -42,7 +42,8 @@ enum class Stop {
     Exited,           // the program ended (INT 21h 4Ch, INT 20h); exitCode holds AL
     Resident,         // the program went resident (INT 21h 31h); exitCode holds AL
     WaitingForInput,  // the program waits for a key and none is queued: it halted in
-                      // the BIOS read, or asked 2000 times in a row whether a key is there
+                      // the BIOS read or DOS's console read, or asked 64 times in a row
+                      // whether a key is there
     TimeReached,      // AdvanceTime/RunFor: the requested time has passed
     Error,            // unsupported service, CPU fault, load failure: see error
 };

@@ -136,6 +136,19 @@ TEST(KeyboardBios, ReadWaitsUntilAQueuedKeyIsTyped) {
     EXPECT_EQ(m.TakeOutput(), "1E61\r\n");
 }
 
+// A program that only asks whether a key is there is seen waiting after a few
+// dozen empty peeks, not thousands, and gets the key typed then.
+TEST(KeyboardBios, PeekLoopIsSeenWaitingSoon) {
+    Machine m;
+    Install(m, "peekloop", "PEEKLOOP.COM");
+    uint64_t before = m.Instructions();
+    ASSERT_EQ(m.Run("C:\\PEEKLOOP.COM").stop, Stop::WaitingForInput);
+    EXPECT_LT(m.Instructions() - before, 2000u);
+    m.PressKey(0x1E61);
+    ASSERT_EQ(m.Resume().stop, Stop::Exited);
+    EXPECT_EQ(m.TakeOutput(), "1E61");
+}
+
 // Ctrl-Break, while idle and while a program waits in the BIOS read: the
 // typed-ahead keys are gone, INT 1Bh ran once, the break flag is set and the
 // next read gets 0000.
