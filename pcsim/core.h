@@ -149,6 +149,8 @@ struct Core {
     static uint32_t LastInstructionOffset(const uint8_t* code, uint32_t size);
     uint64_t deadline = 0;  // of the Execute in progress, 0: none
     uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
+    uint64_t refreshUnits = 0;                 // Run and Resume: TimeReached after this long
+    uint64_t RunDeadline() const { return refreshUnits ? Now() + refreshUnits : 0; }
     bool realTime = false;
     std::chrono::steady_clock::time_point wallStart;
     uint64_t ticksRaised = 0;

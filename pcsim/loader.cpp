@@ -185,7 +185,7 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
         restoreLinkAtExit = upperLinked ? 1 : 0;
         LinkUpperMemory(true);
     }
-    return Execute(0);
+    return Execute(RunDeadline());
 }
 
 }  // namespace pcsim::detail

@@ -168,7 +168,7 @@ RunResult Machine::Run(std::string_view program, std::string_view commandTail, c
     return Finish(*core_, core_->Load(std::string(program), commandTail, options));
 }
 
-RunResult Machine::Resume() { return Finish(*core_, core_->Execute(0)); }
+RunResult Machine::Resume() { return Finish(*core_, core_->Execute(core_->RunDeadline())); }
 
 bool Machine::ProgramRunning() const { return core_->programRunning; }
 uint16_t Machine::CurrentPsp() const { return core_->currentPsp; }
@@ -378,6 +378,10 @@ void Machine::AddVideoStores(uint64_t stores) { core_->videoStores += stores; }
 
 void Machine::SetRunLimit(double virtualSeconds) {
     core_->runLimit = uint64_t(virtualSeconds * double(detail::kUnitsPerSecond));
+}
+
+void Machine::SetRefreshInterval(double milliseconds) {
+    core_->refreshUnits = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
 }
 
 void Machine::SetRealTime(bool on) {

@@ -190,8 +190,13 @@ public:
     void SetRunLimit(double virtualSeconds);
 
     // Ticks and tones follow the wall clock instead of executed instructions
-    // (the terminal front end).
+    // (the terminal front end): a one-second wait takes one second.
     void SetRealTime(bool on);
+    // Run and Resume come back with TimeReached after at most this much time
+    // while the program runs on, so that a front end can show the screen and
+    // pass keys meanwhile (the program continues with Resume or AdvanceTime);
+    // 0 (the default): only with a result.
+    void SetRefreshInterval(double milliseconds);
 
     // A guest scratch area that DOS does not hand out (64 KiB at 0100:0000),
     // for hosts that pass buffers to services.

@@ -104,7 +104,11 @@ std::string Tail(const std::vector<std::string>& words, size_t from) {
     return tail;
 }
 
-// Runs the machine in real time with the terminal until the program ends.
+// The terminal is drawn from video memory this often while a program runs.
+constexpr double kFrameMs = 33;
+
+// Runs the machine in real time with the terminal until the program ends:
+// frames of kFrameMs, the screen drawn and the keys passed after each.
 RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent) {
     size_t tones = m.Tones().size();
     uint32_t bells = m.Bells();
@@ -117,7 +121,7 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
         m.QueueKeys(term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0));
         for (int n = term.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
         if (term.QuitRequested()) return RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
-        r = m.AdvanceTime(20);
+        r = m.AdvanceTime(kFrameMs);
     }
 }
 
@@ -189,6 +193,7 @@ int RunCommand(Options o) {
     {
         pcsim::cli::Terminal term;
         m.SetRealTime(true);
+        m.SetRefreshInterval(kFrameMs);
         r = Drive(m, term, m.Run(program, Tail(o.rest, 1)), o.silent);
     }
     // The terminal is back: what the program wrote to DOS stays readable.
@@ -258,6 +263,7 @@ int ShellCommand(const Options& o) {
     Machine m(o.profile, o.drive);
     pcsim::cli::Terminal term;
     m.SetRealTime(true);
+    m.SetRefreshInterval(kFrameMs);
     Print(m, "pcsim shell. Programs on C: run one after another. DIR, MEM, CLS, LH, EXIT.\n");
     for (;;) {
         Print(m, "\nC:\\>");

@@ -2,7 +2,8 @@
 # pcsim run in a terminal, driven through tmux: keys with modifiers reach the
 # program as BIOS codes, CP437 boxes are drawn, the exit code is the program's,
 # and the terminal settings are the same afterwards, also after a signal.
-# Ctrl+C is the keyboard's Ctrl-Break: the program reads 0000. The shell keeps
+# The screen is drawn while a program runs, and a one-second wait on the
+# tick count takes a second. Ctrl+C is the keyboard's Ctrl-Break: the program reads 0000. The shell keeps
 # a resident program for the next ones, lists memory and loads high with LH.
 # usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD
 set -u
@@ -13,6 +14,7 @@ cp "$2" "$dir/KEYCODES.EXE"
 cp "$3/box.bin" "$dir/BOX.COM"
 cp "$3/tsr.bin" "$dir/TSR.COM"
 cp "$3/readkey.bin" "$dir/READKEY.COM"
+cp "$3/pause.bin" "$dir/PAUSE.COM"
 cp "$4" "$dir/VORTREL.EXE"
 cp "$5" "$dir/SAMPLE.KBD"
 runs=0
@@ -79,6 +81,15 @@ fi
 t send-keys a
 wait_exit 7
 
+start "$pcsim run --drive $dir PAUSE.COM"
+wait_for "WAIT"
+shown=$(date +%s%N)
+wait_for "DONE"
+waited=$(( ($(date +%s%N) - shown) / 1000000 ))
+[ $waited -ge 700 ] || { echo "FAIL: the one-second wait took ${waited} ms"; fail=1; }
+t send-keys a
+wait_exit 0
+
 start "sh -c 'echo \$\$ > $state/pid; exec $pcsim run --drive $dir KEYCODES'"
 wait_for "Press keys"
 kill -TERM "$(cat "$state/pid")"
@@ -87,7 +98,7 @@ wait_exit 143
 start "$pcsim shell --drive $dir"
 wait_for 'C:\>'
 t send-keys dir Enter
-wait_for "READKEY.COM"; wait_for "6 file(s)"
+wait_for "READKEY.COM"; wait_for "7 file(s)"
 t send-keys TSR Enter
 wait_for "[resident, exit code 0]"
 t send-keys mem Enter
