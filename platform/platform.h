@@ -23,6 +23,16 @@ constexpr uint8_t Lo(uint16_t w) { return static_cast<uint8_t>(w); }
 constexpr uint8_t Hi(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
 constexpr uint16_t Word(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
 
+// The vectors Interrupt serves: the real-mode backend has a fixed entry for
+// each (platform/realmode/interrupt.asm). Any other vector only sets CF.
+inline constexpr uint8_t INTERRUPT_VECTORS[] = {0x10, 0x16, 0x1A, 0x21, 0x28};
+
+constexpr bool ServedVector(uint8_t vector) {
+    for (uint8_t v : INTERRUPT_VECTORS)
+        if (v == vector) return true;
+    return false;
+}
+
 // How a DOS or BIOS service uses a buffer of the program's data.
 enum class BufferUse : uint8_t { In, Out, InOut };
 
@@ -61,7 +71,7 @@ PLATFORM_CALL void RestoreFlags(uint16_t flags);   // IF back as it was
 PLATFORM_CALL void DisableInterrupts();
 PLATFORM_CALL void EnableInterrupts();
 
-// INT n; every field of regs goes in and comes back out.
+// INT n; every field of regs goes in and comes back out (INTERRUPT_VECTORS only).
 PLATFORM_CALL void Interrupt(uint8_t vector, Regs& regs);
 
 PLATFORM_CALL uint16_t DataSegment();   // segment of the program's data (DS)

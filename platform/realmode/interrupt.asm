@@ -3,7 +3,8 @@
 ; fixed entry "INT n; RET" per vector the programs call; the helper finds the
 ; entry in a table and reaches it with a RET, after every register is loaded.
 ; No code is written at run time. A vector without an entry sets CF in
-; regs.flags and changes nothing else.
+; regs.flags and changes nothing else. The entries are the vectors of
+; INTERRUPT_VECTORS in platform/platform.h.
 bits 16
 section .text.interrupt progbits alloc exec
 

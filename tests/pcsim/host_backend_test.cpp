@@ -46,6 +46,12 @@ TEST_F(HostBackend, InterruptRunsThroughResidentHooks) {
     r.ax = 0x1000;
     platform::Interrupt(0x16, r);
     EXPECT_EQ(r.ax, 0x5400);
+    // A vector the real-mode helper has no entry for: CF, nothing else, as there.
+    r = platform::Regs{};
+    r.ax = 0x1234;
+    platform::Interrupt(0x33, r);
+    EXPECT_TRUE(r.flags & platform::FLAG_CF);
+    EXPECT_EQ(r.ax, 0x1234);
 }
 
 TEST_F(HostBackend, NestedServiceBuffers) {
