@@ -117,7 +117,8 @@ void Core::KeyboardService() {
         if (code) {
             SetReg16(UC_X86_REG_AX, *code);
             consecutiveEmptyPeeks = 0;
-        } else if (++consecutiveEmptyPeeks >= kIdlePeeks && keyQueue.empty() && !deadline) {
+        } else if (++consecutiveEmptyPeeks >= kIdlePeeks && keyQueue.empty() && !deadline &&
+                   !inHostInterrupt) {  // a host that peeks gets its answer
             consecutiveEmptyPeeks = 0;
             StopWith(Stop::WaitingForInput);
         }

@@ -82,7 +82,8 @@ TEST(KeyboardBios, ClassicAndEnhancedReadsOfStoredCodes) {
 
 TEST(KeyboardBios, PeekLeavesTheKeyAndEmptyBufferSetsZero) {
     Machine m;
-    EXPECT_TRUE(m.Interrupt(0x16, Ax(0x0100)).flags & kZF);
+    // However often a host asks (the shell does while idle), it gets its answer.
+    for (int i = 0; i < 100; i++) EXPECT_TRUE(m.Interrupt(0x16, Ax(0x0100)).flags & kZF);
     EXPECT_TRUE(m.Interrupt(0x16, Ax(0x1100)).flags & kZF);
     m.PressKey(0x0000);  // a key whose code is 0 is still a key
     Regs r = m.Interrupt(0x16, Ax(0x1100));

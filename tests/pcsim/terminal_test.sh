@@ -15,8 +15,8 @@ cp "$3/box.bin" "$dir/BOX.COM"
 cp "$3/tsr.bin" "$dir/TSR.COM"
 cp "$3/readkey.bin" "$dir/READKEY.COM"
 cp "$3/pause.bin" "$dir/PAUSE.COM"
-cp "$4" "$dir/VORTREL.EXE"
-cp "$5" "$dir/SAMPLE.KBD"
+cp "$4" "$dir/VORTREL.EXE" || exit 1
+cp "$5" "$dir/SAMPLE.KBD" || exit 1
 runs=0
 sock=""
 fail=0
