@@ -95,12 +95,18 @@ bool IsEditingKey(uint16_t key) {
     return false;
 }
 
-// Whether key K, no editing key, types its character code.
-bool Types(uint16_t key) {
+// What key K, no editing key, does: type its character code, end the input,
+// or nothing. The G key types its character code whatever it is (Ctrl+G a
+// bell character), except character 0 (Alt+G): a NUL in the field would end
+// the text there while the field still showed what follows it.
+enum class KeyRole : uint8_t { Types, EndsInput, Ignored };
+
+KeyRole RoleOf(uint16_t key) {
     uint8_t scan = static_cast<uint8_t>(key >> 8);
-    if (key & 0x8000) return false;
-    if (scan == SCAN_G) return true;
-    return static_cast<uint8_t>(key) >= FIRST_TYPABLE;
+    uint8_t ch = static_cast<uint8_t>(key);
+    if (key & 0x8000) return KeyRole::EndsInput;
+    if (scan == SCAN_G) return ch != '\0' ? KeyRole::Types : KeyRole::Ignored;
+    return ch >= FIRST_TYPABLE ? KeyRole::Types : KeyRole::EndsInput;
 }
 
 }  // namespace
@@ -148,7 +154,7 @@ uint16_t EditLine(char* buffer, uint16_t width, uint16_t* index, KeySource sourc
             uint16_t none = 0;
             uint16_t key = KeypadTwin(source(&none));
             if (key == KEY_INS) insertMode = !insertMode;
-            else if (!IsEditingKey(key) && !Types(key)) {
+            else if (!IsEditingKey(key) && RoleOf(key) == KeyRole::EndsInput) {
                 *index = 0;
                 return key;
             }
@@ -170,11 +176,12 @@ uint16_t EditLine(char* buffer, uint16_t width, uint16_t* index, KeySource sourc
         field.i = IntoField(i, buffer, width);
         key = KeypadTwin(key);
         if (field.Edit(key)) continue;
-        if (!Types(key)) {
+        const KeyRole role = RoleOf(key);
+        if (role == KeyRole::EndsInput) {
             *index = field.i < field.end ? field.i : field.end;
             if (buffer[field.end] == BLANK) buffer[field.end] = '\0';
             return key;
         }
-        field.Type(static_cast<char>(key));
+        if (role == KeyRole::Types) field.Type(static_cast<char>(key));
     }
 }

@@ -2,8 +2,9 @@
 // and key sequence, including a key source that moves the index anywhere.
 // Every store must land in the screen's cells and the cursor on the screen;
 // nothing may be written outside the buffer (an exact-size heap copy, so the
-// sanitizer sees it); the result must have the NUL within the field and the
-// index inside the text; a hang or a crash is a finding.
+// sanitizer sees it); the result must have the NUL within the field, only
+// blanks behind it, and the index inside the text; a hang or a crash is a
+// finding.
 //
 // Input: geometry, width, start column, start row, start index (2 bytes, low
 // first), insert mode, then width bytes of buffer, then keys (2 bytes each,
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     checking::Require(column == fieldColumn && row == fieldRow);
     checking::Require(memchr(buffer, '\0', width + 1u) != nullptr);
+    // No NUL was typed: behind the one that ends the text only blanks remain.
+    const char* end = static_cast<const char*>(memchr(buffer, '\0', width + 1u));
+    for (const char* p = end + 1; p < buffer + width; ++p) checking::Require(*p == ' ');
     checking::Require(width == 0 ? index == 0 : index < width);
     return 0;
 }

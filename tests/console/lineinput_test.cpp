@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, UP = 0x4800, F10 = 0x4400, CTRL_ENTER = 0x1C0A;
-constexpr uint16_t CTRL_G = 0x2207;
+constexpr uint16_t CTRL_G = 0x2207, ALT_G = 0x2200;
 constexpr uint16_t RIGHT = KEY_RIGHT, LEFT = KEY_LEFT, BS = KEY_BACKSPACE, DEL = KEY_DEL, INS = KEY_INS;
 constexpr uint16_t HOME = KEY_HOME, END = KEY_END, TAB = KEY_TAB, BACKTAB = KEY_SHIFT_TAB;
 constexpr uint16_t GREY_LEFT = 0x4BE0, GREY_RIGHT = 0x4DE0, GREY_DEL = 0x53E0, GREY_INS = 0x52E0;
@@ -128,6 +128,10 @@ TEST_F(LineInput, KeyActions) {
         {"Ctrl+Enter ends the input", "abc", 10, 0, Keys({CTRL_ENTER}), "abc", 0, CTRL_ENTER, 0},
         {"a key with bit 15 ends the input", "abc", 10, 0, Keys({0x8561}), "abc", 0, 0x8561, 0},
         {"Ctrl+G types 07h", "", 10, 0, Keys({CTRL_G, ENTER}), "\x07", 1, ENTER, 0},
+        // Character 0 would end the text inside the field: Alt+G neither
+        // types nor ends, in either mode.
+        {"Alt+G is not typed", "ab", 10, 1, Keys({ALT_G, Ch('x'), ENTER}), "ax", 2, ENTER, 0},
+        {"Alt+G is not inserted", "ab", 10, 1, Keys({ALT_G, Ch('x'), ENTER}), "axb", 2, ENTER, 1},
         {"NUL in the buffer and behind it become blanks", std::string("ab\0zz", 5), 5, 4,
          Keys({Ch('q'), ENTER}), "ab  q", 4, ENTER, 0},
         {"grey Left and Del act as on the keypad", "abcd", 10, 2, Keys({GREY_LEFT, GREY_DEL, ENTER}), "acd", 1,
