@@ -17,9 +17,13 @@ constexpr uint8_t FN_CLOSE = 0x3E;
 constexpr uint8_t FN_READ = 0x3F;
 constexpr uint8_t FN_WRITE = 0x40;
 constexpr uint8_t FN_DELETE = 0x41;
+constexpr uint8_t FN_IOCTL = 0x44;
 constexpr uint8_t FN_FIND_FIRST = 0x4E;
 constexpr uint8_t FN_RENAME = 0x56;
+constexpr uint8_t READ_ACCESS = 0x00;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
+constexpr uint8_t IOCTL_GET_DEVICE_INFORMATION = 0x00;
+constexpr uint16_t DEVICE_INFORMATION_CHARACTER_DEVICE = 0x0080;
 
 uint16_t Call(platform::Regs& r) {
     dosError = 0;
@@ -69,6 +73,8 @@ void SetDta(uint16_t seg, uint16_t off) {
 
 uint16_t DosOpen(const char* name) { return CallWithName(FN_OPEN, READ_WRITE_ACCESS, 0, name); }
 
+uint16_t DosOpenForReading(const char* name) { return CallWithName(FN_OPEN, READ_ACCESS, 0, name); }
+
 uint16_t DosCreate(const char* name, uint16_t attributes) { return CallWithName(FN_CREATE, 0, attributes, name); }
 
 uint16_t DosDelete(const char* name) { return CallWithName(FN_DELETE, 0, 0, name); }
@@ -78,6 +84,14 @@ uint16_t DosClose(uint16_t handle) {
     r.ax = platform::Word(FN_CLOSE, 0);
     r.bx = handle;
     return Call(r);
+}
+
+bool DosIsCharacterDevice(uint16_t handle) {
+    platform::Regs r{};
+    r.ax = platform::Word(FN_IOCTL, IOCTL_GET_DEVICE_INFORMATION);
+    r.bx = handle;
+    Call(r);
+    return dosError != 0 || (r.dx & DEVICE_INFORMATION_CHARACTER_DEVICE) != 0;
 }
 
 // InOut: bytes that DOS does not fill keep what the caller had there.

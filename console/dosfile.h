@@ -15,6 +15,15 @@ constexpr uint16_t DOS_ACCESS_DENIED = 5;
 constexpr uint16_t DOS_INVALID_HANDLE = 6;
 constexpr uint16_t DOS_NO_MORE_FILES = 18;
 
+// Attribute bits of a directory entry as find-first reports them.
+constexpr uint8_t DOS_ATTRIBUTE_READ_ONLY = 0x01;
+constexpr uint8_t DOS_ATTRIBUTE_HIDDEN = 0x02;
+constexpr uint8_t DOS_ATTRIBUTE_SYSTEM = 0x04;
+constexpr uint8_t DOS_ATTRIBUTE_VOLUME = 0x08;
+constexpr uint8_t DOS_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint8_t DOS_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint8_t DOS_ATTRIBUTE_DEVICE = 0x40;
+
 // The record that find-first fills (the disk transfer area layout).
 struct __attribute__((packed)) FindBuffer {
     uint8_t reserved[21];
@@ -29,12 +38,17 @@ static_assert(sizeof(FindBuffer) == 43);
 static_assert(__builtin_offsetof(FindBuffer, name) == 0x1E);
 
 uint16_t DosOpen(const char* name);                           // read and write access
+uint16_t DosOpenForReading(const char* name);                 // read access only
 uint16_t DosCreate(const char* name, uint16_t attributes);
 uint16_t DosClose(uint16_t handle);
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t bytes);
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t bytes);
 uint16_t DosDelete(const char* name);
 uint16_t DosRename(const char* from, const char* to);
+// Whether the open handle is a character device (CON, NUL, PRN...) rather
+// than a file on a disk: the device-information word of IOCTL 4400h. A
+// handle DOS does not know counts as a device, so that nothing reads from it.
+bool DosIsCharacterDevice(uint16_t handle);
 // Searches with the caller's find buffer as the disk transfer area, which is
 // set back to what it was before returning, whatever the search found. A
 // failed search leaves the buffer as it was.

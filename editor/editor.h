@@ -25,6 +25,9 @@ extern Palette EditorPalette;
 // description box) and runs the line input field in it on buffer, width
 // characters, cursor at the first place. Returns the key that ended the input.
 uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width);
+// RunPrompt on FileName (input or output name box); blanks around the typed
+// name are dropped before it is used or shown again.
+uint16_t RunNamePrompt(ScreenTemplate box);
 
 // MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
 uint16_t ShowEditorHelp();

@@ -6,6 +6,7 @@
 // renamed into its place and the old one deleted. Any failure undoes what was
 // done so far: the old file keeps its name and bytes, the temporary file goes.
 #include "console/dosfile.h"
+#include "console/filename.h"
 #include "console/strings.h"
 #include "console/timing.h"
 #include "editor/editor.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint8_t DOS_ATTRIBUTE_READ_ONLY = 0x01;
 constexpr uint16_t PATH_BYTES = FILE_NAME_BYTES + sizeof(SAVE_TEMPORARY_NAME);
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -76,7 +76,7 @@ void LoadKeyFile() {
 }
 
 bool SaveKeyFile() {
-    RunPrompt(OutputNameScreen, FileName, FILE_NAME_FIELD_CHARS);   // every ending key saves
+    RunNamePrompt(OutputNameScreen);   // every ending key saves
 
     uint8_t image[KEY_FILE_BYTES];
     FormatKeyFile(FileDescription, EditorKeyList, image);
@@ -86,9 +86,13 @@ bool SaveKeyFile() {
     const char* targetName = FileName + NameStart(FileName);
     if (SameName(targetName, SAVE_TEMPORARY_NAME) || SameName(targetName, SAVE_PREVIOUS_NAME)) return false;
 
+    // Only an ordinary file is ever replaced; a name taken by anything else
+    // (hidden or system file, directory, device) or holding a wildcard is
+    // refused.
     FindBuffer found{};
-    DosFindFirst(FileName, 0, &found);
-    const bool replacing = found.name[0] != 0;
+    const FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
+    if (verdict == FileNameVerdict::Invalid) return false;
+    const bool replacing = verdict == FileNameVerdict::ExistingFile;
     if (replacing && (found.attributes & DOS_ATTRIBUTE_READ_ONLY)) return false;
 
     char temporary[PATH_BYTES];

@@ -8,6 +8,7 @@
 // through DOS instead and ends with 0.
 #include "console/command_line.h"
 #include "console/dosfile.h"
+#include "console/filename.h"
 #include "console/format.h"
 #include "console/keyboard.h"
 #include "console/lineinput.h"
@@ -75,7 +76,38 @@ uint16_t SaveFailedExit() {
     return EXIT_FAILED;
 }
 
+// Drops the blanks in front of and behind a typed name: DOS would take them
+// as part of the name.
+void DropSurroundingBlanks(char* text) {
+    uint16_t first = 0;
+    while (text[first] == ' ') ++first;
+    uint16_t length = 0;
+    while ((text[length] = text[first + length]) != '\0') ++length;
+    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+}
+
+// A new name is created and deleted again, so that a name DOS refuses is
+// known now and nothing is left on disk until the user saves. Only a name
+// with no entry of any kind gets here; a handle that is a character device
+// (one DOS's search did not report) is closed and the name refused, since
+// deleting it would mean nothing.
+bool CanCreate(const char* name) {
+    const uint16_t handle = DosCreate(name, 0);
+    if (dosError != 0) return false;
+    const bool device = DosIsCharacterDevice(handle);
+    DosClose(handle);
+    if (device) return false;
+    DosDelete(name);
+    return true;
+}
+
 }  // namespace
+
+uint16_t RunNamePrompt(ScreenTemplate box) {
+    const uint16_t key = RunPrompt(box, FileName, FILE_NAME_FIELD_CHARS);
+    DropSurroundingBlanks(FileName);
+    return key;
+}
 
 uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width) {
     attribute = 0x70;
@@ -114,23 +146,22 @@ extern "C" uint16_t ProgramMain() {
         if (StringLength(argv[1]) >= FILE_NAME_BYTES) return InvalidNameExit(nameKey, argv[1]);
         StringCopy(FileName, argv[1]);
     } else {
-        nameKey = RunPrompt(InputNameScreen, FileName, FILE_NAME_FIELD_CHARS);
+        nameKey = RunNamePrompt(InputNameScreen);
         if (nameKey == KEY_ESC) return NormalEnd();
     }
 
-    // An existing file is loaded; for a new name a file is created and
-    // removed again, so that a name DOS refuses is known now and nothing is
-    // left on disk until the user saves.
+    // An existing ordinary file is loaded; a name with no entry of any kind
+    // must be one DOS can create. Every other name is refused before anything
+    // on disk is touched: the save must never end up replacing an entry the
+    // editor does not own, and the output field must hold the name whole.
     ClearScreen();
     FindBuffer found{};
-    DosFindFirst(FileName, 0, &found);
-    if (found.name[0] != 0) {
-        LoadKeyFile();
-    } else {
-        const uint16_t handle = DosCreate(FileName, 0);
-        if (dosError != 0) return InvalidNameExit(nameKey, FileName);
-        DosClose(handle);
-        DosDelete(FileName);
+    switch (CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found)) {
+    case FileNameVerdict::ExistingFile: LoadKeyFile(); break;
+    case FileNameVerdict::NoSuchEntry:
+        if (!CanCreate(FileName)) return InvalidNameExit(nameKey, FileName);
+        break;
+    case FileNameVerdict::Invalid: return InvalidNameExit(nameKey, FileName);
     }
 
     RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_CHARS);   // Esc keeps the text too

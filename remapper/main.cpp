@@ -2,6 +2,7 @@
 // remapper, replaces an older resident copy, or removes it with -u; /?, /S
 // and /C FILE report without installing (remapper/switches.h).
 #include "console/dosfile.h"
+#include "console/filename.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/screen_template.h"
@@ -49,10 +50,18 @@ uint16_t Fail(const char* message, bool beep) {
 }
 
 // Reads the whole key file into keyFile; the byte count, or -1 when the file
-// cannot be opened or read.
+// cannot be opened or read. The file is only read, so it is opened for reading
+// only: a write-protected disk or a read-only file serves as well. A handle
+// that turns out to be a character device is closed unread: reading the
+// console or a serial line would wait for input, and a printer or NUL would
+// deliver a table of zeros.
 int16_t ReadKeyFile() {
-    const uint16_t handle = DosOpen(fileName);
+    const uint16_t handle = DosOpenForReading(fileName);
     if (dosError) return -1;
+    if (DosIsCharacterDevice(handle)) {
+        DosClose(handle);
+        return -1;
+    }
     const uint16_t bytes = DosRead(handle, keyFile, KEY_FILE_BYTES);
     const bool readFailed = dosError != 0;
     DosClose(handle);
@@ -79,11 +88,9 @@ extern "C" uint16_t ProgramMain() {
     }
 
     if (argc != 2) return Fail(NO_NAME, true);
-    if (StringLength(argv[1]) >= FILE_NAME_BYTES) return Fail(INVALID_NAME, true);
+    if (CheckFileName(argv[1], FILE_NAME_BYTES - 1, found) != FileNameVerdict::ExistingFile)
+        return Fail(INVALID_NAME, true);
     StringCopy(fileName, argv[1]);
-    found.name[0] = 0;
-    DosFindFirst(fileName, 0, &found);
-    if (found.name[0] == 0) return Fail(INVALID_NAME, true);
 
     // The new table is read before an older copy goes, so that a file that
     // cannot be read leaves the old copy in place and working.

@@ -8,6 +8,7 @@
 //   +MS       wait MS milliseconds
 //   F1..F12 ENTER ESC TAB BACKSPACE SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN
 //   INS DEL   one key press (the grey keys; KP0..KP9 for the keypad)
+//   ALT+K CTRL+K SHIFT+K  key K (a named key or one letter) with the shift key held
 //   'TEXT     types TEXT (letters, digits, space, . - \ _)
 // Exit status: 0 when the batch file ended, 2 when the emulator did not reach
 // the end (hang, timeout), 3 when the emulator itself aborted.
@@ -144,6 +145,7 @@ const namedKeys = {
 for (let n = 1; n <= 12; n++) namedKeys["F" + n] = 289 + n;
 for (let n = 0; n <= 9; n++) namedKeys["KP" + n] = 320 + n;
 const textKeys = { " ": 32, ".": 46, "-": 45, "\\": 92, "_": 45 };
+const modifierKeys = { SHIFT: 340, CTRL: 341, ALT: 342 };   // the left ones
 
 // What DOS wrote to the console so far, and how much of it @ waits have passed.
 let consoleText = "", consoleSeen = 0;
@@ -190,6 +192,13 @@ async function typeKeys(ci, deadline) {
             }
         } else if (key.toUpperCase() in namedKeys) {
             await press(ci, namedKeys[key.toUpperCase()]);
+        } else if (/^(ALT|CTRL|SHIFT)\+./i.test(key)) {
+            const [modifier, held] = key.toUpperCase().split("+");
+            const code = namedKeys[held] ?? (held.length === 1 ? held.charCodeAt(0) : undefined);
+            if (code === undefined) throw new Error(`unknown key ${key}`);
+            ci.sendKeyEvent(modifierKeys[modifier], true);
+            await press(ci, code);
+            ci.sendKeyEvent(modifierKeys[modifier], false);
         } else {
             throw new Error(`unknown key ${key}`);
         }

@@ -1,0 +1,28 @@
+// What both programs take as the name of a key file: a name that means
+// exactly one ordinary file on a disk, either one that exists or one that does
+// not exist yet. Both programs judge names with this one check, so that a
+// name one of them takes the other takes too.
+#pragma once
+
+#include <stdint.h>
+
+#include "console/dosfile.h"
+
+enum class FileNameVerdict : uint16_t {
+    // Empty, longer than the caller's limit, holding a wildcard, a device, or
+    // an existing entry that is no ordinary file (hidden, system, directory,
+    // volume label).
+    Invalid,
+    // An ordinary file of that name exists (read-only and archived files
+    // included); the find buffer describes it.
+    ExistingFile,
+    // Nothing of that name exists. DOS may still refuse to create it (a
+    // missing directory, a bad drive), which only an attempt tells.
+    NoSuchEntry,
+};
+
+// Judges name, at most longest characters, with one find-first that sees
+// every kind of entry and the attribute byte it returns: a DOS may hand back
+// hidden entries even to a search for normal files, so the search attribute
+// alone decides nothing. found receives the search result.
+FileNameVerdict CheckFileName(const char* name, uint16_t longest, FindBuffer& found);

@@ -1,0 +1,63 @@
+#!/bin/sh
+# MORVANE in DOSBox-X with real keystrokes: names that mean no ordinary file
+# are refused before anything on disk is touched (a hidden key file, devices
+# at the command line, at the input prompt and at the output prompt), and
+# Alt+G types nothing into a field.
+#   morvane_names_dosboxx.sh MORVANE.EXE SCRDUMP.EXE make_keyfile
+. "$(dirname "$0")/../dosboxx/scenario.sh"
+scenario_begin "$1" "$2"
+"$3" "$SCENARIO_DIR/H.KBD" "hidden keys" 3B=3C00 || exit 1
+original=$(od -An -tx1 "$SCENARIO_DIR/H.KBD")
+
+scenario_batch "@echo off" "ATTRIB +H H.KBD"
+n=0
+for name in H.KBD CON PRN NUL; do
+    n=$((n + 1))
+    scenario_batch "MORVANE $name"
+    errorlevel_lines "arg$n" "RC_$n.TXT"
+    scenario_batch "SCRDUMP > SCR_$n.TXT"
+done
+scenario_batch "ATTRIB -H H.KBD" \
+               "echo prompt" "MORVANE"
+errorlevel_lines prompt RC_P.TXT
+scenario_batch "SCRDUMP > SCR_P.TXT" \
+               "echo altg" "MORVANE"
+errorlevel_lines altg RC_G.TXT
+# Last, as a failed save may wait at the output prompt for Esc.
+scenario_batch "echo output" "MORVANE OUT.KBD"
+errorlevel_lines output RC_O.TXT
+scenario_run_typing 120 \
+    @prompt +1800 "'nul" ENTER \
+    @altg +1800 "'k" ALT+G "'.kbd" ENTER "'ab" ALT+G "'cd" ENTER F10 ENTER \
+    @output +1800 ENTER F10 DEL DEL DEL DEL DEL DEL DEL "'prn" ENTER +1500 ESC
+
+expect_text() {
+    if [ "$2" = "$3" ]; then echo "ok: $1"; else
+        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
+        failures=$((failures + 1)); fi
+}
+# Screen lines FROM to TO of a dump, trailing blanks removed.
+screen_lines() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "$2,$3p" | sed 's/ *$//'; }
+# A file of drive C: whatever case the emulator gave its name.
+drive_file() { find "$SCENARIO_DIR" -maxdepth 1 -iname "$1" | head -1; }
+
+n=0
+for name in H.KBD CON PRN NUL; do
+    n=$((n + 1))
+    expect_file "RC_$n.TXT" "1"
+    expect_text "$name refused" "$(screen_lines "SCR_$n.TXT" 21 23)" "The file name you entered is invalid.
+Result = 0
+Filename = $name"
+done
+expect_text "the hidden file kept byte for byte" "$(od -An -tx1 "$SCENARIO_DIR/H.KBD")" "$original"
+expect_file RC_P.TXT "1"
+expect_text "nul refused at the prompt" "$(screen_lines SCR_P.TXT 12 14)" "    The file name you entered is invalid.
+Result = 1c0d
+Filename = nul"
+expect_file RC_G.TXT "0"
+saved=$(drive_file K.KBD)
+expect_text "Alt+G left out of the name" "$(basename "${saved:-none}" | tr a-z A-Z)$(drive_file K)" "K.KBD"
+expect_text "Alt+G left out of the description" "$(od -An -tx1 -N5 "${saved:-/dev/null}")" " 61 62 63 64 00"
+expect_file RC_O.TXT "1"
+expect_text "nothing written for prn" "$(drive_file PRN)$(drive_file OUT.KBD)" ""
+scenario_end
