@@ -241,6 +241,8 @@ TEST_P(Starts, MessageBeepExitCodeAndWhatStaysResident) {
     v.m.SetAttributes("HIDDEN.KBD", 0x02);
     v.m.PutFile("LOCKED.KBD", KeyFile({{0, F3}}));
     v.m.SetAttributes("LOCKED.KBD", 0x01);
+    v.m.PutFile("SYSTEM.KBD", KeyFile({{0, F3}}));
+    v.m.SetAttributes("SYSTEM.KBD", 0x04);
     std::filesystem::create_directory(v.m.DriveDirectory() / "KEYDIR");
     if (c.residentBefore) v.Install({{0, F2}});
     auto run = v.Start(c.tail);
@@ -272,12 +274,36 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"MissingFile", true, " nofile.kbd", INVALID_NAME, true, 1, 1},
         StartCase{"Directory", true, " keydir", INVALID_NAME, true, 1, 1},
         StartCase{"HiddenFile", true, " hidden.kbd", INVALID_NAME, true, 1, 1},
-        // Found, but it cannot be opened for reading and writing: the older
-        // copy must not be given up for a table that cannot be read.
-        StartCase{"ReadOnlyFile", true, " locked.kbd", INVALID_NAME, true, 1, 1},
+        StartCase{"SystemFile", true, " system.kbd", INVALID_NAME, true, 1, 1},
+        // Devices are refused before anything is read: the console and the
+        // serial port would wait for input, NUL and the printer would give
+        // a table of zeros.
+        StartCase{"Nul", true, " nul", INVALID_NAME, true, 1, 1},
+        StartCase{"Con", true, " CON", INVALID_NAME, true, 1, 1},
+        StartCase{"Prn", true, " prn", INVALID_NAME, true, 1, 1},
+        StartCase{"Aux", true, " aux", INVALID_NAME, true, 1, 1},
+        StartCase{"Lpt1", false, " lpt1", INVALID_NAME, true, 1, 0},
+        StartCase{"DeviceWithAnExtension", true, " con.kbd", INVALID_NAME, true, 1, 1},
+        StartCase{"DeviceInADirectory", true, " keydir\\nul", INVALID_NAME, true, 1, 1},
+        StartCase{"Wildcard", true, " *.kbd", INVALID_NAME, true, 1, 1},
+        // The key file is only read: a read-only one serves as well.
+        StartCase{"ReadOnlyFile", true, " locked.kbd", "", false, 0, 1},
         StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
         StartCase{"TabIsPartOfTheName", true, " my-file\t.kbd", INVALID_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Names, TheConsoleIsNotReadFrom) {
+    Vortrel v;
+    v.Install({{0, F2}});
+    for (uint16_t key : {0x1E61, 0x1C0D}) v.m.PressKey(key);   // a, Enter
+    auto run = v.Start(" con");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << pcsim::StopName(run.stop) << " " << run.error;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), INVALID_NAME);
+    // The line typed ahead is still there for the next program.
+    EXPECT_EQ(v.Read(), 0x1E61);
+    EXPECT_EQ(v.Read(), 0x1C0D);
+}
 
 TEST(Screen, TheBannerBoxThenTheMessageAtColumnZeroBelowIt) {
     Vortrel v;
