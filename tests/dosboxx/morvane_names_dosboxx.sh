@@ -4,7 +4,7 @@
 # at the command line, at the input prompt and at the output prompt), and
 # Alt+G types nothing into a field.
 #   morvane_names_dosboxx.sh MORVANE.EXE SCRDUMP.EXE make_keyfile
-. "$(dirname "$0")/../dosboxx/scenario.sh"
+. "$(dirname "$0")/scenario.sh"
 scenario_begin "$1" "$2"
 "$3" "$SCENARIO_DIR/H.KBD" "hidden keys" 3B=3C00 || exit 1
 original=$(od -An -tx1 "$SCENARIO_DIR/H.KBD")
