@@ -88,17 +88,16 @@ void DropSurroundingBlanks(char* text) {
 
 // A new name is created and deleted again, so that a name DOS refuses is
 // known now and nothing is left on disk until the user saves. Only a name
-// with no entry of any kind gets here; a handle that is a character device
-// (one DOS's search did not report) is closed and the name refused, since
-// deleting it would mean nothing.
+// with no entry of any kind gets here. A handle that is a character device
+// (one that DOS's search did not report) refuses the name; DOS deletes no
+// device, so the delete is harmless then.
 bool CanCreate(const char* name) {
     const uint16_t handle = DosCreate(name, 0);
     if (dosError != 0) return false;
     const bool device = DosIsCharacterDevice(handle);
     DosClose(handle);
-    if (device) return false;
     DosDelete(name);
-    return true;
+    return !device;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor's main flow: where the file name comes from, the prompts, the
 // existence test, the invalid-name report, the edit loop and the two ends.
 #include <filesystem>
+#include <map>
 
 #include "tests/editor/editor_session.h"
 
@@ -16,6 +17,29 @@ std::vector<std::string> DriveFiles(pcsim::Machine& m) {
     for (const auto& e : std::filesystem::directory_iterator(m.DriveDirectory())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Every file of drive C: with its bytes.
+std::map<std::string, std::string> DriveContents(pcsim::Machine& m) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(m.DriveDirectory())) {
+        if (!e.is_regular_file()) continue;
+        std::string name = e.path().lexically_relative(m.DriveDirectory()).string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        files[name] = m.ReadFile(name).value_or("(unreadable)");
+    }
+    return files;
+}
+
+// Entries that a refused name may be taken by: a directory, a hidden and a
+// system file, and a normal file that a wildcard matches.
+void PutEntriesNamesCanMeet(pcsim::Machine& m) {
+    std::filesystem::create_directory(m.DriveDirectory() / "SUB");
+    m.PutFile("H.KBD", IdentityKeyFile("hidden"));
+    m.SetAttributes("H.KBD", 0x02);
+    m.PutFile("S.KBD", IdentityKeyFile("system"));
+    m.SetAttributes("S.KBD", 0x04);
+    m.PutFile("W.KBD", IdentityKeyFile("wildcard match"));
 }
 
 struct NameSource {
@@ -80,24 +104,29 @@ struct TypedRefusal {
     std::string typed;
     uint16_t endingKey;
     std::string resultLine;
+    std::string shown;   // the name in the report: as typed, without blanks around it
     friend void PrintTo(const TypedRefusal& t, std::ostream* os) { *os << '"' << t.typed << '"'; }
 };
 
 class RefusedTypedName : public ::testing::TestWithParam<TypedRefusal> {};
 
 // The report stands at the prompt's field; the key that ended the prompt is
-// shown in lower-case hexadecimal, the name as typed.
+// shown in lower-case hexadecimal, the name as typed. Nothing on the disk is
+// touched.
 TEST_P(RefusedTypedName, GivesTheInvalidNameReportAtTheField) {
     const TypedRefusal& t = GetParam();
     EditorSession s;
+    PutEntriesNamesCanMeet(s.Machine());
+    const auto before = DriveContents(s.Machine());
     s.Start();
     s.Type(t.typed);
     s.Press({t.endingKey});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 1);
+    EXPECT_EQ(DriveContents(s.Machine()), before);
     EXPECT_EQ(s.Line(11), "    The file name you entered is invalid." + std::string(80 - 41, ' '));
     EXPECT_EQ(s.Text(12, 0, t.resultLine.size() + 1), t.resultLine + " ");
-    const std::string nameLine = "Filename = " + t.typed + " ";
+    const std::string nameLine = "Filename = " + t.shown + " ";
     EXPECT_EQ(s.Text(13, 0, nameLine.size()), nameLine);
     EXPECT_EQ(s.RunAttr(11, 0, 80), 0x07);
     for (int r : {0, 10, 14, 24}) EXPECT_EQ(s.Line(r), std::string(80, ' ')) << "row " << r;
@@ -109,8 +138,14 @@ TEST_P(RefusedTypedName, GivesTheInvalidNameReportAtTheField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedTypedName,
-                         ::testing::Values(TypedRefusal{"", ENTER, "Result = 1c0d"},
-                                           TypedRefusal{"NODIR\\A.KEY", DOWN, "Result = 5000"}));
+                         ::testing::Values(TypedRefusal{"", ENTER, "Result = 1c0d", ""},
+                                           TypedRefusal{"   ", ENTER, "Result = 1c0d", ""},
+                                           TypedRefusal{"NODIR\\A.KEY", DOWN, "Result = 5000", "NODIR\\A.KEY"},
+                                           TypedRefusal{"nul", ENTER, "Result = 1c0d", "nul"},
+                                           TypedRefusal{"con.kbd", ENTER, "Result = 1c0d", "con.kbd"},
+                                           TypedRefusal{"h.kbd", ENTER, "Result = 1c0d", "h.kbd"},
+                                           TypedRefusal{"*.kbd", ENTER, "Result = 1c0d", "*.kbd"},
+                                           TypedRefusal{"?.kbd", ENTER, "Result = 1c0d", "?.kbd"}));
 
 struct RefusedName {
     std::string tail;
@@ -122,10 +157,12 @@ class RefusedCommandLineName : public ::testing::TestWithParam<RefusedName> {};
 
 TEST_P(RefusedCommandLineName, IsReportedBelowTheTitleRowsWithResultZero) {
     EditorSession s;
-    std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUB");
+    PutEntriesNamesCanMeet(s.Machine());
+    const auto before = DriveContents(s.Machine());
     s.Start(GetParam().tail);
-    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    ASSERT_TRUE(s.Exited()) << pcsim::StopName(s.Last().stop) << " " << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 1);
+    EXPECT_EQ(DriveContents(s.Machine()), before);
     EXPECT_EQ(s.Text(20, 0, 38), "The file name you entered is invalid. ");
     EXPECT_EQ(s.Text(21, 0, 11), "Result = 0 ");
     const std::string expected = "Filename = " + GetParam().shown;
@@ -136,8 +173,59 @@ TEST_P(RefusedCommandLineName, IsReportedBelowTheTitleRowsWithResultZero) {
 INSTANTIATE_TEST_SUITE_P(Names, RefusedCommandLineName,
                          ::testing::Values(RefusedName{" NODIR\\A.KEY", "NODIR\\A.KEY"},   // missing directory
                                            RefusedName{" SUB", "SUB"},                    // a directory's name
+                                           RefusedName{" H.KBD", "H.KBD"},                // a hidden file
+                                           RefusedName{" S.KBD", "S.KBD"},                // a system file
+                                           RefusedName{" NUL", "NUL"},                    // devices
+                                           RefusedName{" CON", "CON"},
+                                           RefusedName{" prn.kbd", "prn.kbd"},
+                                           RefusedName{" SUB\\AUX", "SUB\\AUX"},
+                                           RefusedName{" *.KBD", "*.KBD"},                // wildcards
+                                           RefusedName{" W?KBD", "W?KBD"},
+                                           // 71 characters do not fit the 70 of the output field
+                                           RefusedName{" " + std::string(71, 'K'), std::string(69, 'K')},
+                                           RefusedName{" " + std::string(79, 'K'), std::string(69, 'K')},
                                            // 80 characters do not fit the 79 of the name buffer
                                            RefusedName{" " + std::string(80, 'K'), std::string(69, 'K')}));
+
+// Blanks typed around a name (Left at the start of the field slides the text
+// right) are dropped: the output prompt shows the name without them, and the
+// file is saved under it.
+TEST(MainFlow, BlanksAroundATypedNameAreDropped) {
+    EditorSession s;
+    s.Start();
+    s.Press({0x4B00, 0x4B00});   // Left twice: two blanks in front
+    s.Type("K.KBD  ");
+    s.Press({ENTER, ENTER, F10});
+    EXPECT_EQ(s.Text(11, 4, 70), "K.KBD" + std::string(65, ' '));
+    s.Press({0x4B00, ENTER});   // a blank in front again
+    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    EXPECT_EQ(s.Last().exitCode, 0);
+    EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"K.KBD", "MORVANE.EXE"}));
+    EXPECT_EQ(s.File("K.KBD"), IdentityKeyFile());
+}
+
+// Alt+G gives character code 0; it types nothing, in a name or in the
+// description, and does not end the field.
+TEST(MainFlow, AltGTypesNothing) {
+    constexpr uint16_t ALT_G = 0x2200;
+    EditorSession s;
+    s.Start();
+    s.Type("K");
+    s.Press({ALT_G});
+    s.Type(".KBD");
+    s.Press({ENTER});
+    s.Type("ab");
+    s.Press({ALT_G});
+    s.Type("cd");
+    EXPECT_EQ(s.Text(11, 4, 5), "abcd ");
+    s.Press({ENTER, F10});
+    EXPECT_EQ(s.Text(11, 4, 6), "K.KBD ");
+    s.Press({ENTER});
+    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    EXPECT_EQ(s.Last().exitCode, 0);
+    EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"K.KBD", "MORVANE.EXE"}));
+    EXPECT_EQ(s.File("K.KBD"), IdentityKeyFile("abcd"));
+}
 
 TEST(MainFlow, EscAtTheDescriptionPromptGoesOnWithWhatWasTyped) {
     EditorSession s;
