@@ -31,11 +31,6 @@ scenario_run_typing 120 \
     @altg +1800 "'k" ALT+G "'.kbd" ENTER "'ab" ALT+G "'cd" ENTER F10 ENTER \
     @output +1800 ENTER F10 DEL DEL DEL DEL DEL DEL DEL "'prn" ENTER +1500 ESC
 
-expect_text() {
-    if [ "$2" = "$3" ]; then echo "ok: $1"; else
-        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
-        failures=$((failures + 1)); fi
-}
 # Screen lines FROM to TO of a dump, trailing blanks removed.
 screen_lines() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "$2,$3p" | sed 's/ *$//'; }
 # A file of drive C: whatever case the emulator gave its name.

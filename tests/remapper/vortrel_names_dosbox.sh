@@ -46,11 +46,6 @@ scenario_run 60
 
 # The line below the banner box (the message), trailing blanks and CR removed.
 message() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk 'shown { print; exit } /^\310/ { shown = 1 }' | sed 's/ *$//'; }
-expect_text() {
-    if [ "$2" = "$3" ]; then echo "ok: $1"; else
-        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
-        failures=$((failures + 1)); fi
-}
 copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $3 }'; }
 
 expect_file RC_FIRST.TXT "0"
