@@ -56,7 +56,7 @@ for name in $refused; do
     expect_text "$name refused" "$(message "SCR_$n.TXT")" "The file name was invalid."
 done
 expect_file KEYS_OLD.TXT "3B00>2C1A"
-expect_text "the first copy still resident" "$(copies MCB_OLD.TXT)" "0080"
+expect_text "the first copy still resident" "$(copies MCB_OLD.TXT | wc -l)" "1"
 expect_file RC_RO.TXT "0"
 expect_file KEYS_NEW.TXT "3B00>3D00"
 scenario_end

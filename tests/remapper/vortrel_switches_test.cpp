@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "fixed slot 12 (scan code 47h) holds 4800, not 4700; those keys arrive as 4800.\n"
                   "The install takes this file with the findings above.\n", ""},
         CheckCase{"Missing", " /C nofile.kbd", 1, "", "The file name was invalid."},
-        CheckCase{"CannotBeOpened", " /C locked.kbd", 1, "", "The file name was invalid."},
+        // Only read: a read-only file is checked like any other.
+        CheckCase{"ReadOnly", " /C locked.kbd", 0,
+                  std::string("212 bytes, the size of a key file.\n") + NO_REMAP +
+                      "The install takes this file as it is.\n",
+                  ""},
+        CheckCase{"Device", " /C nul", 1, "", "The file name was invalid."},
         CheckCase{"NoName", " /C", 1, "", "You must supply the file name on the command line."},
         CheckCase{"TwoNames", " /C good.kbd short.kbd", 1, "", "You must supply the file name on the command line."}),
     [](const auto& info) { return std::string(info.param.name); });
