@@ -27,9 +27,9 @@ errorlevel_lines altg RC_G.TXT
 scenario_batch "echo output" "MORVANE OUT.KBD"
 errorlevel_lines output RC_O.TXT
 scenario_run_typing 120 \
-    @prompt +1800 "'nul" ENTER \
-    @altg +1800 "'k" ALT+G "'.kbd" ENTER "'ab" ALT+G "'cd" ENTER F10 ENTER \
-    @output +1800 ENTER F10 DEL DEL DEL DEL DEL DEL DEL "'prn" ENTER +1500 ESC
+    @prompt +2500 "'nul" ENTER \
+    @altg +2500 "'k" ALT+G "'.kbd" ENTER "'ab" ALT+G "'cd" ENTER F10 ENTER \
+    @output +2500 ENTER F10 DEL DEL DEL DEL DEL DEL DEL "'prn" ENTER +1500 ESC
 
 # Screen lines FROM to TO of a dump, trailing blanks removed.
 screen_lines() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "$2,$3p" | sed 's/ *$//'; }
