@@ -19,6 +19,7 @@ constexpr uint8_t FN_WRITE = 0x40;
 constexpr uint8_t FN_DELETE = 0x41;
 constexpr uint8_t FN_FIND_FIRST = 0x4E;
 constexpr uint8_t FN_RENAME = 0x56;
+constexpr uint8_t FN_CREATE_UNIQUE = 0x5A;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
 
 uint16_t Call(platform::Regs& r) {
@@ -72,6 +73,16 @@ uint16_t DosOpen(const char* name) { return CallWithName(FN_OPEN, READ_WRITE_ACC
 uint16_t DosCreate(const char* name, uint16_t attributes) { return CallWithName(FN_CREATE, 0, attributes, name); }
 
 uint16_t DosDelete(const char* name) { return CallWithName(FN_DELETE, 0, 0, name); }
+
+// InOut: DOS reads the directory and writes the whole path back.
+uint16_t DosCreateUnique(char* path, uint16_t pathBytes) {
+    platform::ServiceBuffer text(path, pathBytes, platform::BufferUse::InOut);
+    platform::Regs r{};
+    r.ax = platform::Word(FN_CREATE_UNIQUE, 0);
+    r.ds = text.Segment();
+    r.dx = text.Offset();
+    return Call(r);
+}
 
 uint16_t DosClose(uint16_t handle) {
     platform::Regs r{};
