@@ -408,7 +408,9 @@ protected:
         }
         ResidentCopy copy = v.Install({{0, F2}}, "KEYS.KBD", LoadedHigh(p.copyHigh));
         EXPECT_EQ(copy.code >= 0xC011, p.copyHigh);
-        if (p.lowAbove8001) EXPECT_GT(copy.code, 0x8001);
+        if (p.lowAbove8001) {
+            EXPECT_GT(copy.code, 0x8001);
+        }
         return copy;
     }
     Vortrel v;
