@@ -250,6 +250,7 @@ struct Core {
     void KeyboardIrq();
     void BreakDone();
     void DosService();
+    void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
     void InitDos();
 

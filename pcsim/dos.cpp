@@ -215,6 +215,7 @@ void Core::DosService() {
     case 0x62: SetReg16(UC_X86_REG_BX, currentPsp); return;
     case 0x56: finish(RenameFile(ReadString(ds, dx), ReadString(es, di)), ax); return;
     case 0x5A: {
+        if (profile.dosMajor < 3) return Unsupported(ah, ax);  // a DOS 3 function
         // The name is written behind the directory, as DOS does.
         std::string directory = ReadString(ds, dx), name;
         if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' &&
@@ -230,12 +231,14 @@ void Core::DosService() {
         finish(e, h);
         return;
     }
-    default: {
-        char text[96];
-        snprintf(text, sizeof text, "INT 21h function %02Xh (AX=%04X) is not supported", ah, ax);
-        Fail(text);
+    default: Unsupported(ah, ax);
     }
-    }
+}
+
+void Core::Unsupported(uint8_t ah, uint16_t ax) {
+    char text[96];
+    snprintf(text, sizeof text, "INT 21h function %02Xh (AX=%04X) is not supported", ah, ax);
+    Fail(text);
 }
 
 }  // namespace pcsim::detail

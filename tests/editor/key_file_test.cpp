@@ -235,11 +235,13 @@ TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
 
 // Files of the user beside the target, under any name (among them the names
 // earlier versions used for their own files), are never touched by a save,
-// whether it is the target or not.
+// whether it is the target or not. DOS 2, which cannot make up names, too.
 TEST(KeyFile, ASaveTouchesNoFileButTheTarget) {
-    for (const char* target : {"OLD.KEY", "MORVANE.$$N", "MORVANE.$$O"}) {
-        SCOPED_TRACE(target);
-        EditorSession s;
+    const std::pair<const char*, const char*> cases[] = {
+        {"vga", "OLD.KEY"}, {"vga", "MORVANE.$$N"}, {"vga", "MORVANE.$$O"}, {"dos2", "OLD.KEY"}};
+    for (const auto& [profile, target] : cases) {
+        SCOPED_TRACE(std::string(profile) + " " + target);
+        EditorSession s(*pcsim::Profile::Named(profile));
         const std::map<std::string, std::string> files = {{"OLD.KEY", IdentityKeyFile("old")},
                                                           {"MORVANE.$$N", IdentityKeyFile("user n")},
                                                           {"MORVANE.$$O", IdentityKeyFile("user o")}};
