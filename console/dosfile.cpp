@@ -21,6 +21,11 @@ constexpr uint8_t FN_IOCTL = 0x44;
 constexpr uint8_t FN_FIND_FIRST = 0x4E;
 constexpr uint8_t FN_RENAME = 0x56;
 constexpr uint8_t READ_ACCESS = 0x00;
+constexpr uint8_t FN_CREATE_UNIQUE = 0x5A;
+constexpr uint8_t FN_VERSION = 0x30;
+constexpr uint16_t BIOS_DATA = 0x0040, BIOS_TICKS = 0x006C;
+constexpr uint16_t ANY_ENTRY = 0x16;   // hidden, system and directory entries besides normal files
+constexpr uint16_t UNIQUE_TRIES = 256;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
 constexpr uint8_t IOCTL_GET_DEVICE_INFORMATION = 0x00;
 constexpr uint16_t DEVICE_INFORMATION_CHARACTER_DEVICE = 0x0080;
@@ -61,6 +66,13 @@ uint16_t CallWithData(uint8_t fn, uint16_t handle, void* data, uint16_t bytes, p
     return Call(r);
 }
 
+uint8_t DosMajorVersion() {
+    platform::Regs r{};
+    r.ax = platform::Word(FN_VERSION, 0);
+    platform::Interrupt(DOS, r);
+    return platform::Lo(r.ax);
+}
+
 void SetDta(uint16_t seg, uint16_t off) {
     platform::Regs r{};
     r.ax = platform::Word(FN_SET_DTA, 0);
@@ -78,6 +90,41 @@ uint16_t DosOpenForReading(const char* name) { return CallWithName(FN_OPEN, READ
 uint16_t DosCreate(const char* name, uint16_t attributes) { return CallWithName(FN_CREATE, 0, attributes, name); }
 
 uint16_t DosDelete(const char* name) { return CallWithName(FN_DELETE, 0, 0, name); }
+
+// DOS 3 and later make the name (InOut: DOS reads the directory and writes
+// the whole path back). DOS 2 has no such call: the name is made here in the
+// same form, eight hex digits from the tick count, and one that any entry of
+// the directory has (hidden, system and directory entries too) is passed over.
+uint16_t DosCreateUnique(char* path, uint16_t pathBytes) {
+    if (DosMajorVersion() >= 3) {
+        platform::ServiceBuffer text(path, pathBytes, platform::BufferUse::InOut);
+        platform::Regs r{};
+        r.ax = platform::Word(FN_CREATE_UNIQUE, 0);
+        r.ds = text.Segment();
+        r.dx = text.Offset();
+        return Call(r);
+    }
+    const uint16_t end = StringLength(path);
+    if (end + UNIQUE_NAME_ROOM > pathBytes) {
+        dosError = DOS_PATH_NOT_FOUND;
+        return dosError;
+    }
+    uint16_t low = platform::PeekWord(BIOS_DATA, BIOS_TICKS);
+    const uint16_t high = platform::PeekWord(BIOS_DATA, BIOS_TICKS + 2);
+    for (uint16_t tries = 0; tries < UNIQUE_TRIES; ++tries, ++low) {
+        const uint16_t words[2] = {high, low};
+        for (uint16_t i = 0; i < 8; ++i) {
+            const uint16_t digit = (words[i / 4] >> (12 - 4 * (i % 4))) & 0xF;
+            path[end + i] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+        }
+        path[end + 8] = 0;
+        FindBuffer found{};
+        DosFindFirst(path, ANY_ENTRY, &found);
+        if (found.name[0] == 0) return DosCreate(path, 0);
+    }
+    dosError = DOS_ACCESS_DENIED;
+    return dosError;
+}
 
 uint16_t DosClose(uint16_t handle) {
     platform::Regs r{};

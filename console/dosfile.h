@@ -44,6 +44,11 @@ uint16_t DosClose(uint16_t handle);
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t bytes);
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t bytes);
 uint16_t DosDelete(const char* name);
+// Creates a new file under a name that nothing in the directory has. path
+// holds the directory, ending in '\\' or ':' or empty for the current one, and
+// has room for the 12-character name and NUL, which are appended to it.
+constexpr uint16_t UNIQUE_NAME_ROOM = 13;
+uint16_t DosCreateUnique(char* path, uint16_t pathBytes);
 uint16_t DosRename(const char* from, const char* to);
 // Whether the open handle is a character device (CON, NUL, PRN...) rather
 // than a file on a disk: the device-information word of IOCTL 4400h. A

@@ -13,6 +13,7 @@
 
 constexpr uint16_t FILE_NAME_BYTES = 80;        // 79 characters and the NUL
 constexpr uint16_t FILE_NAME_FIELD_CHARS = 70;  // what the name prompts accept
+constexpr uint16_t KEY_ESC = 0x011B;
 
 extern char FileName[FILE_NAME_BYTES];
 extern FileDescriptionText FileDescription;
@@ -24,10 +25,12 @@ extern Palette EditorPalette;
 // Clears the screen, draws a prompt box (the input name, output name or
 // description box) and runs the line input field in it on buffer, width
 // characters, cursor at the first place. Returns the key that ended the input.
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width);
+// With a failure line, the line stands below the box and the error beep sounds
+// before the input starts.
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const char* failure = nullptr);
 // RunPrompt on FileName (input or output name box); blanks around the typed
 // name are dropped before it is used or shown again.
-uint16_t RunNamePrompt(ScreenTemplate box);
+uint16_t RunNamePrompt(ScreenTemplate box, const char* failure = nullptr);
 
 // MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
 uint16_t ShowEditorHelp();
@@ -54,12 +57,9 @@ uint16_t RunKeyList(KeyListMode mode);
 void LoadKeyFile();
 
 // Asks for the output name and writes the key file. The new file is written
-// whole under a temporary name in the target's directory and only then put in
-// the old file's place, so a failure leaves any old file as it was. Returns
-// false (after a beep) when the file could not be saved.
+// whole under a name DOS makes up in the target's directory and only then put
+// in the old file's place, so a failure leaves any old file as it was. After a
+// failure the prompt comes back with the name as it was, the failure line and
+// a beep, for another try. Returns true once saved, false when the user left
+// with Esc after a failure.
 bool SaveKeyFile();
-
-// The names the save works with, in the target's directory: the new file while
-// it is written, and the old file while it is being replaced.
-constexpr const char SAVE_TEMPORARY_NAME[] = "MORVANE.$$N";
-constexpr const char SAVE_PREVIOUS_NAME[] = "MORVANE.$$O";

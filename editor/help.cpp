@@ -18,7 +18,7 @@ constexpr char USAGE[] =
     "\r\n"
     "Exit codes (IF ERRORLEVEL):\r\n"
     "  0  saved, or left without saving; /?\r\n"
-    "  1  the file name is invalid, or the file could not be saved\r\n"
+    "  1  the file name is invalid, or Esc after a failed save\r\n"
     "See MORVANE.TXT.\r\n";
 
 }  // namespace

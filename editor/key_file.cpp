@@ -1,10 +1,12 @@
 // Loading the key file at start and saving it at the end.
 //
-// The save never puts the old file at risk: the new file is written whole
-// under SAVE_TEMPORARY_NAME in the target's directory, every create, write and
-// close is checked, and only then is the old file moved aside, the new one
+// The save never puts the old file or anyone else's at risk: the new file is
+// written whole under a name that DOS makes up for it in the target's
+// directory (create unique file), every create, write and close is checked,
+// and only then is the old file renamed to a second such name, the new one
 // renamed into its place and the old one deleted. Any failure undoes what was
-// done so far: the old file keeps its name and bytes, the temporary file goes.
+// done so far: the old file keeps its name and bytes, the new one goes. No
+// file but the target is ever overwritten or deleted, except the save's own.
 #include "console/dosfile.h"
 #include "console/filename.h"
 #include "console/strings.h"
@@ -14,18 +16,10 @@
 
 namespace {
 
-constexpr uint16_t PATH_BYTES = FILE_NAME_BYTES + sizeof(SAVE_TEMPORARY_NAME);
+// The target's directory, "." and "\\" in front of a bare name, and the name DOS makes.
+constexpr uint16_t SAVE_PATH_BYTES = FILE_NAME_BYTES + 2 + UNIQUE_NAME_ROOM;
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (UpperCase(*a) != UpperCase(*b)) return false;
-    }
-    return *a == *b;
-}
-
-// Where the last component of a path starts: behind its last '\', '/' or ':'.
+// Where the last component of a path starts: behind its last '\\', '/' or ':'.
 uint16_t NameStart(const char* path) {
     uint16_t start = 0;
     for (uint16_t i = 0; path[i]; ++i) {
@@ -34,11 +28,20 @@ uint16_t NameStart(const char* path) {
     return start;
 }
 
-// name in the directory of path.
-void SiblingPath(char (&out)[PATH_BYTES], const char* path, const char* name) {
-    const uint16_t start = NameStart(path);
-    for (uint16_t i = 0; i < start; ++i) out[i] = path[i];
-    StringCopy(out + start, name);
+// A new empty file of the save's own in the directory of FileName, under a
+// name that no entry there has; path receives its full name. A bare name or
+// a drive alone gets ".\\": DOS then makes the file in the current directory
+// (an empty directory would mean the root to some DOSes).
+uint16_t CreateSaveFile(char (&path)[SAVE_PATH_BYTES]) {
+    const uint16_t start = NameStart(FileName);
+    uint16_t end = 0;
+    for (; end < start; ++end) path[end] = FileName[end];
+    if (start == 0 || FileName[start - 1] == ':') {
+        path[end++] = '.';
+        path[end++] = '\\';
+    }
+    path[end] = 0;
+    return DosCreateUnique(path, SAVE_PATH_BYTES);
 }
 
 bool WriteAll(uint16_t handle, const uint8_t* bytes, uint16_t count) {
@@ -46,18 +49,59 @@ bool WriteAll(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     return dosError == 0 && written == count;
 }
 
-// The key file under `path`, front to back: the description, then one write
-// per slot. False when any call fails or writes short; the file is closed
-// either way.
-bool WriteKeyFile(const char* path, const uint8_t (&image)[KEY_FILE_BYTES]) {
-    const uint16_t handle = DosCreate(path, 0);
-    if (dosError != 0) return false;
+// The key file into the open handle, front to back: the description, then one
+// write per slot. False when any call fails or writes short; the file is
+// closed either way.
+bool WriteKeyFile(uint16_t handle, const uint8_t (&image)[KEY_FILE_BYTES]) {
     bool ok = WriteAll(handle, image, DESCRIPTION_CHARS);
     for (uint16_t slot = 0; ok && slot < REMAP_SLOTS; ++slot) {
         ok = WriteAll(handle, image + KeyFileSlotOffset(slot), KEY_FILE_SLOT_BYTES);
     }
     DosClose(handle);
     return ok && dosError == 0;
+}
+
+// One attempt to put image under FileName. False: the disk is as it was.
+bool SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES]) {
+    // Only an ordinary file is ever replaced; a name taken by anything else
+    // (hidden or system file, directory, device) or holding a wildcard is
+    // refused.
+    FindBuffer found{};
+    const FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
+    if (verdict == FileNameVerdict::Invalid) return false;
+    const bool replacing = verdict == FileNameVerdict::ExistingFile;
+    if (replacing && (found.attributes & DOS_ATTRIBUTE_READ_ONLY)) return false;
+
+    char fresh[SAVE_PATH_BYTES];
+    const uint16_t handle = CreateSaveFile(fresh);
+    if (dosError != 0) return false;
+    if (!WriteKeyFile(handle, image)) {
+        DosDelete(fresh);
+        return false;
+    }
+    // The old file's name while the new file takes its place: a name DOS
+    // made up a moment ago, freed again just before the rename.
+    char previous[SAVE_PATH_BYTES];
+    if (replacing) {
+        const uint16_t reserved = CreateSaveFile(previous);
+        if (dosError == 0) {
+            DosClose(reserved);
+            DosDelete(previous);
+        }
+        if (dosError == 0) DosRename(FileName, previous);
+        if (dosError != 0) {
+            DosDelete(fresh);
+            return false;
+        }
+    }
+    DosRename(fresh, FileName);
+    if (dosError != 0) {
+        if (replacing) DosRename(previous, FileName);
+        DosDelete(fresh);
+        return false;
+    }
+    if (replacing) DosDelete(previous);
+    return true;
 }
 
 }  // namespace
@@ -76,48 +120,15 @@ void LoadKeyFile() {
 }
 
 bool SaveKeyFile() {
-    RunNamePrompt(OutputNameScreen);   // every ending key saves
-
     uint8_t image[KEY_FILE_BYTES];
     FormatKeyFile(FileDescription, EditorKeyList, image);
-
-    // The save's own names cannot be the target: writing the new file would
-    // overwrite the old one before it is complete.
-    const char* targetName = FileName + NameStart(FileName);
-    if (SameName(targetName, SAVE_TEMPORARY_NAME) || SameName(targetName, SAVE_PREVIOUS_NAME)) return false;
-
-    // Only an ordinary file is ever replaced; a name taken by anything else
-    // (hidden or system file, directory, device) or holding a wildcard is
-    // refused.
-    FindBuffer found{};
-    const FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
-    if (verdict == FileNameVerdict::Invalid) return false;
-    const bool replacing = verdict == FileNameVerdict::ExistingFile;
-    if (replacing && (found.attributes & DOS_ATTRIBUTE_READ_ONLY)) return false;
-
-    char temporary[PATH_BYTES];
-    char previous[PATH_BYTES];
-    SiblingPath(temporary, FileName, SAVE_TEMPORARY_NAME);
-    SiblingPath(previous, FileName, SAVE_PREVIOUS_NAME);
-
-    if (!WriteKeyFile(temporary, image)) {
-        DosDelete(temporary);
-        return false;
+    // Every ending key saves, Esc too, until a save has failed; from then on
+    // the prompt shows why it came back, and Esc gives up.
+    const char* failure = nullptr;
+    for (;;) {
+        const uint16_t key = RunNamePrompt(OutputNameScreen, failure);
+        if (failure && key == KEY_ESC) return false;
+        if (SaveUnderFileName(image)) return true;
+        failure = SaveFailedMessage;
     }
-    if (replacing) {
-        DosDelete(previous);   // left over from a save that was cut short
-        DosRename(FileName, previous);
-        if (dosError != 0) {
-            DosDelete(temporary);
-            return false;
-        }
-    }
-    DosRename(temporary, FileName);
-    if (dosError != 0) {
-        if (replacing) DosRename(previous, FileName);
-        DosDelete(temporary);
-        return false;
-    }
-    if (replacing) DosDelete(previous);
-    return true;
 }

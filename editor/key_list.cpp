@@ -12,7 +12,6 @@
 namespace {
 
 constexpr uint16_t KEY_ENTER = 0x1C0D;
-constexpr uint16_t KEY_ESC = 0x011B;
 constexpr uint16_t KEY_F1 = 0x3B00;
 constexpr uint16_t KEY_F10 = 0x4400;
 constexpr uint8_t SCAN_UP = 0x48;

@@ -4,8 +4,8 @@
 // function keys until F10 saves or Esc leaves.
 //
 // Exit status: 0 after a normal end (saved, or left without saving), 1 when
-// the file name is invalid or the save failed. /? prints the usage text
-// through DOS instead and ends with 0.
+// the file name is invalid or the user left after a save had failed. /? prints
+// the usage text through DOS instead and ends with 0.
 #include "console/command_line.h"
 #include "console/dosfile.h"
 #include "console/filename.h"
@@ -32,7 +32,6 @@ Palette EditorPalette;
 
 namespace {
 
-constexpr uint16_t KEY_ESC = 0x011B;
 constexpr uint16_t TITLE_WAIT_MS = 1000;
 constexpr uint16_t EXIT_OK = 0;
 constexpr uint16_t EXIT_FAILED = 1;
@@ -62,17 +61,9 @@ uint16_t InvalidNameExit(uint16_t nameKey, const char* name) {
     return EXIT_FAILED;
 }
 
-// The save failed: the report stands where the output name was typed, and
-// the cursor goes to the start of the row below it.
-uint16_t SaveFailedExit() {
+// The user gave up after a failed save: nothing was written.
+uint16_t UnsavedEnd() {
     RestoreScreen();
-    column = PROMPT_FIELD_COLUMN;
-    row = PROMPT_FIELD_ROW;
-    RenderTemplate(SaveFailedMessage, nullptr, nullptr);
-    column = 0;
-    row = PROMPT_FIELD_ROW + 1;
-    PlaceCursor();
-    errorBeep();
     return EXIT_FAILED;
 }
 
@@ -102,21 +93,27 @@ bool CanCreate(const char* name) {
 
 }  // namespace
 
-uint16_t RunNamePrompt(ScreenTemplate box) {
-    const uint16_t key = RunPrompt(box, FileName, FILE_NAME_FIELD_CHARS);
+uint16_t RunNamePrompt(ScreenTemplate box, const char* failure) {
+    const uint16_t key = RunPrompt(box, FileName, FILE_NAME_FIELD_CHARS, failure);
     DropSurroundingBlanks(FileName);
     return key;
 }
 
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width) {
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const char* failure) {
     attribute = 0x70;
     ClearScreen();
+    if (failure) {
+        column = PROMPT_FIELD_COLUMN;
+        row = PROMPT_FAILURE_ROW;
+        RenderTemplate(failure, nullptr, nullptr);
+    }
     column = PROMPT_BOX_COLUMN;
     row = PROMPT_BOX_ROW;
     RenderTemplate(box, EditorPalette, nullptr);
     column = PROMPT_FIELD_COLUMN;
     row = PROMPT_FIELD_ROW;
     PlaceCursor();
+    if (failure) errorBeep();
     uint16_t cursor = 0;
     return EditLine(buffer, width, &cursor, ReadKey);
 }
@@ -168,7 +165,7 @@ extern "C" uint16_t ProgramMain() {
     for (;;) {
         const uint16_t picked = RunKeyList(KeyListMode::FunctionKeys);
         if (picked == LIST_ABORT) return NormalEnd();
-        if (picked == LIST_SAVE) return SaveKeyFile() ? NormalEnd() : SaveFailedExit();
+        if (picked == LIST_SAVE) return SaveKeyFile() ? NormalEnd() : UnsavedEnd();
         const uint16_t substitute = RunKeyList(KeyListMode::SubstituteKeys);
         if (substitute != LIST_ABORT) EditorKeyList[picked].value = substitute;
     }

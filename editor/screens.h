@@ -27,6 +27,8 @@ constexpr uint16_t PROMPT_BOX_COLUMN = 2;
 constexpr uint16_t PROMPT_BOX_ROW = 10;
 constexpr uint16_t PROMPT_FIELD_COLUMN = 4;
 constexpr uint16_t PROMPT_FIELD_ROW = 11;
+// Where a prompt that came back after a failure shows why: below the shadow.
+constexpr uint16_t PROMPT_FAILURE_ROW = 15;
 
 // The two pick-list screens and where they are drawn.
 extern const char FunctionKeyScreen[];

@@ -250,6 +250,7 @@ struct Core {
     void KeyboardIrq();
     void BreakDone();
     void DosService();
+    void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
     void InitDos();
 
@@ -279,6 +280,10 @@ struct Core {
     int ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
     int WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
     int SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position);
+    // A new file in directory (a DOS path ending in '\\' or ':', or empty for
+    // the current one) under a name no entry there has; *name gets the name.
+    int CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t* handle, std::string* name);
+    uint32_t uniqueNames = 0;  // names handed out by CreateUniqueFile
     int DeleteFile(const std::string& name);
     int RenameFile(const std::string& from, const std::string& to);
     int FindFirst(const std::string& pattern, uint8_t attr);

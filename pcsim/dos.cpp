@@ -214,12 +214,31 @@ void Core::DosService() {
     case 0x51:
     case 0x62: SetReg16(UC_X86_REG_BX, currentPsp); return;
     case 0x56: finish(RenameFile(ReadString(ds, dx), ReadString(es, di)), ax); return;
-    default: {
-        char text[96];
-        snprintf(text, sizeof text, "INT 21h function %02Xh (AX=%04X) is not supported", ah, ax);
-        Fail(text);
+    case 0x5A: {
+        if (profile.dosMajor < 3) return Unsupported(ah, ax);  // a DOS 3 function
+        // The name is written behind the directory, as DOS does.
+        std::string directory = ReadString(ds, dx), name;
+        if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' &&
+            directory.back() != ':')
+            directory += '\\';
+        uint16_t h = 0;
+        int e = CreateUniqueFile(directory, uint8_t(cx), &h, &name);
+        if (!e) {
+            std::string path = directory + name;
+            uint32_t a = (uint32_t(ds) << 4) + dx;
+            std::memcpy(&memory[a], path.c_str(), path.size() + 1);
+        }
+        finish(e, h);
+        return;
     }
+    default: Unsupported(ah, ax);
     }
+}
+
+void Core::Unsupported(uint8_t ah, uint16_t ax) {
+    char text[96];
+    snprintf(text, sizeof text, "INT 21h function %02Xh (AX=%04X) is not supported", ah, ax);
+    Fail(text);
 }
 
 }  // namespace pcsim::detail

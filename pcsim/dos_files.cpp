@@ -242,6 +242,22 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     return NewHandle(slot, handle);
 }
 
+// DOS makes the name from the clock; eight hex digits from a counter keep runs
+// deterministic. A name that is taken (by any entry) is skipped.
+int Core::CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t* handle, std::string* name) {
+    fs::path dir;
+    std::string dos;
+    if (int e = Resolve(directory.empty() ? "." : directory, &dir, &dos, true)) return e;
+    for (int tries = 0; tries < 0x10000; tries++) {
+        char candidate[9];
+        snprintf(candidate, sizeof candidate, "%08X", 0x3A7C0000u + uniqueNames++);
+        if (FindEntry(dir, candidate)) continue;
+        *name = candidate;
+        return CreateFile(directory + candidate, attr, handle);
+    }
+    return 5;
+}
+
 int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle) {
     uint8_t access = mode & 7;
     if (access > 2) return 12;

@@ -1,6 +1,7 @@
 // VORTREL: installs the key table of a key file as a resident function-key
-// remapper, replaces an older resident copy, or removes it with -u; /?, /S
-// and /C FILE report without installing (remapper/switches.h).
+// remapper, gives a resident copy of the same build the new table or replaces
+// a copy of another version, or removes the copy with -u; /?, /S and /C FILE
+// report without installing (remapper/switches.h).
 #include "console/dosfile.h"
 #include "console/filename.h"
 #include "console/keyboard.h"
@@ -92,13 +93,21 @@ extern "C" uint16_t ProgramMain() {
         return Fail(INVALID_NAME, true);
     StringCopy(fileName, argv[1]);
 
-    // The new table is read before an older copy goes, so that a file that
-    // cannot be read leaves the old copy in place and working.
+    // The new table is read before an older copy is touched, so that a file
+    // that cannot be read leaves the old copy in place and working.
     const int16_t bytes = ReadKeyFile();
     if (bytes < 0) return Fail(INVALID_NAME, true);
     if (request.action == SwitchAction::Check) return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
-    if (FindResidentCopy() && !RemoveResidentCopy()) return Fail(NOT_REMOVED, false);
     ReadRemapTable(keyFile, static_cast<uint16_t>(bytes), remapTable);
+    if (const uint16_t version = FindResidentCopy()) {
+        // A copy of this build takes the new table where it is, so memory
+        // stays as the first installation left it; any other copy goes.
+        if (ReplaceResidentTable(version)) {
+            DetectEnhancedKeyboard();   // as below
+            return 0;
+        }
+        if (!RemoveResidentCopy()) return Fail(NOT_REMOVED, false);
+    }
 
     DetectEnhancedKeyboard();   // discards keys typed ahead of the installation
 

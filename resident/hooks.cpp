@@ -4,6 +4,7 @@
 // resident copy keeps only the records and previous-handler slots it fills.
 #include "platform/platform.h"
 #include "resident/kernel.h"
+#include "resident/memory_chain.h"
 #include "resident/startup.h"
 
 using namespace platform;
@@ -16,6 +17,8 @@ constexpr uint16_t PSP_HANDLE_TABLE = 0x18;
 constexpr uint16_t PSP_HANDLES = 20;
 constexpr uint16_t PSP_ENVIRONMENT_WORD = 0x2C;
 constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
+// The PSP and the code-segment header's paragraphs.
+constexpr uint16_t PROGRAM_BLOCK_MINIMUM = CODE_SEGMENT_ABOVE_PSP + (sizeof(CodeHeader) + 15) / 16;
 constexpr uint8_t MCB_MIDDLE = 'M';
 
 void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
@@ -40,13 +43,6 @@ void PutBackVectors(uint16_t segment, uint16_t head) {
         const uint16_t entry = static_cast<uint16_t>(PeekWord(segment, at + offsetof(HookRecord, vector)) * 4);
         PokeWord(0, entry, PeekWord(segment, at + offsetof(HookRecord, oldOffset)));
         PokeWord(0, entry + 2, PeekWord(segment, at + offsetof(HookRecord, oldSegment)));
-    }
-}
-
-uint16_t ScanDown(uint16_t from, uint16_t to, uint16_t id0, uint16_t id1) {
-    for (uint16_t x = from;; --x) {
-        if (IsResidentCopy(x, id0, id1)) return x;
-        if (x == to) return 0;
     }
 }
 
@@ -92,22 +88,24 @@ void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t off
 
 void InstallTimerTick() { HookVector(0x08, TimerTick, PreviousTimer, &TimerHook); }
 
+// Every program block of the memory chain is a candidate: a block that its
+// own PSP owns, big enough for the PSP and a code-segment header. The walk
+// covers upper memory too, so a copy is found wherever it and the running
+// program were loaded.
 uint16_t FindResidentCopy() {
     const uint16_t cs = CodeSegment();
-    const uint16_t psp = static_cast<uint16_t>(cs - CODE_SEGMENT_ABOVE_PSP);
     const uint16_t id0 = PeekWord(cs, HEADER_IDENTIFIER), id1 = PeekWord(cs, HEADER_IDENTIFIER + 2);
-    uint16_t x;
-    if (cs < LOADED_HIGH_CODE_SEGMENT) {
-        x = ScanDown(psp, CONVENTIONAL_FIRST, id0, id1);
-        if (!x) x = ScanDown(UPPER_MEMORY_LAST, UPPER_MEMORY_FIRST, id0, id1);
-    } else {
-        x = ScanDown(psp, UPPER_MEMORY_FIRST, id0, id1);
-        if (!x) x = ScanDown(CONVENTIONAL_LAST_FROM_UPPER, CONVENTIONAL_FIRST, id0, id1);
+    MemoryChain chain;
+    for (MemoryBlock block; chain.Next(block);) {
+        const uint16_t psp = static_cast<uint16_t>(block.mcb + 1);
+        const uint16_t x = static_cast<uint16_t>(psp + CODE_SEGMENT_ABOVE_PSP);
+        if (block.owner != psp || block.size < PROGRAM_BLOCK_MINIMUM || x == cs) continue;
+        if (!IsResidentCopy(x, id0, id1)) continue;
+        RemoteCodeSegment = x;
+        RemoteDataSegment = PeekWord(x, HEADER_DATA_SEGMENT);
+        return PeekWord(x, HEADER_VERSION);
     }
-    if (!x) return 0;
-    RemoteCodeSegment = x;
-    RemoteDataSegment = PeekWord(x, HEADER_DATA_SEGMENT);
-    return PeekWord(x, HEADER_VERSION);
+    return 0;
 }
 
 uint16_t RemoveResidentCopy() {

@@ -109,7 +109,7 @@ void EnableKeyFilter();   // sets Enabled and clears PassThrough
 void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookRecord* record);
 void RestoreHookedVectors();
 extern uint16_t RemoteCodeSegment, RemoteDataSegment;
-uint16_t FindResidentCopy();     // the copy's version, or 0
+uint16_t FindResidentCopy();     // the copy's version, or 0; the whole memory chain is searched
 uint16_t RemoveResidentCopy();   // 1 removed, 0 refused
 void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t offerMask);
 void InstallTimerTick();
@@ -117,12 +117,3 @@ void BindFeedEndNotice();        // init step: FeedEndNotice = WakeWaitingTask
 
 // resident/residency.cpp
 void RequestResidency(void* areaStart, uint16_t areaBytes);
-
-// The scan ranges of FindResidentCopy. Conventional memory is scanned down to
-// the first paragraph above the BIOS and DOS data areas: a small DOS (DOSBox's
-// among them) loads the first program below segment 0201h.
-constexpr uint16_t UPPER_MEMORY_FIRST = 0xC001;
-constexpr uint16_t UPPER_MEMORY_LAST = 0xEFDF;
-constexpr uint16_t CONVENTIONAL_FIRST = 0x0060;
-constexpr uint16_t CONVENTIONAL_LAST_FROM_UPPER = 0x8001;
-constexpr uint16_t LOADED_HIGH_CODE_SEGMENT = 0xC011;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,17 @@ public:
     }
 
     std::optional<std::string> File(const std::string& name) const { return machine_.ReadFile(name); }
+    // Every file and folder on C:, as DOS paths ("KEYS\\K.KEY").
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        const auto& root = machine_.DriveDirectory();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            std::string name = std::filesystem::relative(entry.path(), root).string();
+            for (char& c : name) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            names.insert(name);
+        }
+        return names;
+    }
 
 private:
     pcsim::Machine machine_;

@@ -14,7 +14,7 @@ TEST(Help, UsageThroughDosAndNoScreen) {
         EXPECT_EQ(s.Last().exitCode, 0);
         const std::string out = s.Machine().TakeOutput();
         EXPECT_EQ(out.rfind("MORVANE edits key files for VORTREL", 0), 0u) << out;
-        EXPECT_NE(out.find("\r\n  1  the file name is invalid, or the file could not be saved\r\n"), std::string::npos);
+        EXPECT_NE(out.find("\r\n  1  the file name is invalid, or Esc after a failed save\r\n"), std::string::npos);
         for (int row = 0; row < s.Machine().Rows(); ++row)   // no title, no prompt
             EXPECT_EQ(s.Machine().AttributeAt(row, 40), 0x07) << row;
     }

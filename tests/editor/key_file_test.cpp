@@ -1,6 +1,9 @@
 // Loading and saving the key file, judged by the bytes on C: and what the
 // user sees: the values shown after a load, the output prompt, the report of
 // a save that failed.
+#include <map>
+#include <set>
+
 #include "tests/editor/editor_session.h"
 
 namespace editor_test {
@@ -118,81 +121,158 @@ TEST(KeyFile, AFileThatCannotBeOpenedBeepsAndTheEditorGoesOnWithDefaults) {
     EXPECT_EQ(s.Text(7, 31, 24), "\xB3 =>" + Padded("F1", 20));
 }
 
-// A save that cannot complete leaves the old file as it was, removes what it
-// wrote, reports it on one line where the name was typed, and exits with 1.
+// A save that cannot complete leaves the disk as it was and brings the
+// output prompt back with the name as typed, the failure line below the box
+// and one beep; the edits are kept for the next try. Esc there leaves without
+// saving, with exit status 1.
 struct FailedSave {
     const char* name;
     bool readOnly;
     std::optional<uint64_t> diskSpace;
-    bool lockedPreviousName = false;   // a read-only MORVANE.$$O blocks moving the old file aside
+    const char* typedName = nullptr;   // typed over the offered name, else it is kept
     friend void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 };
 
 class SaveFailure : public ::testing::TestWithParam<FailedSave> {};
 
-TEST_P(SaveFailure, KeepsTheOldFileAndIsReported) {
-    const std::string old = IdentityKeyFile("the old file");
-    EditorSession s;
+// Opens OLD.KEY, sets F1 to Gray Up Arrow and asks to save under the name of
+// the case; returns what the disk held just before the save.
+std::set<std::string> FailOneSave(EditorSession& s, const FailedSave& c, const std::string& old) {
     s.Machine().PutFile("OLD.KEY", old);
-    if (GetParam().readOnly) s.Machine().SetAttributes("OLD.KEY", 0x01);
-    if (GetParam().lockedPreviousName) {
-        s.Machine().PutFile("MORVANE.$$O", "stale");
-        s.Machine().SetAttributes("MORVANE.$$O", 0x01);
-    }
+    std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUBDIR");
     s.Start(" OLD.KEY");
-    const size_t beepsBefore = s.Beeps();
     s.Press({ENTER});
     Choose(s, 0, 15);
     s.Press({F10});
-    s.Machine().SetDiskSpace(GetParam().diskSpace);
+    if (c.readOnly) s.Machine().SetAttributes("OLD.KEY", 0x01);
+    if (c.typedName) {
+        s.Type(c.typedName);
+        s.Press(std::vector<uint16_t>(8, 0x5300));   // Del: the rest of the old name goes
+    }
+    s.Machine().SetDiskSpace(c.diskSpace);
+    const auto before = s.Files();
     s.Press({ENTER});
-    ASSERT_TRUE(s.Exited()) << s.Last().error;
-    EXPECT_EQ(s.Last().exitCode, 1);
+    return before;
+}
+
+TEST_P(SaveFailure, KeepsTheDiskAsItWasAndAsksAgain) {
+    const FailedSave& c = GetParam();
+    const std::string old = IdentityKeyFile("the old file");
+    EditorSession s;
+    const size_t beepsBefore = s.Beeps();
+    const auto before = FailOneSave(s, c, old);
+    ASSERT_TRUE(s.Waiting()) << pcsim::StopName(s.Last().stop) << " " << s.Last().error;
+    EXPECT_EQ(s.Files(), before);
     EXPECT_EQ(s.File("OLD.KEY"), old);
-    EXPECT_FALSE(s.File("MORVANE.$$N"));
-    if (!GetParam().lockedPreviousName) EXPECT_FALSE(s.File("MORVANE.$$O"));
-    EXPECT_EQ(s.Line(11), "    The key file could not be saved." + std::string(80 - 36, ' '));
-    EXPECT_EQ(s.RunAttr(11, 0, 80), 0x07);
-    EXPECT_EQ(s.Beeps(), beepsBefore + 1);
+    std::string shown = c.typedName ? c.typedName : "OLD.KEY";
+    shown.resize(70, ' ');
+    EXPECT_EQ(s.Text(10, 27, 26), "  Enter Output File Name  ");
+    EXPECT_EQ(s.Text(11, 4, 70), shown);
+    EXPECT_EQ(s.Line(15), "    The key file could not be saved." + std::string(80 - 36, ' '));
+    EXPECT_EQ(s.RunAttr(15, 0, 80), 0x70);
+    EXPECT_EQ(s.Line(14), std::string(80, ' '));
     const auto cursor = s.Machine().GetCursor();
-    EXPECT_EQ(cursor.row, 12);
-    EXPECT_EQ(cursor.column, 0);
+    EXPECT_EQ(cursor.row, 11);
+    EXPECT_EQ(cursor.column, 4);
+    EXPECT_TRUE(cursor.visible);
+    // Esc now leaves without saving.
+    s.Press({ESC});
+    ASSERT_TRUE(s.Exited());
+    EXPECT_EQ(s.Last().exitCode, 1);
+    EXPECT_EQ(s.Files(), before);
+    EXPECT_EQ(s.File("OLD.KEY"), old);
+    EXPECT_TRUE(s.Blank());
+    EXPECT_EQ(s.Beeps(), beepsBefore + 1);
+}
+
+TEST_P(SaveFailure, BeepsOnceAndTheNextTrySavesTheEdits) {
+    const FailedSave& c = GetParam();
+    EditorSession s;
+    FailOneSave(s, c, IdentityKeyFile("the old file"));
+    const size_t beeps = s.Beeps();
+    // The cause goes away; the name is put right where it was wrong.
+    s.Machine().SetDiskSpace(std::nullopt);
+    s.Machine().SetAttributes("OLD.KEY", 0);
+    if (c.typedName) {
+        s.Type("NEW.KEY");
+        s.Press(std::vector<uint16_t>(8, 0x5300));
+    }
+    s.Press({ENTER});
+    ASSERT_TRUE(s.Exited());
+    EXPECT_EQ(s.Last().exitCode, 0);
+    std::string expected = IdentityKeyFile("the old file");
+    SetWord(expected, Slot(0x3B), 0x48E0);
+    EXPECT_EQ(s.File(c.typedName ? "NEW.KEY" : "OLD.KEY"), expected);
+    EXPECT_EQ(s.Beeps(), beeps);
+    EXPECT_TRUE(s.Blank());
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, SaveFailure,
                          ::testing::Values(FailedSave{"read_only_target", true, std::nullopt},
                                            FailedSave{"disk_full_at_start", false, 0},
                                            FailedSave{"disk_full_midway", false, 100},
-                                           FailedSave{"old_file_cannot_move_aside", false, std::nullopt, true}),
+                                           FailedSave{"missing_directory", false, std::nullopt, "NODIR\\NEW.KEY"},
+                                           FailedSave{"directory_name", false, std::nullopt, "SUBDIR"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The save writes its new file under MORVANE.$$N and moves the old one to
-// MORVANE.$$O; a key file of either name would be overwritten before the new
-// one is complete, so saving under them is refused.
-TEST(KeyFile, TheSavesOwnNamesAreRefusedAsTargets) {
-    const std::string old = IdentityKeyFile("the old file");
+TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
     EditorSession s;
-    s.Machine().PutFile("MORVANE.$$N", old);
-    s.Start(" MORVANE.$$N");
+    s.Start(" K.KEY");
+    s.Press({ENTER, F10});
+    s.Machine().SetDiskSpace(0);
+    const size_t beeps = s.Beeps();
+    s.Press({ESC});   // no failure shown yet: Esc saves, and fails
+    ASSERT_TRUE(s.Waiting());
+    s.Press({ENTER});
+    ASSERT_TRUE(s.Waiting());
+    EXPECT_EQ(s.Beeps(), beeps + 2);
+    EXPECT_FALSE(s.File("K.KEY"));
+    s.Press({ESC});
+    ASSERT_TRUE(s.Exited());
+    EXPECT_EQ(s.Last().exitCode, 1);
+    EXPECT_FALSE(s.File("K.KEY"));
+}
+
+// Files of the user beside the target, under any name (among them the names
+// earlier versions used for their own files), are never touched by a save,
+// whether it is the target or not. DOS 2, which cannot make up names, too.
+TEST(KeyFile, ASaveTouchesNoFileButTheTarget) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"vga", "OLD.KEY"}, {"vga", "MORVANE.$$N"}, {"vga", "MORVANE.$$O"}, {"dos2", "OLD.KEY"}};
+    for (const auto& [profile, target] : cases) {
+        SCOPED_TRACE(std::string(profile) + " " + target);
+        EditorSession s(*pcsim::Profile::Named(profile));
+        const std::map<std::string, std::string> files = {{"OLD.KEY", IdentityKeyFile("old")},
+                                                          {"MORVANE.$$N", IdentityKeyFile("user n")},
+                                                          {"MORVANE.$$O", IdentityKeyFile("user o")}};
+        for (const auto& [name, bytes] : files) s.Machine().PutFile(name, bytes);
+        const auto before = s.Files();
+        s.Start(std::string(" ") + target);
+        s.Press({ENTER});
+        Choose(s, 0, 15);
+        s.Press({F10, ENTER});
+        ASSERT_TRUE(s.Exited());
+        EXPECT_EQ(s.Last().exitCode, 0);
+        EXPECT_EQ(s.Files(), before);
+        for (const auto& [name, bytes] : files) {
+            std::string expected = bytes;
+            if (name == target) SetWord(expected, Slot(0x3B), 0x48E0);
+            EXPECT_EQ(s.File(name), expected) << name;
+        }
+    }
+}
+
+TEST(KeyFile, ANewFileIsSavedInTheCurrentDirectoryOfItsDrive) {
+    EditorSession s;
+    s.Start(" C:NEW.KEY");
     s.Press({ENTER, F10, ENTER});
     ASSERT_TRUE(s.Exited());
-    EXPECT_EQ(s.Last().exitCode, 1);
-    EXPECT_EQ(s.File("MORVANE.$$N"), old);
-    EXPECT_EQ(s.Text(11, 4, 32), "The key file could not be saved.");
+    EXPECT_EQ(s.Last().exitCode, 0);
+    EXPECT_EQ(s.File("NEW.KEY"), IdentityKeyFile());
+    EXPECT_EQ(s.Files(), (std::set<std::string>{"MORVANE.EXE", "NEW.KEY"}));
 }
 
-TEST(KeyFile, SavingIntoAMissingDirectoryIsReported) {
-    EditorSession s;
-    s.Start(" NEW.KEY");
-    s.Press({ENTER, F10});
-    s.Type("NODIR\\NEW.KEY");
-    s.Press({ENTER});
-    ASSERT_TRUE(s.Exited());
-    EXPECT_EQ(s.Last().exitCode, 1);
-    EXPECT_EQ(s.Text(11, 4, 32), "The key file could not be saved.");
-}
-
-TEST(KeyFile, ASaveIntoADirectoryWritesItsTemporaryFileThere) {
+TEST(KeyFile, ASaveIntoADirectoryWorksThereAndLeavesNothingElse) {
     EditorSession s;
     std::filesystem::create_directory(s.Machine().DriveDirectory() / "KEYS");
     s.Machine().PutFile("KEYS\\K.KEY", IdentityKeyFile("before"));
@@ -203,9 +283,7 @@ TEST(KeyFile, ASaveIntoADirectoryWritesItsTemporaryFileThere) {
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
     EXPECT_EQ(s.File("KEYS\\K.KEY"), IdentityKeyFile("before after"));
-    EXPECT_FALSE(s.File("KEYS\\MORVANE.$$N"));
-    EXPECT_FALSE(s.File("KEYS\\MORVANE.$$O"));
-    EXPECT_FALSE(s.File("MORVANE.$$N"));
+    EXPECT_EQ(s.Files(), (std::set<std::string>{"KEYS", "KEYS\\K.KEY", "MORVANE.EXE"}));
 }
 
 }  // namespace

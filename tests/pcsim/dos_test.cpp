@@ -266,6 +266,28 @@ TEST(DosFiles, RenameAndDelete) {
     EXPECT_FALSE(m.ReadFile("C.TXT"));
 }
 
+TEST(DosFiles, CreateUniqueFileTakesANameNothingHasAndWritesItBack) {
+    Machine m;
+    Dos dos{m};
+    std::filesystem::create_directory(m.DriveDirectory() / "SUB");
+    // The first name the counter would give is taken by a hidden file.
+    m.PutFile("SUB\\3A7C0000", "mine");
+    m.SetAttributes("SUB\\3A7C0000", 0x02);
+    std::vector<std::string> made;
+    for (const char* dir : {"SUB\\", "C:SUB", ""}) {
+        Regs r = dos.WithName(0x5A00, dir);
+        ASSERT_EQ(dos.Error(r), 0) << dir;
+        dos.Io(0x3E00, r.ax, 0);
+        auto bytes = m.ReadMemory(Machine::Linear(kScratch, 0x100), 32);
+        made.push_back(reinterpret_cast<const char*>(bytes.data()));
+    }
+    EXPECT_EQ(made, std::vector<std::string>({"SUB\\3A7C0001", "C:SUB\\3A7C0002", "3A7C0003"}));
+    EXPECT_EQ(m.ReadFile("SUB\\3A7C0000"), "mine");
+    EXPECT_EQ(m.ReadFile("SUB\\3A7C0001"), "");
+    EXPECT_EQ(m.ReadFile("3A7C0003"), "");
+    EXPECT_EQ(dos.Error(dos.WithName(0x5A00, "NODIR\\")), 3);
+}
+
 TEST(DosFiles, FindHonoursTheAttributeMaskAndFillsTheRecord) {
     Machine m;
     Dos dos{m};

@@ -32,13 +32,15 @@ check "MORVANE exit code" $? 0
 check "MORVANE saved X.KBD" "$(wc -c < "$drive/X.KBD" 2>/dev/null) $(head -c 1 "$drive/X.KBD" 2>/dev/null)" "212 x"
 
 # MCBLIST: the chain from the list of lists, its own block among the
-# blocks; loaded high, the chain goes on through DOS's block at 9FFFh.
+# blocks; it links upper memory for its walk, so the chain goes on through
+# DOS's block at 9FFFh to the end of upper memory, loaded low or high.
 low=$("$pcsim" exec "$mcblist" | tr -d '\r')
 check "MCBLIST exit code" $? 0
 check "MCBLIST: its own block, conventional" \
     "$(printf '%s\n' "$low" | awk '$4 == "RT" && $5 == "MCBL" { print ($1 < "9FFF") }')" 1
+check "MCBLIST: DOS's block at 9FFFh" "$(printf '%s\n' "$low" | grep -c '^9FFF 0008 ')" 1
 set -- $(printf '%s\n' "$low" | tail -1)
-check "MCBLIST: the chain ends at 9FFFh" "$(printf '%04X' $((0x$1 + 0x$3 + 1)))" 9FFF
+check "MCBLIST: the chain ends at F000h" "$(printf '%04X' $((0x$1 + 0x$3 + 1)))" F000
 high=$("$pcsim" exec --high "$mcblist" | tr -d '\r')
 check "MCBLIST --high: DOS's block at 9FFFh" "$(printf '%s\n' "$high" | grep -c '^9FFF 0008 ')" 1
 check "MCBLIST --high: its own block, upper" \

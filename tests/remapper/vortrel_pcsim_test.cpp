@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "tests/remapper/vortrel_fixture.h"
 
@@ -248,7 +249,8 @@ TEST_P(Starts, MessageBeepExitCodeAndWhatStaysResident) {
     auto run = v.Start(c.tail);
     ASSERT_NE(run.stop, pcsim::Stop::Error) << run.error;
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.stop == pcsim::Stop::Resident, c.exitCode == 0);
+    // A copy already there takes the new table: the start itself ends.
+    EXPECT_EQ(run.stop == pcsim::Stop::Resident, c.exitCode == 0 && !c.residentBefore);
     EXPECT_EQ(MessageLine(v.m), c.message);
     EXPECT_EQ(v.Beeped(), c.beep);
     EXPECT_EQ(CountCopies(v.m), c.copiesAfter);
@@ -270,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"UnloadBehindAName", true, " keys.kbd -u", UNLOADED, false, 1, 0},
         StartCase{"UnloadInsideAName", true, " my-user.kbd", UNLOADED, false, 1, 0},
         StartCase{"DashInAName", false, " my-file.kbd", "", false, 0, 1},
-        StartCase{"ReplacesAnOlderCopy", true, " my-file.kbd", "", false, 0, 1},
+        StartCase{"GivesTheCopyTheNewTable", true, " my-file.kbd", "", false, 0, 1},
         StartCase{"MissingFile", true, " nofile.kbd", INVALID_NAME, true, 1, 1},
         StartCase{"Directory", true, " keydir", INVALID_NAME, true, 1, 1},
         StartCase{"HiddenFile", true, " hidden.kbd", INVALID_NAME, true, 1, 1},
@@ -356,22 +358,26 @@ void HookOver(pcsim::Machine& m) {
     m.PokeWord(0, 0x5A, pcsim::Machine::kScratchSegment);
 }
 
-TEST(Removal, ACopyHookedOverIsRefusedAndKeepsWorking) {
+// The copy goes on working behind the other program's hook: a new start still
+// gives it the new table, but it cannot be removed.
+TEST(Removal, ACopyHookedOverTakesANewTableButIsNotRemoved) {
     Vortrel v;
     v.Install({{0, F2}});
     HookOver(v.m);
     v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
     auto run = v.Start(" new.kbd");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(MessageLine(v.m), "");
     EXPECT_FALSE(v.Beeped());
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F3);
     EXPECT_EQ(v.Start(" -u").exitCode, 1);
     EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
     EXPECT_TRUE(v.Beeped());
     EXPECT_EQ(CountCopies(v.m), 1);
     EXPECT_EQ(v.m.PeekWord(0, 0x5A), pcsim::Machine::kScratchSegment);   // nothing restored
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F2);
+    EXPECT_EQ(v.Read(), F3);
 }
 
 TEST(Removal, ABusyCopyIsRefused) {
@@ -384,27 +390,131 @@ TEST(Removal, ABusyCopyIsRefused) {
     EXPECT_EQ(CountCopies(v.m), 1);
 }
 
-TEST(Removal, ACopyInUpperMemoryIsFoundFromConventionalMemory) {
+TEST(Removal, ABusyCopyKeepsItsTableAndIsNotReplaced) {
     Vortrel v;
-    pcsim::RunOptions high;
-    high.upperMemory = true;
-    ResidentCopy copy = v.Install({{0, F2}}, "KEYS.KBD", high);
-    ASSERT_GE(copy.code, 0xC011);
-    EXPECT_EQ(v.Start(" -u").exitCode, 1);
-    EXPECT_EQ(MessageLine(v.m), UNLOADED);
-    EXPECT_EQ(CountCopies(v.m), 0);
+    ResidentCopy copy = v.Install({{0, F2}});
+    v.m.PokeByte(copy.code, 0x12, 0x20);
+    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+    auto run = v.Start(" new.kbd");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
+    EXPECT_FALSE(v.Beeped());
+    EXPECT_EQ(CountCopies(v.m), 1);
+    v.m.PokeByte(copy.code, 0x12, 0x00);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F2);
 }
 
-TEST(Removal, ACopyInConventionalMemoryIsFoundFromUpperMemory) {
+// Where the first copy lies and where each later start is loaded. A copy
+// high in conventional memory (above 8001h, behind a large block) lies where
+// a search in fixed ranges, started from upper memory, does not look.
+struct Placement {
+    const char* name;
+    bool copyHigh;       // the copy in upper memory
+    bool lowAbove8001;   // conventional memory filled up to above 8001h first
+    bool startHigh;      // the later start loaded into upper memory
+    friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
+};
+
+pcsim::RunOptions LoadedHigh(bool high) {
+    pcsim::RunOptions options;
+    options.upperMemory = high;
+    return options;
+}
+
+class Placements : public ::testing::TestWithParam<Placement> {
+protected:
+    // Installs the first copy as the case says.
+    ResidentCopy First() {
+        const Placement& p = GetParam();
+        if (p.lowAbove8001) {
+            pcsim::Regs fill{0x4800};
+            fill.bx = 0x7000;   // owned by DOS, never freed
+            v.m.Interrupt(0x21, fill);
+        }
+        ResidentCopy copy = v.Install({{0, F2}}, "KEYS.KBD", LoadedHigh(p.copyHigh));
+        EXPECT_EQ(copy.code >= 0xC011, p.copyHigh);
+        if (p.lowAbove8001) {
+            EXPECT_GT(copy.code, 0x8001);
+        }
+        return copy;
+    }
     Vortrel v;
-    v.Install({{0, F2}});
-    pcsim::RunOptions high;
-    high.upperMemory = true;
-    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
-    auto run = v.Start(" new.kbd", high);
+};
+
+TEST_P(Placements, ANewStartFindsTheCopyAndLeavesOneCopyWithTheNewTable) {
+    const ResidentCopy copy = First();
+    v.m.PutFile("SWAP.KBD", KeyFile({{0, F3}}));
+    auto run = v.Start(" swap.kbd", LoadedHigh(GetParam().startHigh));
+    ASSERT_NE(run.stop, pcsim::Stop::Error) << run.error;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(CountCopies(v.m), 1);
-    EXPECT_GE(FindCopy(v.m).code, 0xC011);
+    EXPECT_EQ(FindCopy(v.m).psp, copy.psp);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F3);
+}
+
+TEST_P(Placements, UnloadingFromAnywhereFindsTheCopy) {
+    First();
+    auto run = v.Start(" -u", LoadedHigh(GetParam().startHigh));
+    ASSERT_NE(run.stop, pcsim::Stop::Error) << run.error;
+    EXPECT_EQ(MessageLine(v.m), UNLOADED);
+    EXPECT_EQ(CountCopies(v.m), 0);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, Placements,
+                         ::testing::Values(Placement{"LowFromLow", false, false, false},
+                                           Placement{"HighFromLow", true, false, false},
+                                           Placement{"HighFromHigh", true, false, true},
+                                           Placement{"LowFromHigh", false, false, true},
+                                           Placement{"LowAbove8001FromLow", false, true, false},
+                                           Placement{"LowAbove8001FromHigh", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What DOS's memory chain holds, block by block.
+std::vector<std::tuple<uint16_t, char, uint16_t, uint16_t>> Chain(const pcsim::Machine& m) {
+    std::vector<std::tuple<uint16_t, char, uint16_t, uint16_t>> out;
+    for (const auto& b : m.Mcbs()) out.emplace_back(b.segment, b.type, b.owner, b.size);
+    return out;
+}
+
+TEST(Reinstall, TenStartsLeaveMemoryAsTheFirstLeftIt) {
+    for (bool high : {false, true}) {
+        SCOPED_TRACE(high);
+        Vortrel v;
+        v.Install({{0, F2}}, "KEYS.KBD", LoadedHigh(high));
+        const auto chain = Chain(v.m);
+        for (uint16_t n = 1; n <= 10; ++n) {
+            const uint16_t value = static_cast<uint16_t>(0x1E00 + n);
+            v.m.PutFile("NEXT.KBD", KeyFile({{0, value}}));
+            auto run = v.Start(" next.kbd", LoadedHigh(high));
+            ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(MessageLine(v.m), "");
+            EXPECT_EQ(Chain(v.m), chain) << "after start " << n;
+            v.m.PressKey(F1);
+            EXPECT_EQ(v.Read(), value);
+        }
+        EXPECT_FALSE(v.Beeped());
+    }
+}
+
+TEST(Reinstall, ACopyOfAnotherVersionIsRemovedAndReplaced) {
+    Vortrel v;
+    const ResidentCopy old = v.Install({{0, F2}});
+    v.m.PokeWord(old.code, 0x06, 0x0063);
+    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+    auto run = v.Start(" new.kbd");
+    EXPECT_EQ(run.stop, pcsim::Stop::Resident);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(MessageLine(v.m), "");
+    EXPECT_EQ(CountCopies(v.m), 1);
+    const ResidentCopy now = FindCopy(v.m);
+    EXPECT_NE(now.psp, old.psp);
+    EXPECT_EQ(v.m.PeekWord(now.code, 0x06), 0x0064);
+    EXPECT_EQ(v.m.PeekWord(old.code, 0x00), 0x0100);   // the old one was unloaded
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F3);
 }

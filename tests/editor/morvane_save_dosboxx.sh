@@ -1,0 +1,59 @@
+#!/bin/sh
+# MORVANE.EXE saving in DOSBox-X, typed at the real keyboard: a save that
+# fails (the name is a directory's) brings the output prompt back with the
+# name as typed and the edits kept, so that the next try (the name completed)
+# saves them; Esc after a failure leaves without saving, exit status 1; and no
+# save touches a file beside its target, whatever its name.
+#   morvane_save_dosboxx.sh MORVANE.EXE make_keyfile
+. "$(dirname "$0")/../dosboxx/scenario.sh"
+scenario_begin "$1"
+make_keyfile=$2
+# OLD.KEY: F2 gives F3. The user's own files under the names the save once
+# used for itself.
+"$make_keyfile" "$SCENARIO_DIR/OLD.KEY" "old file" 3C=3D00 || exit 1
+"$make_keyfile" "$SCENARIO_DIR/MORVANE.\$\$N" "user file n" 3B=1E61 || exit 1
+"$make_keyfile" "$SCENARIO_DIR/MORVANE.\$\$O" "user file o" 3B=3062 || exit 1
+mkdir "$SCENARIO_DIR/SUBDIR"
+# What the first run saves: F1 set to White Up Arrow (kept off drive C:).
+expected=$(mktemp) || exit 1
+trap 'rm -rf "$SCENARIO_DIR" "$expected"' EXIT
+"$make_keyfile" "$expected" x 3B=4800 3C=3D00 || exit 1
+table() { tail -c 164 "$1" | od -An -tx1; }
+before=$(for f in 'MORVANE.$$N' 'MORVANE.$$O'; do od -An -tx1 "$SCENARIO_DIR/$f"; done)
+old_table=$(table "$SCENARIO_DIR/OLD.KEY")
+
+scenario_batch "@echo off" "echo first" "MORVANE OLD.KEY"
+errorlevel_lines first RC1.TXT
+scenario_batch "echo second" "MORVANE OLD.KEY"
+errorlevel_lines second RC2.TXT
+scenario_batch "echo third" "MORVANE OLD.KEY"
+errorlevel_lines third RC3.TXT
+# The guest's own view at the end (a file deleted in the guest would stay in
+# the folder, which is only written back): the names on C: and copies of the
+# user's files. JSDOS~1 is the emulator's own folder.
+scenario_batch "DIR /B > DIR.TXT" "COPY MORVANE.\$\$N USER_N.CPY" "COPY MORVANE.\$\$O USER_O.CPY"
+# First: F10 saves OLD.KEY over itself. Second: F1 -> White Up Arrow, F10,
+# "subdir" over "OLD.KEY" (Del takes the Y): the save fails; End, ".key",
+# Enter: saved as SUBDIR.KEY. Third: the same failure, then Esc.
+scenario_run_typing 90 @first +1800 ENTER F10 ENTER \
+    @second +1800 ENTER ENTER DOWN ENTER F10 "'subdir" DEL ENTER +1000 END "'.key" ENTER \
+    @third +1800 ENTER F10 "'subdir" DEL ENTER +1000 ESC
+
+expect_file RC1.TXT "0"
+expect_file RC2.TXT "0"
+expect_file RC3.TXT "1"
+if [ "$(table "$SCENARIO_DIR/OLD.KEY")" = "$old_table" ]; then echo "ok: OLD.KEY saved over itself"; else
+    echo "FAIL: OLD.KEY"; failures=$((failures + 1)); fi
+if [ "$(table "$SCENARIO_DIR/SUBDIR.KEY")" = "$(table "$expected")" ]; then
+    echo "ok: the edits saved after the failure"
+else
+    echo "FAIL: SUBDIR.KEY"; od -An -tx1 "$SCENARIO_DIR/SUBDIR.KEY"; failures=$((failures + 1))
+fi
+after=$(for f in USER_N.CPY USER_O.CPY; do od -An -tx1 "$SCENARIO_DIR/$f"; done)
+if [ "$after" = "$before" ]; then echo "ok: no file but the target changed"; else
+    echo "FAIL: the user's files changed"; failures=$((failures + 1)); fi
+files=$(tr -d '\r' < "$SCENARIO_DIR/DIR.TXT" | tr 'a-z' 'A-Z' | grep -v -e '\.TXT$' -e '\.CPY$' -e '^JSDOS' | sort | tr '\n' ' ')
+expected_files=$(printf '%s\n' MORVANE.EXE 'MORVANE.$$N' 'MORVANE.$$O' OLD.KEY RUN.BAT SUBDIR SUBDIR.KEY | sort | tr '\n' ' ')
+if [ "$files" = "$expected_files" ]; then echo "ok: nothing else on C:"; else
+    echo "FAIL: C: holds $files"; failures=$((failures + 1)); fi
+scenario_end
