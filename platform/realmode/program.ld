@@ -33,7 +33,10 @@ SECTIONS
     SHORT(0)                               /* relocation entries */
     SHORT(2)                               /* header paragraphs */
     SHORT(__min_alloc)                     /* minalloc */
-    SHORT(0xFFFF)                          /* maxalloc: the start-up shrinks the block itself */
+    SHORT(__min_alloc)                     /* maxalloc: no more than the minimum, so that a
+                                              loader putting the program into upper memory
+                                              finds a block that holds it; the start-up
+                                              resizes the block itself */
     SHORT(__code_paras)                    /* SS (relative): the data segment */
     SHORT(__initial_sp)                    /* SP */
     SHORT(0)                               /* checksum */

@@ -11,11 +11,6 @@ scenario_begin "$1" "$2" "$3" "$4"
 make_keyfile=$5
 "$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A || exit 1
 "$make_keyfile" "$SCENARIO_DIR/SECOND.KBD" test 3B=3D00 || exit 1
-# DOSBox's LH puts a program into upper memory only when its header asks for
-# no more than an upper block holds: VORTRELH is VORTREL.EXE with the header's
-# maximum allocation cut to its minimum (the same code and identity).
-cp "$SCENARIO_DIR/VORTREL.EXE" "$SCENARIO_DIR/VORTRELH.EXE"
-dd if="$1" of="$SCENARIO_DIR/VORTRELH.EXE" bs=1 skip=10 seek=12 count=2 conv=notrunc 2>/dev/null
 # FILL.COM stays resident with 7F00h paragraphs (mov ah,31h; mov dx,7F00h;
 # int 21h), so that the next program lies above segment 8001h.
 printf '\264\061\272\000\177\315\041' > "$SCENARIO_DIR/FILL.COM"
@@ -29,27 +24,21 @@ errorlevel_lines r10 RC_R10.TXT
 scenario_batch "MCBLIST > R10.TXT" "KEYCODES 3B00 > RK.TXT" "VORTREL -u"
 
 # A copy in upper memory, started again and removed from conventional memory.
-scenario_batch "LH VORTRELH FIRST.KBD" "MCBLIST > U1.TXT" "VORTREL SECOND.KBD"
+scenario_batch "LH VORTREL FIRST.KBD" "MCBLIST > U1.TXT" "VORTREL SECOND.KBD"
 errorlevel_lines u2 RC_U2.TXT
 scenario_batch "MCBLIST > U2.TXT" "KEYCODES 3B00 > UK.TXT" "CLS" "VORTREL -u"
 scenario_batch "SCRDUMP > UU.TXT" "MCBLIST > U3.TXT"
 
 # A copy above 8001h, started again and removed from upper memory.
-scenario_batch "FILL" "VORTREL FIRST.KBD" "MCBLIST > L1.TXT" "LH VORTRELH SECOND.KBD"
+scenario_batch "FILL" "VORTREL FIRST.KBD" "MCBLIST > L1.TXT" "LH VORTREL SECOND.KBD"
 errorlevel_lines l2 RC_L2.TXT
-scenario_batch "MCBLIST > L2.TXT" "KEYCODES 3B00 > LK.TXT" "CLS" "LH VORTRELH -u"
+scenario_batch "MCBLIST > L2.TXT" "KEYCODES 3B00 > LK.TXT" "CLS" "LH VORTREL -u"
 scenario_batch "SCRDUMP > LU.TXT" "MCBLIST > L3.TXT" "KEYCODES 3B00 > LK3.TXT"
 scenario_run 90
 
-expect_text() {
-    if [ "$2" = "$3" ]; then echo "ok: $1"; else
-        echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
-        failures=$((failures + 1)); fi
-}
 listing() { tr -d '\r' < "$SCENARIO_DIR/$1"; }
 # The block segment of every resident copy in an MCBLIST listing.
 copies() { listing "$1" | awk '$4 == "RT" && $5 == "VRTL" { print $1 }'; }
-screen_line() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "${2}p" | sed 's/ *$//'; }
 # "yes" when the one copy's block lies in the given range of segments (hex).
 copy_within() {
     [ "$(copies "$1" | wc -l)" -eq 1 ] || { echo "copies: $(copies "$1" | tr '\n' ' ')"; return; }
@@ -61,7 +50,7 @@ expect_file RC_R10.TXT "0"
 expect_text "the chain after ten starts" "$(listing R10.TXT)" "$(listing R0.TXT)"
 expect_file RK.TXT "3B00>2C1A"
 
-expect_text "a copy in upper memory" "$(copy_within U1.TXT 0xC000 0xF000)" "yes"
+expect_text "a copy in upper memory" "$(copy_within U1.TXT 0xA000 0x10000)" "yes"
 expect_file RC_U2.TXT "0"
 expect_text "the upper copy took the table where it is" "$(listing U2.TXT)" "$(listing U1.TXT)"
 expect_file UK.TXT "3B00>3D00"

@@ -102,6 +102,28 @@ void LeaveFree(pcsim::Machine& machine, uint16_t paragraphs) {
     ASSERT_FALSE(machine.Interrupt(0x21, take).flags & 1);
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint16_t HeaderWord(const std::string& image, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(image[at]) | static_cast<uint8_t>(image[at + 1]) << 8);
+}
+
+// The header asks DOS for no more than the program's minimum (so that a
+// loader can put it into a small upper memory block); the start-up grows the
+// block itself to the whole 64 KB data segment when the memory behind it is free.
+TEST(Startup, GrowsTheBlockDosGaveToAWholeDataSegment) {
+    const std::string image = FileBytes(kShowArgs);
+    ASSERT_GT(image.size(), 32u);
+    EXPECT_EQ(HeaderWord(image, 0x0C), HeaderWord(image, 0x0A));   // maxalloc == minalloc
+
+    auto result = pcsim::RunProgram(kShowArgs, " /stack");
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_NE(result.output.find("stack=FF80\r\n"), std::string::npos) << result.output;
+}
+
 // With less memory free than the start-up asks for (a full 64 KB data segment),
 // DOS refuses the first resize and the start-up takes the largest size it offers.
 TEST(Startup, RunsInTheLargestBlockDosOffers) {
@@ -109,20 +131,25 @@ TEST(Startup, RunsInTheLargestBlockDosOffers) {
     machine.PutHostFile("SHOWARGS.EXE", kShowArgs);
     LeaveFree(machine, 0x200);   // 8 KB: room for the program, not for 64 KB
 
-    auto run = machine.Run("C:\\SHOWARGS.EXE", " 3 a");
+    auto run = machine.Run("C:\\SHOWARGS.EXE", " 3 a /stack");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(machine.TakeOutput(), "argc=3\r\nargv[1]=<3>\r\nargv[2]=<a>\r\npath=C:\\SHOWARGS.EXE\r\n");
+    const std::string out = machine.TakeOutput();
+    EXPECT_EQ(out.rfind("argc=4\r\nargv[1]=<3>\r\nargv[2]=<a>\r\n", 0), 0u) << out;
+    // The stack top lies inside the 8 KB, not at the end of a 64 KB segment.
+    const auto at = out.find("stack=");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LT(std::stoul(out.substr(at + 6, 4), nullptr, 16), 0x2000u) << out;
 }
 
 // A program file whose header asks DOS for no memory beyond the image (minalloc
 // 0) is loaded into a block too small for the stack and the command tail: the
 // start-up says so through DOS and ends with exit code 1, keeping nothing.
 TEST(Startup, ReportsTooLittleMemory) {
-    std::ifstream in(kShowArgs, std::ios::binary);
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string image = FileBytes(kShowArgs);
     ASSERT_GT(image.size(), 32u);
     image[0x0A] = image[0x0B] = 0;   // minalloc
+    image[0x0C] = image[0x0D] = 0;   // maxalloc
     const auto patched = std::filesystem::path(::testing::TempDir()) / "SMALLMIN.EXE";
     std::ofstream(patched, std::ios::binary) << image;
 
