@@ -87,7 +87,9 @@ TEST_P(Moves, ShowTheWindowAndHighlight) {
         EXPECT_EQ(w.names[r], expected) << "row " << 7 + r;
     }
     EXPECT_EQ(w.highlightRow, c.highlightRow);
-    if (w.highlightRow >= 7) EXPECT_EQ(w.names[w.highlightRow - 7], c.highlighted);
+    if (w.highlightRow >= 7) {
+        EXPECT_EQ(w.names[w.highlightRow - 7], c.highlighted);
+    }
     EXPECT_EQ(s.Beeps(), 0u);
 }
 
