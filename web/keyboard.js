@@ -1,6 +1,8 @@
 // Keys of the browser's keyboard as the emulator's key codes (the GLFW
 // numbering), by KeyboardEvent.code, so that the physical key counts and
-// not the character the browser's layout makes of it.
+// not the character the browser's layout makes of it. The page loads it as a
+// script; node (tests/dosboxx/dosboxx_run.js) loads it as a module and names
+// its keys through the same table.
 "use strict";
 
 const KEY_CODES = (() => {
@@ -41,4 +43,8 @@ function KeysForCharacter(ch) {
     if (ch in plain) return [plain[ch], false];
     if (ch in shifted) return [shifted[ch], true];
     return null;
+}
+
+if (typeof module === "object" && module.exports) {
+    module.exports = { KEY_CODES, SHIFT_KEY, KeysForCharacter };
 }

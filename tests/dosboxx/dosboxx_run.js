@@ -9,7 +9,8 @@
 //   F1..F12 ENTER ESC TAB BACKSPACE SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN
 //   INS DEL   one key press (the grey keys; KP0..KP9 for the keypad)
 //   ALT+K CTRL+K SHIFT+K  key K (a named key or one letter) with the shift key held
-//   'TEXT     types TEXT (letters, digits, space, . - \ _)
+//   'TEXT     types TEXT (letters come lower case; digits and the other
+//             characters of a US keyboard, _ with Shift)
 // Exit status: 0 when the batch file ended, 2 when the emulator did not reach
 // the end (hang, timeout), 3 when the emulator itself aborted.
 //
@@ -137,15 +138,19 @@ function driveEntries(folder, prefix = "") {
     return entries;
 }
 
-// Key names in the emulator's key numbering.
+// Key names as the browser page names the keys (web/keyboard.js: the
+// emulator's key numbering by KeyboardEvent.code).
+const { KEY_CODES, SHIFT_KEY, KeysForCharacter } = require(path.join(root, "web/keyboard.js"));
 const namedKeys = {
-    ENTER: 257, ESC: 256, TAB: 258, BACKSPACE: 259, INS: 260, DEL: 261, SPACE: 32,
-    RIGHT: 262, LEFT: 263, DOWN: 264, UP: 265, PGUP: 266, PGDN: 267, HOME: 268, END: 269,
+    ENTER: KEY_CODES.Enter, ESC: KEY_CODES.Escape, TAB: KEY_CODES.Tab,
+    BACKSPACE: KEY_CODES.Backspace, INS: KEY_CODES.Insert, DEL: KEY_CODES.Delete,
+    SPACE: KEY_CODES.Space, RIGHT: KEY_CODES.ArrowRight, LEFT: KEY_CODES.ArrowLeft,
+    DOWN: KEY_CODES.ArrowDown, UP: KEY_CODES.ArrowUp, PGUP: KEY_CODES.PageUp,
+    PGDN: KEY_CODES.PageDown, HOME: KEY_CODES.Home, END: KEY_CODES.End,
 };
-for (let n = 1; n <= 12; n++) namedKeys["F" + n] = 289 + n;
-for (let n = 0; n <= 9; n++) namedKeys["KP" + n] = 320 + n;
-const textKeys = { " ": 32, ".": 46, "-": 45, "\\": 92, "_": 45 };
-const modifierKeys = { SHIFT: 340, CTRL: 341, ALT: 342 };   // the left ones
+for (let n = 1; n <= 12; n++) namedKeys["F" + n] = KEY_CODES["F" + n];
+for (let n = 0; n <= 9; n++) namedKeys["KP" + n] = KEY_CODES["Numpad" + n];
+const modifierKeys = { SHIFT: SHIFT_KEY, CTRL: KEY_CODES.ControlLeft, ALT: KEY_CODES.AltLeft };   // the left ones
 
 // What DOS wrote to the console so far, and how much of it @ waits have passed.
 let consoleText = "", consoleSeen = 0;
@@ -180,21 +185,20 @@ async function typeKeys(ci, deadline) {
         } else if (key.startsWith("+")) {
             await sleep(Number(key.slice(1)));
         } else if (key.startsWith("'")) {
-            for (const ch of key.slice(1).toUpperCase()) {
-                const code = textKeys[ch] ?? ch.charCodeAt(0);
-                if (ch === "_") {
-                    ci.sendKeyEvent(340, true);        // left shift
-                    await press(ci, code);
-                    ci.sendKeyEvent(340, false);
-                } else {
-                    await press(ci, code);
-                }
+            for (const ch of key.slice(1).toLowerCase()) {
+                const typed = KeysForCharacter(ch);
+                if (!typed) throw new Error(`cannot type ${JSON.stringify(ch)}`);
+                const [code, shifted] = typed;
+                if (shifted) ci.sendKeyEvent(SHIFT_KEY, true);
+                await press(ci, code);
+                if (shifted) ci.sendKeyEvent(SHIFT_KEY, false);
             }
         } else if (key.toUpperCase() in namedKeys) {
             await press(ci, namedKeys[key.toUpperCase()]);
         } else if (/^(ALT|CTRL|SHIFT)\+./i.test(key)) {
             const [modifier, held] = key.toUpperCase().split("+");
-            const code = namedKeys[held] ?? (held.length === 1 ? held.charCodeAt(0) : undefined);
+            const code = namedKeys[held] ?? (/^[A-Z]$/.test(held) ? KEY_CODES["Key" + held]
+                                           : /^[0-9]$/.test(held) ? KEY_CODES["Digit" + held] : undefined);
             if (code === undefined) throw new Error(`unknown key ${key}`);
             ci.sendKeyEvent(modifierKeys[modifier], true);
             await press(ci, code);
