@@ -5,20 +5,28 @@
 // KEYs are typed through the emulated keyboard after the start, in order:
 //   @TEXT     wait until the DOS console shows TEXT (after what the last @ waited
 //             for), e.g. a line the batch file echoes just before the program
+//   ~N        wait until the screen has changed N times since the last @ or ~
+//             wait (a change: frames with more than 2000 pixels new, apart
+//             from the change before by more than 700 ms), e.g. ~2 for a
+//             program's title and then its first screen
 //   +MS       wait MS milliseconds
 //   F1..F12 ENTER ESC TAB BACKSPACE SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN
 //   INS DEL   one key press (the grey keys; KP0..KP9 for the keypad)
 //   ALT+K CTRL+K SHIFT+K  key K (a named key or one letter) with the shift key held
 //   'TEXT     types TEXT (letters come lower case; digits and the other
 //             characters of a US keyboard, _ with Shift)
-// Exit status: 0 when the batch file ended, 2 when the emulator did not reach
-// the end (hang, timeout), 3 when the emulator itself aborted.
+// Exit status: 0 when the batch file ended, 1 when the runner failed, 2 when
+// the emulator did not reach the end (hang, timeout), 3 when the emulator
+// itself aborted on every attempt.
 //
-// The emulator aborts now and then ("null function or function signature
-// mismatch") while a program's output is redirected to a file, about once in
-// a hundred redirected runs on a busy machine, and every time a program that
-// runs for more than a moment was started with LH. An aborted run leaves DIR
-// untouched and is started again, up to DOSBOXX_ATTEMPTS times (default 3).
+// The emulator aborts now and then: its WebAssembly code traps ("null
+// function or function signature mismatch", "unreachable") while DOS ends a
+// program, in DOS_CloseFile called from DOS_Terminate, whatever the program
+// did, about once in ten batch files of a dozen programs on a busy machine;
+// and every time a program that runs for more than a moment was started
+// with LH. Such a run leaves DIR untouched and is started again, up to
+// DOSBOXX_ATTEMPTS times (default 5). A fault of the runner itself is no
+// trap: it ends the run with status 1 at once.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -32,7 +40,7 @@ const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
 // and its memory grows: the parent kills it 20 s after the limit and gives it
 // a bounded heap.
 if (!process.env.DOSBOXX_RUN_CHILD) {
-    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 3);
+    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 5);
     let status = 3;
     for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
         if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
@@ -42,6 +50,7 @@ if (!process.env.DOSBOXX_RUN_CHILD) {
                 timeout: limitMs + 20000, killSignal: "SIGKILL",
             });
         status = child.status;
+        if (status === 1 || status === 64) break;   // the runner's own fault or its usage
         if (status === null || ![0, 2, 3].includes(status)) {
             console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
             status = 2;
@@ -156,6 +165,59 @@ const modifierKeys = { SHIFT: SHIFT_KEY, CTRL: KEY_CODES.ControlLeft, ALT: KEY_C
 let consoleText = "", consoleSeen = 0;
 const consoleKept = 1 << 20;
 
+// Changes of the screen: a frame with more than changePixels pixels unlike the
+// frame before is a change; changes less than changeGapMs apart are one (a
+// clear and the drawing behind it). A program's title shown for a second is
+// thus one change and its first screen the next, however slowly the machine
+// runs. ~ counts the changes that began after the last @ marker arrived (the
+// first change after it begins one, whatever came before) or after the last
+// ~ wait ended.
+const changePixels = 2000, changeGapMs = 700;
+let lastFrame = null;
+let events = 0;           // frames and pieces of console text so far, in the order they came
+const changes = [];       // [event, host time] of the frames that were a change, the last ones
+
+function noteFrame(rgb, rgba) {
+    const frame = rgb || rgba;
+    if (!frame) return;
+    const step = rgb ? 3 : 4;
+    let differing = changePixels + 1;
+    if (lastFrame && lastFrame.length === frame.length) {
+        differing = 0;
+        for (let i = 0; i < frame.length && differing <= changePixels; i += step) {
+            if (frame[i] !== lastFrame[i] || frame[i + 1] !== lastFrame[i + 1] || frame[i + 2] !== lastFrame[i + 2]) differing++;
+        }
+    }
+    lastFrame = Uint8Array.from(frame);
+    events++;
+    if (differing <= changePixels) return;
+    changes.push([events, Date.now()]);
+    if (changes.length > 1000) changes.splice(0, 500);
+}
+
+// The changes that began after event `from`; `fresh`: the first frame after
+// it begins one even when it follows a change before `from` closely.
+function changesSince(from, fresh) {
+    let count = 0, previousEvent = 0, previousAt = -Infinity;
+    for (const [event, at] of changes) {
+        const begins = at - previousAt > changeGapMs || (fresh && previousEvent <= from);
+        if (begins && event > from) count++;
+        previousEvent = event;
+        previousAt = at;
+    }
+    return count;
+}
+let changesFrom = 0, changesFresh = true;
+
+// The event at which the console text up to `offset` (counted from the
+// run's start) had arrived.
+const arrivals = [];      // [end offset, event] of each piece of console text, the last ones
+let consoleDropped = 0;
+function arrivalEvent(offset) {
+    for (const [end, event] of arrivals) if (end >= offset) return event;
+    return events;
+}
+
 // The console from the batch file's start on, without colour escapes, for
 // the report of a failed run.
 function batchConsole() {
@@ -182,6 +244,19 @@ async function typeKeys(ci, deadline) {
                 await sleep(50);
             }
             consoleSeen = consoleText.indexOf(wanted, consoleSeen) + wanted.length;
+            changesFrom = arrivalEvent(consoleDropped + consoleSeen);
+            changesFresh = true;
+        } else if (key.startsWith("~")) {
+            const wanted = Number(key.slice(1));
+            if (!Number.isInteger(wanted) || wanted < 1) throw new Error(`bad screen change count ${key}`);
+            while (changesSince(changesFrom, changesFresh) < wanted) {
+                if (Date.now() > deadline) {
+                    throw new Error(`the screen changed ${changesSince(changesFrom, changesFresh)} of ${wanted} times`);
+                }
+                await sleep(20);
+            }
+            changesFrom = events;
+            changesFresh = false;
         } else if (key.startsWith("+")) {
             await sleep(Number(key.slice(1)));
         } else if (key.startsWith("'")) {
@@ -232,10 +307,13 @@ async function main() {
         ...driveEntries(dir),
     ]);
     const ci = await emulators.dosboxXNode(bundle);
+    ci.events().onFrame(noteFrame);
     const ended = new Promise((resolve) => {
         ci.events().onStdout((text) => {
             const tail = consoleText.slice(-endMarker.length - 1);
             consoleText += text;
+            arrivals.push([consoleDropped + consoleText.length, ++events]);
+            if (arrivals.length > 1000) arrivals.splice(0, 500);
             if (process.env.DOSBOXX_VERBOSE) process.stderr.write(text);
             if (/DOSBOXX-RUN-END[\r\n]/.test(tail + text)) resolve(true);
             // A program that floods the console must not fill node's memory:
@@ -243,6 +321,7 @@ async function main() {
             if (consoleText.length > consoleKept) {
                 const drop = consoleText.length - consoleKept / 2;
                 consoleText = consoleText.slice(drop);
+                consoleDropped += drop;
                 consoleSeen = Math.max(0, consoleSeen - drop);
             }
         });
@@ -264,8 +343,26 @@ async function main() {
     process.exit(0);
 }
 
+// The emulator's own functions on the stack of a trap, innermost first, named
+// from the symbol list the package ships beside the WebAssembly file.
+function emulatorFrames(error) {
+    const numbers = [...String(error.stack).matchAll(/wasm-function\[(\d+)\]/g)].map((m) => m[1]);
+    if (!numbers.length) return "";
+    let names = new Map();
+    try {
+        const symbols = fs.readFileSync(path.join(emulators.pathPrefix, "wdosbox-x.js.symbols"), "latin1");
+        names = new Map(symbols.split("\n").map((line) => [line.slice(0, line.indexOf(":")), line.slice(line.indexOf(":") + 1)]));
+    } catch { /* numbers only */ }
+    return numbers.slice(0, 6).map((n) => (names.get(n) || `#${n}`).replace(/\(.*$/, "")).join(" < ");
+}
+
 function aborted(error) {
-    console.error(`dosboxx_run: the emulator aborted: ${error && error.message}; the console showed:`);
+    if (!(error instanceof WebAssembly.RuntimeError) && !/wasm-function/.test(error && error.stack)) {
+        console.error(`dosboxx_run: ${error && error.stack || error}`);
+        process.exit(1);
+    }
+    const frames = emulatorFrames(error);
+    console.error(`dosboxx_run: the emulator aborted: ${error.message}${frames ? ` (in ${frames})` : ""}; the console showed:`);
     console.error(batchConsole());
     process.exit(3);
 }

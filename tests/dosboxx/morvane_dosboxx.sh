@@ -17,12 +17,13 @@ scenario_batch "KEYCODES /E 3B00 3C00 > KEYS.TXT" \
 errorlevel_lines high RC_HIGH.TXT
 scenario_batch "UMBLOAD 0"
 # The editor reads away what is typed while its title shows: each session
-# starts 2.5 s after the batch file's marker. Gray Up Arrow is the 16th key of
+# types once the screen has changed twice after the batch file's marker (the
+# title, then the editor's first screen). Gray Up Arrow is the 16th key of
 # the substitute list, 15 rows below the first.
 down15="DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN"
 # shellcheck disable=SC2086
-scenario_run_typing 90 @edit-low +2500 "'typed in dosbox-x" ENTER ENTER $down15 ENTER F10 ENTER \
-                       @edit-high +2500 "'loaded high" ENTER DOWN ENTER $down15 ENTER F10 ENTER
+scenario_run_typing 90 @edit-low ~2 "'typed in dosbox-x" ENTER ENTER $down15 ENTER F10 ENTER \
+                       @edit-high ~2 "'loaded high" ENTER DOWN ENTER $down15 ENTER F10 ENTER
 
 expect_file RC_LOW.TXT "0"
 expect_file RC_HIGH.TXT "0"

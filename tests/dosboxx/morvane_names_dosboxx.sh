@@ -26,10 +26,11 @@ errorlevel_lines altg RC_G.TXT
 # Last, as a failed save may wait at the output prompt for Esc.
 scenario_batch "echo output" "MORVANE OUT.KBD"
 errorlevel_lines output RC_O.TXT
+# Each session types once the title has made way for the next screen (~2).
 scenario_run_typing 120 \
-    @prompt +2500 "'nul" ENTER \
-    @altg +2500 "'k" ALT+G "'.kbd" ENTER "'ab" ALT+G "'cd" ENTER F10 ENTER \
-    @output +2500 ENTER F10 DEL DEL DEL DEL DEL DEL DEL "'prn" ENTER +1500 ESC
+    @prompt ~2 "'nul" ENTER \
+    @altg ~2 "'k" ALT+G "'.kbd" ENTER "'ab" ALT+G "'cd" ENTER F10 ENTER \
+    @output ~2 ENTER F10 DEL DEL DEL DEL DEL DEL DEL "'prn" ENTER +1500 ESC
 
 # Screen lines FROM to TO of a dump, trailing blanks removed.
 screen_lines() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n "$2,$3p" | sed 's/ *$//'; }

@@ -32,12 +32,13 @@ errorlevel_lines third RC3.TXT
 # the folder, which is only written back): the names on C: and copies of the
 # user's files. JSDOS~1 is the emulator's own folder.
 scenario_batch "DIR /B > DIR.TXT" "COPY MORVANE.\$\$N USER_N.CPY" "COPY MORVANE.\$\$O USER_O.CPY"
-# First: F10 saves OLD.KEY over itself. Second: F1 -> White Up Arrow, F10,
+# Each session types once the title has made way for the editor's first
+# screen (~2). First: F10 saves OLD.KEY over itself. Second: F1 -> White Up Arrow, F10,
 # "subdir" over "OLD.KEY" (Del takes the Y): the save fails; End, ".key",
 # Enter: saved as SUBDIR.KEY. Third: the same failure, then Esc.
-scenario_run_typing 90 @first +1800 ENTER F10 ENTER \
-    @second +1800 ENTER ENTER DOWN ENTER F10 "'subdir" DEL ENTER +1000 END "'.key" ENTER \
-    @third +1800 ENTER F10 "'subdir" DEL ENTER +1000 ESC
+scenario_run_typing 90 @first ~2 ENTER F10 ENTER \
+    @second ~2 ENTER ENTER DOWN ENTER F10 "'subdir" DEL ENTER +1000 END "'.key" ENTER \
+    @third ~2 ENTER F10 "'subdir" DEL ENTER +1000 ESC
 
 expect_file RC1.TXT "0"
 expect_file RC2.TXT "0"
