@@ -3,13 +3,13 @@
 # are refused before anything on disk is touched (a hidden key file, devices
 # at the command line, at the input prompt and at the output prompt), and
 # Alt+G types nothing into a field.
-#   morvane_names_dosboxx.sh MORVANE.EXE SCRDUMP.EXE make_keyfile
+#   morvane_names_dosboxx.sh MORVANE.EXE SCRDUMP.EXE make_keyfile HIDE.COM
 . "$(dirname "$0")/scenario.sh"
-scenario_begin "$1" "$2"
+scenario_begin "$1" "$2" "$4"
 "$3" "$SCENARIO_DIR/H.KBD" "hidden keys" 3B=3C00 || exit 1
 original=$(od -An -tx1 "$SCENARIO_DIR/H.KBD")
 
-scenario_batch "@echo off" "ATTRIB +H H.KBD"
+scenario_batch "@echo off" "HIDE 1 H.KBD"
 n=0
 for name in H.KBD CON PRN NUL; do
     n=$((n + 1))
@@ -17,7 +17,7 @@ for name in H.KBD CON PRN NUL; do
     errorlevel_lines "arg$n" "RC_$n.TXT"
     scenario_batch "SCRDUMP > SCR_$n.TXT"
 done
-scenario_batch "ATTRIB -H H.KBD" \
+scenario_batch "HIDE 0 H.KBD" \
                "echo prompt" "MORVANE"
 errorlevel_lines prompt RC_P.TXT
 scenario_batch "SCRDUMP > SCR_P.TXT" \

@@ -6,9 +6,10 @@
 # before them stays resident with its table. In DOSBox-X, which has the
 # attributes: a hidden key file is refused too, and a key file on a read-only
 # drive installs.
-#   vortrel_names_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE make_keyfile
+#   vortrel_names_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE make_keyfile [HIDE.COM]
+# (HIDE.COM, tests/dosboxx/fixtures: for DOSBox-X, whose ATTRIB aborts it now and then)
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
-scenario_begin "$1" "$2" "$3" "$4"
+scenario_begin "$1" "$2" "$3" "$4" ${6:+"$6"}
 make_keyfile=$5
 "$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A || exit 1
 refused="NUL CON PRN AUX"
@@ -16,7 +17,7 @@ if command -v scenario_run_typing > /dev/null; then
     refused="$refused HIDDEN.KBD"
     "$make_keyfile" "$SCENARIO_DIR/HIDDEN.KBD" test 3B=3E00 || exit 1
     mkdir "$SCENARIO_DIR/LOCKED" && "$make_keyfile" "$SCENARIO_DIR/LOCKED/LOCKED.KBD" test 3B=3D00 || exit 1
-    scenario_batch "@echo off" "ATTRIB +H HIDDEN.KBD" "MOUNT D LOCKED -ro > NUL"
+    scenario_batch "@echo off" "HIDE 1 HIDDEN.KBD" "MOUNT D LOCKED -ro > NUL"
     locked=D:LOCKED.KBD
 else
     # DOSBox keeps no attributes; a file without write permission stands in
