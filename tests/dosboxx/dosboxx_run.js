@@ -23,7 +23,8 @@
 // function or function signature mismatch", "unreachable") while DOS ends a
 // program, in DOS_CloseFile called from DOS_Terminate, whatever the program
 // did, about once in ten batch files of a dozen programs on a busy machine;
-// and every time a program that runs for more than a moment was started
+// in the shell's ATTRIB about once in three runs (fixtures/hide.asm stands
+// in); and every time a program that runs for more than a moment was started
 // with LH. Such a run leaves DIR untouched and is started again, up to
 // DOSBOXX_ATTEMPTS times (default 5). A fault of the runner itself is no
 // trap: it ends the run with status 1 at once.
