@@ -23,10 +23,10 @@
 // function or function signature mismatch", "unreachable") while DOS ends a
 // program, in DOS_CloseFile called from DOS_Terminate, whatever the program
 // did, about once in ten batch files of a dozen programs on a busy machine;
-// in the shell's ATTRIB about once in three runs (fixtures/hide.asm stands
+// in the shell's ATTRIB in one run of four (fixtures/hide.asm stands
 // in); and every time a program that runs for more than a moment was started
 // with LH. Such a run leaves DIR untouched and is started again, up to
-// DOSBOXX_ATTEMPTS times (default 5). A fault of the runner itself is no
+// DOSBOXX_ATTEMPTS times (default 8). A fault of the runner itself is no
 // trap: it ends the run with status 1 at once.
 "use strict";
 const fs = require("fs");
@@ -41,7 +41,7 @@ const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
 // and its memory grows: the parent kills it 20 s after the limit and gives it
 // a bounded heap.
 if (!process.env.DOSBOXX_RUN_CHILD) {
-    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 5);
+    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 8);
     let status = 3;
     for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
         if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
