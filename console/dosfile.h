@@ -6,14 +6,10 @@
 
 #include <stdint.h>
 
+#include "platform/dos_errors.h"
+
 // 0 after a successful call, else the DOS error code of the last call.
 extern uint16_t dosError;
-
-constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
-constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
-constexpr uint16_t DOS_ACCESS_DENIED = 5;
-constexpr uint16_t DOS_INVALID_HANDLE = 6;
-constexpr uint16_t DOS_NO_MORE_FILES = 18;
 
 // Attribute bits of a directory entry as find-first reports them.
 constexpr uint8_t DOS_ATTRIBUTE_READ_ONLY = 0x01;
