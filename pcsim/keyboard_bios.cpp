@@ -2,6 +2,7 @@
 // 001Ch, 001Eh to 003Dh) and INT 16h. Functions 00h and 01h give the codes of
 // the original keyboard: keys only the enhanced keyboard has are dropped and
 // the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
+#include "keymodel/keycode.h"
 #include "pcsim/core.h"
 
 namespace pcsim::detail {
@@ -28,7 +29,7 @@ std::optional<uint16_t> Classic(uint16_t code) {
         return std::nullopt;
     }
     if (scan > 0x84) return std::nullopt;
-    if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+    if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
     return code;
 }
 
