@@ -70,7 +70,7 @@ public:
             return std::nullopt;
         }
         if (scan > 0x84) return std::nullopt;
-        if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+        if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
         return code;
     }
 
