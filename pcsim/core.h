@@ -14,6 +14,7 @@
 
 #include "pcsim/machine.h"
 #include "platform/bios_data.h"
+#include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
 
 namespace pcsim::detail {

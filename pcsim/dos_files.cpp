@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kSftSize = 40;
-constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
-                  kAttrDirectory = 0x10, kAttrArchive = 0x20, kAttrDevice = 0x40;
-constexpr uint8_t kAttrSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+constexpr uint8_t kAttrSettable =
+    DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_ARCHIVE;
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -167,8 +166,8 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
 uint8_t Core::AttributesOf(const std::string& dosPath, const fs::path& host) const {
     std::error_code ec;
     auto it = attributes.find(dosPath);
-    if (fs::is_directory(host, ec)) return uint8_t(kAttrDirectory | (it != attributes.end() ? it->second : 0));
-    return it != attributes.end() ? it->second : kAttrArchive;
+    if (fs::is_directory(host, ec)) return uint8_t(DOS_ATTRIBUTE_DIRECTORY | (it != attributes.end() ? it->second : 0));
+    return it != attributes.end() ? it->second : DOS_ATTRIBUTE_ARCHIVE;
 }
 
 void Core::InitFiles() {
@@ -231,7 +230,7 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
     if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
-    if (fs::exists(host, ec) && (AttributesOf(dos, host) & (kAttrReadOnly | kAttrHidden | kAttrSystem))) return DOS_ACCESS_DENIED;
+    if (fs::exists(host, ec) && (AttributesOf(dos, host) & (DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM))) return DOS_ACCESS_DENIED;
     int slot = FreeSft(sft);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
@@ -268,7 +267,7 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
     std::error_code ec;
     if (!fs::exists(host, ec)) return DOS_FILE_NOT_FOUND;
     if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
-    if (access != 0 && (AttributesOf(dos, host) & kAttrReadOnly)) return DOS_ACCESS_DENIED;
+    if (access != 0 && (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
     int slot = FreeSft(sft);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
@@ -374,7 +373,7 @@ int Core::DeleteFile(const std::string& name) {
     std::string dos;
     if (int e = ResolveExisting(name, &host, &dos)) return e;
     std::error_code ec;
-    if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & kAttrReadOnly)) return DOS_ACCESS_DENIED;
+    if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
     fs::remove(host, ec);
     if (ec) return DOS_ACCESS_DENIED;
     attributes.erase(dos);
@@ -411,7 +410,7 @@ void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& ho
     uint16_t time = uint16_t(tmv.tm_hour << 11 | tmv.tm_min << 5 | tmv.tm_sec / 2);
     int year = std::max(0, tmv.tm_year + 1900 - 1980);
     uint16_t date = uint16_t(year << 9 | (tmv.tm_mon + 1) << 5 | tmv.tm_mday);
-    uint32_t size = (attr & kAttrDirectory) ? 0 : uint32_t(st.st_size);
+    uint32_t size = (attr & DOS_ATTRIBUTE_DIRECTORY) ? 0 : uint32_t(st.st_size);
     dta[0x15] = attr;
     dta[0x16] = uint8_t(time);
     dta[0x17] = uint8_t(time >> 8);
@@ -438,7 +437,7 @@ int Core::FindNext() {
         const auto& [name, host] = listing[i];
         if (!Matches(pattern, name)) continue;
         uint8_t attr = AttributesOf(searches[slot].dosDirectory + name, host);
-        if (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) continue;
+        if (attr & (DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_DIRECTORY) & ~mask) continue;
         dta[13] = uint8_t(i + 1);
         dta[14] = uint8_t((i + 1) >> 8);
         FillFindRecord(dta, name, host, attr);
@@ -473,7 +472,7 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     if (const CharDevice* device = DeviceNamed(last); device && last.find_first_of("*?") == std::string::npos) {
         // A device is found whatever the mask; the search ends with it.
         dta[13] = dta[14] = 0xFF;
-        dta[0x15] = kAttrDevice;
+        dta[0x15] = DOS_ATTRIBUTE_DEVICE;
         std::memcpy(dta + 0x1E, device->name, std::strlen(device->name));
         return 0;
     }
