@@ -1,15 +1,11 @@
 // Millisecond busy-wait calibrated against the BIOS timer tick.
 #include "console/timing.h"
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 
 uint16_t loopsPerMs = DEFAULT_LOOPS_PER_MS;
 
 namespace {
-
-constexpr uint16_t BIOS_DATA = 0x0040;
-constexpr uint16_t KEY_HEAD = 0x001A;
-constexpr uint16_t KEY_TAIL = 0x001C;
-constexpr uint16_t TICK_COUNT = 0x006C;
 
 constexpr uint32_t PASS_POLLS = 65536;
 constexpr uint16_t MAX_PASSES = 20;
@@ -27,7 +23,7 @@ bool fixedDelay = false;
 uint32_t PollsUntilTickChanges(uint16_t tick, bool& changed) {
     uint32_t count = 0;
     for (uint16_t pass = 0; pass < MAX_PASSES; ++pass) {
-        uint32_t left = PollWhileEqual(BIOS_DATA, TICK_COUNT, tick, PASS_POLLS);
+        uint32_t left = PollWhileEqual(BDA_SEGMENT, BDA_TICK_COUNT, tick, PASS_POLLS);
         count += PASS_POLLS - left;
         if (left != 0) {
             changed = true;
@@ -56,11 +52,11 @@ void CalibrateDelay() {
     platform::EnableInterrupts();
     uint16_t before = loopsPerMs;
     bool changed = false;
-    PollsUntilTickChanges(platform::PeekWord(BIOS_DATA, TICK_COUNT), changed);
+    PollsUntilTickChanges(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), changed);
     if (!changed) {
         loopsPerMs = FALLBACK_LOOPS_PER_MS;
     } else {
-        uint32_t count = PollsUntilTickChanges(platform::PeekWord(BIOS_DATA, TICK_COUNT), changed);
+        uint32_t count = PollsUntilTickChanges(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), changed);
         loopsPerMs = LoopsPerMsFromCount(count);
     }
     fixedDelay = (before & 1) != 0;
@@ -68,18 +64,18 @@ void CalibrateDelay() {
 }
 
 uint16_t DelayMs(uint16_t n) {
-    uint16_t head = platform::PeekWord(BIOS_DATA, KEY_HEAD);
+    uint16_t head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
     for (uint16_t left = n; left != 0; --left) {
         if (!fixedDelay) {
             // A key is waiting when the tail differs from the head seen at the start.
-            if (PollWhileEqual(BIOS_DATA, KEY_TAIL, head, loopsPerMs) != 0) return left;
+            if (PollWhileEqual(BDA_SEGMENT, BDA_BUFFER_TAIL, head, loopsPerMs) != 0) return left;
             continue;
         }
         // Fixed form: the same polls, watching the head pointer, which only a
         // read moves; should something read a key meanwhile, the polls go on.
         uint32_t polls = loopsPerMs;
-        while ((polls = PollWhileEqual(BIOS_DATA, KEY_HEAD, head, polls)) != 0) {
-            head = platform::PeekWord(BIOS_DATA, KEY_HEAD);
+        while ((polls = PollWhileEqual(BDA_SEGMENT, BDA_BUFFER_HEAD, head, polls)) != 0) {
+            head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
         }
     }
     return 0;

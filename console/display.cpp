@@ -3,6 +3,7 @@
 // and the cursor from the BIOS and binds the video writers once.
 #include "console/screen.h"
 #include "console/writers.h"
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 
@@ -17,16 +18,6 @@ constexpr uint8_t FN_SCROLL_DOWN = 0x07;
 constexpr uint8_t FN_READ_MODE = 0x0F;
 constexpr uint8_t FN_EGA_INFO = 0x12;
 constexpr uint8_t FN_DISPLAY_COMBINATION = 0x1A;
-
-// BIOS data area words and bytes of the video BIOS.
-constexpr uint16_t BDA = 0x0040;
-constexpr uint16_t BDA_MODE = 0x49;
-constexpr uint16_t BDA_COLUMNS = 0x4A;
-constexpr uint16_t BDA_PAGE_START = 0x4E;
-constexpr uint16_t BDA_CURSOR_POSITIONS = 0x50;
-constexpr uint16_t BDA_ACTIVE_PAGE = 0x62;
-constexpr uint16_t BDA_CRTC_PORT = 0x63;
-constexpr uint16_t BDA_ROWS_MINUS_ONE = 0x84;
 
 constexpr uint16_t ROM = 0xF000;
 constexpr uint16_t ROM_SIGNATURE = 0xFFEA;
@@ -78,7 +69,7 @@ void DetectAdapter() {
                           shape == CURSOR_DEFAULT_CGA;
     if (oddShape && videoMode == MODE_MONOCHROME) SetCursorShape(0x0B0C);
 
-    statusPort = static_cast<uint16_t>(platform::PeekWord(BDA, BDA_CRTC_PORT) + 6);
+    statusPort = static_cast<uint16_t>(platform::PeekWord(BDA_SEGMENT, BDA_CRTC_PORT) + 6);
     needsRetraceSync = 0;
 
     if (videoMode == MODE_MONOCHROME) {
@@ -112,16 +103,16 @@ void DetectAdapter() {
 }
 
 void ReadVideoState() {
-    videoSegment = static_cast<uint16_t>(videoBase + platform::PeekWord(BDA, BDA_PAGE_START) / 16);
-    activePage = platform::PeekByte(BDA, BDA_ACTIVE_PAGE);
-    videoMode = platform::PeekByte(BDA, BDA_MODE);
-    const uint16_t cursor = platform::PeekWord(BDA, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * activePage));
+    videoSegment = static_cast<uint16_t>(videoBase + platform::PeekWord(BDA_SEGMENT, BDA_PAGE_START) / 16);
+    activePage = platform::PeekByte(BDA_SEGMENT, BDA_ACTIVE_PAGE);
+    videoMode = platform::PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE);
+    const uint16_t cursor = platform::PeekWord(BDA_SEGMENT, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * activePage));
     startColumn = platform::Lo(cursor);
     startRow = platform::Hi(cursor);
     // Only EGA-class BIOSes keep the row count; older adapters leave 0 there.
-    const uint8_t lastRow = platform::PeekByte(BDA, BDA_ROWS_MINUS_ONE);
+    const uint8_t lastRow = platform::PeekByte(BDA_SEGMENT, BDA_ROWS_MINUS_ONE);
     rows = lastRow >= 8 && lastRow <= 69 ? static_cast<uint16_t>(lastRow + 1) : 25;
-    columns = platform::PeekWord(BDA, BDA_COLUMNS);
+    columns = platform::PeekWord(BDA_SEGMENT, BDA_COLUMNS);
     cellCount = static_cast<uint16_t>(rows * columns);
     screenBytes = static_cast<uint16_t>(2 * cellCount);
     rowBytes = static_cast<uint16_t>(2 * columns);
@@ -167,14 +158,14 @@ void SetCursorShape(uint16_t shape) { VideoCall(platform::Word(FN_SET_CURSOR_SHA
 // no handler's cursor update falls between an index write and its data write.
 void PlaceCursorAt(uint16_t atColumn, uint8_t atRow) {
     const uint16_t flags = platform::SaveFlagsAndDisable();
-    const uint16_t position = static_cast<uint16_t>(atRow * platform::PeekWord(BDA, BDA_COLUMNS) + atColumn +
-                                                    platform::PeekWord(BDA, BDA_PAGE_START) / 2);
+    const uint16_t position = static_cast<uint16_t>(atRow * platform::PeekWord(BDA_SEGMENT, BDA_COLUMNS) + atColumn +
+                                                    platform::PeekWord(BDA_SEGMENT, BDA_PAGE_START) / 2);
     const uint16_t indexPort = static_cast<uint16_t>(statusPort - 6);
     const uint16_t dataPort = static_cast<uint16_t>(statusPort - 5);
     platform::OutByte(indexPort, CRTC_CURSOR_HIGH);
     platform::OutByte(dataPort, platform::Hi(position));
-    const uint8_t page = platform::PeekByte(BDA, BDA_ACTIVE_PAGE);
-    platform::PokeWord(BDA, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * page),
+    const uint8_t page = platform::PeekByte(BDA_SEGMENT, BDA_ACTIVE_PAGE);
+    platform::PokeWord(BDA_SEGMENT, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * page),
                        platform::Word(atRow, platform::Lo(atColumn)));
     platform::OutByte(indexPort, CRTC_CURSOR_LOW);
     platform::OutByte(dataPort, platform::Lo(position));

@@ -2,6 +2,7 @@
 // that the host build can hand them to an emulated DOS.
 #include "console/dosfile.h"
 #include "console/strings.h"
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 
 uint16_t dosError = 0;
@@ -23,7 +24,6 @@ constexpr uint8_t FN_RENAME = 0x56;
 constexpr uint8_t READ_ACCESS = 0x00;
 constexpr uint8_t FN_CREATE_UNIQUE = 0x5A;
 constexpr uint8_t FN_VERSION = 0x30;
-constexpr uint16_t BIOS_DATA = 0x0040, BIOS_TICKS = 0x006C;
 constexpr uint16_t ANY_ENTRY = 0x16;   // hidden, system and directory entries besides normal files
 constexpr uint16_t UNIQUE_TRIES = 256;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
@@ -109,8 +109,8 @@ uint16_t DosCreateUnique(char* path, uint16_t pathBytes) {
         dosError = DOS_PATH_NOT_FOUND;
         return dosError;
     }
-    uint16_t low = platform::PeekWord(BIOS_DATA, BIOS_TICKS);
-    const uint16_t high = platform::PeekWord(BIOS_DATA, BIOS_TICKS + 2);
+    uint16_t low = platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT);
+    const uint16_t high = platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2);
     for (uint16_t tries = 0; tries < UNIQUE_TRIES; ++tries, ++low) {
         const uint16_t words[2] = {high, low};
         for (uint16_t i = 0; i < 8; ++i) {

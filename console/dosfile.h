@@ -6,23 +6,11 @@
 
 #include <stdint.h>
 
+#include "platform/dos_attributes.h"
+#include "platform/dos_errors.h"
+
 // 0 after a successful call, else the DOS error code of the last call.
 extern uint16_t dosError;
-
-constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
-constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
-constexpr uint16_t DOS_ACCESS_DENIED = 5;
-constexpr uint16_t DOS_INVALID_HANDLE = 6;
-constexpr uint16_t DOS_NO_MORE_FILES = 18;
-
-// Attribute bits of a directory entry as find-first reports them.
-constexpr uint8_t DOS_ATTRIBUTE_READ_ONLY = 0x01;
-constexpr uint8_t DOS_ATTRIBUTE_HIDDEN = 0x02;
-constexpr uint8_t DOS_ATTRIBUTE_SYSTEM = 0x04;
-constexpr uint8_t DOS_ATTRIBUTE_VOLUME = 0x08;
-constexpr uint8_t DOS_ATTRIBUTE_DIRECTORY = 0x10;
-constexpr uint8_t DOS_ATTRIBUTE_ARCHIVE = 0x20;
-constexpr uint8_t DOS_ATTRIBUTE_DEVICE = 0x40;
 
 // The record that find-first fills (the disk transfer area layout).
 struct __attribute__((packed)) FindBuffer {

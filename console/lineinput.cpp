@@ -9,7 +9,6 @@ namespace {
 
 constexpr char BLANK = ' ';
 constexpr uint8_t SCAN_G = 0x22;        // its character code is typed, whatever it is
-constexpr uint8_t CHAR_GREY = 0xE0;     // grey cursor block, extended functions
 constexpr uint8_t FIRST_TYPABLE = 0x20;
 
 // The grey cursor block (Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins,
@@ -17,7 +16,7 @@ constexpr uint8_t FIRST_TYPABLE = 0x20;
 // a key acts as its keypad twin, which reports 00h.
 uint16_t KeypadTwin(uint16_t key) {
     uint8_t scan = static_cast<uint8_t>(key >> 8);
-    if (static_cast<uint8_t>(key) != CHAR_GREY) return key;
+    if (static_cast<uint8_t>(key) != CHAR_GRAY) return key;
     switch (scan) {
     case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D:
     case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:

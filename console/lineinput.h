@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "keymodel/keycode.h"
+
 // 0: typed characters overwrite, nonzero: they are inserted. Toggled by Ins,
 // kept from one field to the next.
 extern uint16_t insertMode;
@@ -39,13 +41,3 @@ char DeleteAt(char* buffer, uint16_t width, uint16_t p);
 // is returned.
 char InsertAt(char* buffer, uint16_t width, uint16_t p, char ch);
 
-// Editing keys.
-constexpr uint16_t KEY_RIGHT = 0x4D00;
-constexpr uint16_t KEY_LEFT = 0x4B00;
-constexpr uint16_t KEY_BACKSPACE = 0x0E08;
-constexpr uint16_t KEY_DEL = 0x5300;
-constexpr uint16_t KEY_INS = 0x5200;
-constexpr uint16_t KEY_HOME = 0x4700;
-constexpr uint16_t KEY_END = 0x4F00;
-constexpr uint16_t KEY_TAB = 0x0F09;
-constexpr uint16_t KEY_SHIFT_TAB = 0x0F00;

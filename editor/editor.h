@@ -13,7 +13,6 @@
 
 constexpr uint16_t FILE_NAME_BYTES = 80;        // 79 characters and the NUL
 constexpr uint16_t FILE_NAME_FIELD_CHARS = 70;  // what the name prompts accept
-constexpr uint16_t KEY_ESC = 0x011B;
 
 extern char FileName[FILE_NAME_BYTES];
 extern FileDescriptionText FileDescription;

@@ -11,14 +11,6 @@
 
 namespace {
 
-constexpr uint16_t KEY_ENTER = 0x1C0D;
-constexpr uint16_t KEY_F1 = 0x3B00;
-constexpr uint16_t KEY_F10 = 0x4400;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
-constexpr uint8_t SCAN_PGUP = 0x49;
-constexpr uint8_t SCAN_PGDN = 0x51;
-
 constexpr uint16_t LIST_TOP_ROW = 7;
 constexpr uint16_t LIST_BOTTOM_ROW = 16;
 constexpr uint16_t LIST_WINDOW_ROWS = 10;

@@ -16,6 +16,30 @@ constexpr uint8_t KeyChar(KeyCode key) { return static_cast<uint8_t>(key); }
 constexpr uint8_t CHAR_EXTENDED = 0x00;   // function, cursor, Alt and Ctrl keys
 constexpr uint8_t CHAR_GRAY = 0xE0;       // the separate grey cursor block (functions 10h, 11h)
 
+// Keys the programs answer to.
+constexpr KeyCode KEY_ESC = 0x011B;
+constexpr KeyCode KEY_ENTER = 0x1C0D;
+constexpr KeyCode KEY_CTRL_ENTER = 0x1C0A;
+constexpr KeyCode KEY_BACKSPACE = 0x0E08;
+constexpr KeyCode KEY_TAB = 0x0F09;
+constexpr KeyCode KEY_SHIFT_TAB = 0x0F00;
+constexpr KeyCode KEY_F1 = 0x3B00;
+constexpr KeyCode KEY_F10 = 0x4400;
+constexpr KeyCode KEY_HOME = 0x4700;
+constexpr KeyCode KEY_UP = 0x4800;
+constexpr KeyCode KEY_LEFT = 0x4B00;
+constexpr KeyCode KEY_RIGHT = 0x4D00;
+constexpr KeyCode KEY_END = 0x4F00;
+constexpr KeyCode KEY_INS = 0x5200;
+constexpr KeyCode KEY_DEL = 0x5300;
+
+// Scan codes of the cursor keys, the same on the keypad and in the grey block.
+constexpr uint8_t SCAN_UP = 0x48;
+constexpr uint8_t SCAN_PGUP = 0x49;
+constexpr uint8_t SCAN_DOWN = 0x50;
+constexpr uint8_t SCAN_PGDN = 0x51;
+static_assert(KeyScan(KEY_UP) == SCAN_UP);
+
 // The remap table covers the scan codes 0x3B (F1) to 0x8C (Alt F12).
 constexpr uint8_t REMAP_FIRST_SCAN = 0x3B;
 constexpr uint8_t REMAP_LAST_SCAN = 0x8C;

@@ -63,14 +63,14 @@ void Core::SystemService() {
 }
 
 void Core::InitBiosData() {
-    SetWord(kBda, 0x13, 640);
+    SetWord(BDA_SEGMENT, BDA_MEMORY_KB, 640);
     bool mono = profile.videoMode == 7;
-    SetWord(kBda, 0x10, uint16_t(0x0021 | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
-    SetWord(kBda, 0x1A, 0x1E);
-    SetWord(kBda, 0x1C, 0x1E);
-    SetWord(kBda, 0x80, 0x1E);
-    SetWord(kBda, 0x82, 0x3E);
-    if (profile.enhancedKeyboard) Byte(kBda, 0x96) = 0x10;
+    SetWord(BDA_SEGMENT, BDA_EQUIPMENT, uint16_t(0x0021 | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
+    SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, BDA_DEFAULT_BUFFER);
+    SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, BDA_DEFAULT_BUFFER);
+    SetWord(BDA_SEGMENT, BDA_BUFFER_START, BDA_DEFAULT_BUFFER);
+    SetWord(BDA_SEGMENT, BDA_BUFFER_END, BDA_DEFAULT_BUFFER_END);
+    if (profile.enhancedKeyboard) Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS) = BDA_ENHANCED_KEYBOARD;
     InitVideo();
 }
 

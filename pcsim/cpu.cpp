@@ -189,8 +189,8 @@ void Core::OnService(uint8_t id) {
     case kSvcDos: DosService(); break;
     case kSvcTerminate20: Terminate(0, false, 0); break;
     case kSvcHostReturn: hostReturned = true; StopWith(Stop::TimeReached, 0); break;
-    case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(kBda, 0x10)); break;
-    case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(kBda, 0x13)); break;
+    case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_EQUIPMENT)); break;
+    case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
     case kSvcIdle28: break;
     case kSvcSystem: SystemService(); break;
     case kSvcKeyboardIrq: KeyboardIrq(); break;

@@ -167,7 +167,7 @@ void Core::DosService() {
         // IOCTL: device information; setting it is accepted (raw or cooked
         // mode makes no difference here); other subfunctions are unknown.
         uint16_t info = 0;
-        int e = al <= 1 ? DeviceInformation(bx, &info) : 1;
+        int e = al <= 1 ? DeviceInformation(bx, &info) : DOS_INVALID_FUNCTION;
         if (!e && al == 0) SetReg16(UC_X86_REG_DX, info);
         finish(e, al == 0 ? info : ax);
         return;
@@ -176,14 +176,14 @@ void Core::DosService() {
         uint16_t available = 0;
         uint16_t seg = AllocateForProgram(bx, &available);
         if (!seg) SetReg16(UC_X86_REG_BX, available);
-        finish(seg ? 0 : 8, seg);
+        finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
         return;
     }
     case 0x49: finish(FreeBlock(es), ax); return;
     case 0x4A: {
         uint16_t available = 0;
         int e = ResizeBlock(es, bx, &available);
-        if (e == 8) SetReg16(UC_X86_REG_BX, available);
+        if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
         finish(e, ax);
         return;
     }
@@ -201,14 +201,14 @@ void Core::DosService() {
         case 0: finish(0, allocationStrategy); return;
         case 1:
             if (fitOk) allocationStrategy = uint8_t(bx);
-            finish(fitOk ? 0 : 1, ax);
+            finish(fitOk ? 0 : DOS_INVALID_FUNCTION, ax);
             return;
         case 2: finish(0, upperLinked ? 1 : 0); return;
         case 3:
             if (bx <= 1) LinkUpperMemory(bx == 1);
-            finish(bx <= 1 ? 0 : 1, ax);
+            finish(bx <= 1 ? 0 : DOS_INVALID_FUNCTION, ax);
             return;
-        default: finish(1, ax); return;
+        default: finish(DOS_INVALID_FUNCTION, ax); return;
         }
     }
     case 0x51:

@@ -77,7 +77,7 @@ int Core::ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* don
 
 int Core::DeviceInformation(uint16_t handle, uint16_t* info) {
     int index = SftIndex(handle);
-    if (index < 0) return 6;
+    if (index < 0) return DOS_INVALID_HANDLE;
     const OpenFile& f = sft[index];
     *info = f.device ? f.device->info : 0x0002;  // a file: drive C: (2)
     return 0;

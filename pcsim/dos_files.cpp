@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kSftSize = 40;
-constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
-                  kAttrDirectory = 0x10, kAttrArchive = 0x20, kAttrDevice = 0x40;
-constexpr uint8_t kAttrSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+constexpr uint8_t kAttrSettable =
+    DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_ARCHIVE;
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -128,7 +127,7 @@ std::string Core::ReadString(uint16_t seg, uint16_t off, size_t max) const {
 int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath, bool wantParentOnly) const {
     std::string_view rest = name;
     if (rest.size() >= 2 && rest[1] == ':') {
-        if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C') return 3;
+        if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C') return DOS_PATH_NOT_FOUND;
         rest.remove_prefix(2);
     }
     // The current directory is always the root: "." stays, ".." goes up.
@@ -147,7 +146,7 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
     for (size_t i = 0; i < dirs; i++) {
         std::string comp = DosComponent(parts[i]);
         auto found = FindEntry(dir, comp);
-        if (!found || !fs::is_directory(*found)) return 3;
+        if (!found || !fs::is_directory(*found)) return DOS_PATH_NOT_FOUND;
         dir = *found;
         dos += comp + "\\";
     }
@@ -157,7 +156,7 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
         return parts.empty() && !wantParentOnly ? 3 : 0;
     }
     std::string comp = DosComponent(parts.back());
-    if (comp.empty() || comp.find_first_of("*?") != std::string::npos) return 2;
+    if (comp.empty() || comp.find_first_of("*?") != std::string::npos) return DOS_FILE_NOT_FOUND;
     auto found = FindEntry(dir, comp);
     *host = found ? *found : dir / comp;
     *dosPath = dos + comp;
@@ -167,8 +166,8 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
 uint8_t Core::AttributesOf(const std::string& dosPath, const fs::path& host) const {
     std::error_code ec;
     auto it = attributes.find(dosPath);
-    if (fs::is_directory(host, ec)) return uint8_t(kAttrDirectory | (it != attributes.end() ? it->second : 0));
-    return it != attributes.end() ? it->second : kAttrArchive;
+    if (fs::is_directory(host, ec)) return uint8_t(DOS_ATTRIBUTE_DIRECTORY | (it != attributes.end() ? it->second : 0));
+    return it != attributes.end() ? it->second : DOS_ATTRIBUTE_ARCHIVE;
 }
 
 void Core::InitFiles() {
@@ -200,7 +199,7 @@ int Core::SftIndex(uint16_t handle) const {
 
 int Core::NewHandle(int sftIndex, uint16_t* handle) {
     int h = FreeHandle();
-    if (h < 0) return 4;
+    if (h < 0) return DOS_TOO_MANY_OPEN_FILES;
     memory[HandleTable() + uint32_t(h)] = uint8_t(sftIndex);
     sft[sftIndex].refs++;
     *handle = uint16_t(h);
@@ -219,7 +218,7 @@ int FreeSft(const std::vector<OpenFile>& sft) {
 
 int Core::OpenDevice(const CharDevice* device, uint16_t* handle) {
     int slot = FreeSft(sft);
-    if (slot < 0 || FreeHandle() < 0) return 4;
+    if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     sft[slot] = OpenFile{-1, device, 2, 0, 0, device->name};
     return NewHandle(slot, handle);
 }
@@ -230,12 +229,12 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     if (int e = Resolve(name, &host, &dos)) return e == 2 ? 3 : e;
     if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
-    if (fs::is_directory(host, ec)) return 5;
-    if (fs::exists(host, ec) && (AttributesOf(dos, host) & (kAttrReadOnly | kAttrHidden | kAttrSystem))) return 5;
+    if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
+    if (fs::exists(host, ec) && (AttributesOf(dos, host) & (DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM))) return DOS_ACCESS_DENIED;
     int slot = FreeSft(sft);
-    if (slot < 0 || FreeHandle() < 0) return 4;
+    if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return 5;
+    if (fd < 0) return DOS_ACCESS_DENIED;
     if (attr & kAttrSettable) attributes[dos] = uint8_t(attr & kAttrSettable);
     else attributes.erase(dos);
     sft[slot] = OpenFile{fd, nullptr, 2, 0, 0, dos};
@@ -255,31 +254,31 @@ int Core::CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t*
         *name = candidate;
         return CreateFile(directory + candidate, attr, handle);
     }
-    return 5;
+    return DOS_ACCESS_DENIED;
 }
 
 int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle) {
     uint8_t access = mode & 7;
-    if (access > 2) return 12;
+    if (access > 2) return DOS_INVALID_ACCESS_CODE;
     fs::path host;
     std::string dos;
     if (int e = Resolve(name, &host, &dos)) return e;
     if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
-    if (!fs::exists(host, ec)) return 2;
-    if (fs::is_directory(host, ec)) return 5;
-    if (access != 0 && (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
+    if (!fs::exists(host, ec)) return DOS_FILE_NOT_FOUND;
+    if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
+    if (access != 0 && (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
     int slot = FreeSft(sft);
-    if (slot < 0 || FreeHandle() < 0) return 4;
+    if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
-    if (fd < 0) return 5;
+    if (fd < 0) return DOS_ACCESS_DENIED;
     sft[slot] = OpenFile{fd, nullptr, access, 0, 0, dos};
     return NewHandle(slot, handle);
 }
 
 int Core::CloseHandle(uint16_t handle) {
     int index = SftIndex(handle);
-    if (index < 0) return 6;
+    if (index < 0) return DOS_INVALID_HANDLE;
     memory[HandleTable() + handle] = 0xFF;
     OpenFile& f = sft[index];
     if (index < 3) {
@@ -293,13 +292,13 @@ int Core::CloseHandle(uint16_t handle) {
 
 int Core::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
     int index = SftIndex(handle);
-    if (index < 0) return 6;
+    if (index < 0) return DOS_INVALID_HANDLE;
     OpenFile& f = sft[index];
     *done = 0;
     if (f.device) return ReadDevice(f, linear, count, done);
-    if (f.access == 1) return 5;
+    if (f.access == 1) return DOS_ACCESS_DENIED;
     ssize_t n = ::pread(f.fd, &memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
-    if (n < 0) return 5;
+    if (n < 0) return DOS_ACCESS_DENIED;
     f.position += uint32_t(n);
     *done = uint16_t(n);
     return 0;
@@ -307,7 +306,7 @@ int Core::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t*
 
 int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
     int index = SftIndex(handle);
-    if (index < 0) return 6;
+    if (index < 0) return DOS_INVALID_HANDLE;
     OpenFile& f = sft[index];
     *done = 0;
     count = uint16_t(std::min<size_t>(count, kMemorySize - linear));
@@ -322,9 +321,9 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
         *done = count;
         return 0;
     }
-    if (f.access == 0) return 5;
+    if (f.access == 0) return DOS_ACCESS_DENIED;
     if (count == 0) {
-        if (ftruncate(f.fd, f.position) != 0) return 5;
+        if (ftruncate(f.fd, f.position) != 0) return DOS_ACCESS_DENIED;
         return 0;
     }
     struct stat st{};
@@ -334,7 +333,7 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
     uint16_t allowed = count;
     if (diskSpace && growth > *diskSpace) allowed = uint16_t(count - (growth - *diskSpace));
     ssize_t n = allowed ? ::pwrite(f.fd, &memory[linear], allowed, f.position) : 0;
-    if (n < 0) return 5;
+    if (n < 0) return DOS_ACCESS_DENIED;
     if (diskSpace) {
         uint64_t newEnd = uint64_t(f.position) + uint64_t(n);
         uint64_t grew = newEnd > uint64_t(st.st_size) ? newEnd - uint64_t(st.st_size) : 0;
@@ -347,9 +346,9 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
 
 int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position) {
     int index = SftIndex(handle);
-    if (index < 0) return 6;
+    if (index < 0) return DOS_INVALID_HANDLE;
     OpenFile& f = sft[index];
-    if (how > 2) return 1;
+    if (how > 2) return DOS_INVALID_FUNCTION;
     int64_t base = 0;
     if (how == 1) base = f.position;
     if (how == 2 && !f.device) {
@@ -364,7 +363,7 @@ int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* pos
 
 int Core::ResolveExisting(const std::string& name, fs::path* host, std::string* dosPath) const {
     if (int e = Resolve(name, host, dosPath)) return e;
-    if (DeviceNamed(name)) return 5;
+    if (DeviceNamed(name)) return DOS_ACCESS_DENIED;
     std::error_code ec;
     return fs::exists(*host, ec) ? 0 : 2;
 }
@@ -374,9 +373,9 @@ int Core::DeleteFile(const std::string& name) {
     std::string dos;
     if (int e = ResolveExisting(name, &host, &dos)) return e;
     std::error_code ec;
-    if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & kAttrReadOnly)) return 5;
+    if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
     fs::remove(host, ec);
-    if (ec) return 5;
+    if (ec) return DOS_ACCESS_DENIED;
     attributes.erase(dos);
     return 0;
 }
@@ -385,13 +384,13 @@ int Core::RenameFile(const std::string& from, const std::string& to) {
     fs::path hostFrom, hostTo;
     std::string dosFrom, dosTo;
     if (int e = Resolve(from, &hostFrom, &dosFrom)) return e;
-    if (DeviceNamed(from) || DeviceNamed(to)) return 5;
+    if (DeviceNamed(from) || DeviceNamed(to)) return DOS_ACCESS_DENIED;
     std::error_code ec;
-    if (!fs::exists(hostFrom, ec)) return 2;
+    if (!fs::exists(hostFrom, ec)) return DOS_FILE_NOT_FOUND;
     if (int e = Resolve(to, &hostTo, &dosTo)) return e == 2 ? 5 : e;
-    if (fs::exists(hostTo, ec)) return 5;
+    if (fs::exists(hostTo, ec)) return DOS_ACCESS_DENIED;
     fs::rename(hostFrom, hostTo, ec);
-    if (ec) return 5;
+    if (ec) return DOS_ACCESS_DENIED;
     auto it = attributes.find(dosFrom);
     if (it != attributes.end()) {
         attributes[dosTo] = it->second;
@@ -411,7 +410,7 @@ void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& ho
     uint16_t time = uint16_t(tmv.tm_hour << 11 | tmv.tm_min << 5 | tmv.tm_sec / 2);
     int year = std::max(0, tmv.tm_year + 1900 - 1980);
     uint16_t date = uint16_t(year << 9 | (tmv.tm_mon + 1) << 5 | tmv.tm_mday);
-    uint32_t size = (attr & kAttrDirectory) ? 0 : uint32_t(st.st_size);
+    uint32_t size = (attr & DOS_ATTRIBUTE_DIRECTORY) ? 0 : uint32_t(st.st_size);
     dta[0x15] = attr;
     dta[0x16] = uint8_t(time);
     dta[0x17] = uint8_t(time >> 8);
@@ -429,7 +428,7 @@ void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& ho
 int Core::FindNext() {
     uint8_t* dta = &memory[(uint32_t(dtaSeg) << 4) + dtaOff];
     uint16_t slot = uint16_t(dta[15] | dta[16] << 8);
-    if (dta[0] != 3 || slot >= searches.size()) return 18;
+    if (dta[0] != 3 || slot >= searches.size()) return DOS_NO_MORE_FILES;
     std::string pattern(reinterpret_cast<char*>(dta + 1), 11);
     uint8_t mask = dta[12];
     uint16_t index = uint16_t(dta[13] | dta[14] << 8);
@@ -438,7 +437,7 @@ int Core::FindNext() {
         const auto& [name, host] = listing[i];
         if (!Matches(pattern, name)) continue;
         uint8_t attr = AttributesOf(searches[slot].dosDirectory + name, host);
-        if (attr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) continue;
+        if (attr & (DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_DIRECTORY) & ~mask) continue;
         dta[13] = uint8_t(i + 1);
         dta[14] = uint8_t((i + 1) >> 8);
         FillFindRecord(dta, name, host, attr);
@@ -446,7 +445,7 @@ int Core::FindNext() {
     }
     dta[13] = uint8_t(listing.size());
     dta[14] = uint8_t(listing.size() >> 8);
-    return 18;
+    return DOS_NO_MORE_FILES;
 }
 
 int Core::FindFirst(const std::string& pattern, uint8_t attr) {
@@ -459,7 +458,7 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     fs::path dir;
     std::string dosDir;
     if (int e = Resolve(dirPart.empty() ? "C:\\" : dirPart, &dir, &dosDir, true)) return e;
-    if (last.empty()) return 18;
+    if (last.empty()) return DOS_NO_MORE_FILES;
     uint16_t slot = uint16_t(searchCount++ % 256);  // the oldest searches are forgotten
     if (searches.size() <= slot) searches.resize(slot + 1u);
     searches[slot] = Search{dir, dosDir};
@@ -473,7 +472,7 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     if (const CharDevice* device = DeviceNamed(last); device && last.find_first_of("*?") == std::string::npos) {
         // A device is found whatever the mask; the search ends with it.
         dta[13] = dta[14] = 0xFF;
-        dta[0x15] = kAttrDevice;
+        dta[0x15] = DOS_ATTRIBUTE_DEVICE;
         std::memcpy(dta + 0x1E, device->name, std::strlen(device->name));
         return 0;
     }
@@ -492,7 +491,7 @@ int Core::SetAttributesOf(const std::string& name, uint16_t attr) {
     fs::path host;
     std::string dos;
     if (int e = ResolveExisting(name, &host, &dos)) return e;
-    if (attr & ~kAttrSettable) return 5;  // directory and volume bits are not the caller's to set
+    if (attr & ~kAttrSettable) return DOS_ACCESS_DENIED;  // directory and volume bits are not the caller's to set
     attributes[dos] = uint8_t(attr);
     return 0;
 }

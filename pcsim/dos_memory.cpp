@@ -146,7 +146,7 @@ uint16_t Core::AllocateForProgram(uint16_t paragraphs, uint16_t* available) {
 
 int Core::FreeBlock(uint16_t segment) {
     uint16_t mcb = uint16_t(segment - 1);
-    if (!IsMcb(mcb)) return 9;
+    if (!IsMcb(mcb)) return DOS_INVALID_BLOCK;
     McbRef{*this, mcb}.setOwner(0);
     std::memset(&Byte(mcb, 8), 0, 8);
     Coalesce(ChainStart(mcb));
@@ -155,7 +155,7 @@ int Core::FreeBlock(uint16_t segment) {
 
 int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available) {
     uint16_t mcb = uint16_t(segment - 1);
-    if (!IsMcb(mcb)) return 9;
+    if (!IsMcb(mcb)) return DOS_INVALID_BLOCK;
     Coalesce(ChainStart(mcb));
     McbRef m{*this, mcb};
     uint32_t total = m.size();
@@ -164,7 +164,7 @@ int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available
     if (nextFree) total += 1u + n.size();
     if (paragraphs > total) {
         if (available) *available = uint16_t(total);
-        return 8;
+        return DOS_NOT_ENOUGH_MEMORY;
     }
     if (paragraphs > m.size()) {
         m.type() = n.type();

@@ -2,6 +2,7 @@
 // 001Ch, 001Eh to 003Dh) and INT 16h. Functions 00h and 01h give the codes of
 // the original keyboard: keys only the enhanced keyboard has are dropped and
 // the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
+#include "keymodel/keycode.h"
 #include "pcsim/core.h"
 
 namespace pcsim::detail {
@@ -28,19 +29,19 @@ std::optional<uint16_t> Classic(uint16_t code) {
         return std::nullopt;
     }
     if (scan > 0x84) return std::nullopt;
-    if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+    if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
     return code;
 }
 
 }  // namespace
 
 bool Core::StoreKey(uint16_t code) {
-    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
-    uint16_t head = Word(kBda, 0x1A), tail = Word(kBda, 0x1C);
+    uint16_t start = Word(BDA_SEGMENT, BDA_BUFFER_START), end = Word(BDA_SEGMENT, BDA_BUFFER_END);
+    uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD), tail = Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
     uint16_t next = NextSlot(tail, start, end);
     if (next == head) return false;
-    SetWord(kBda, tail, code);
-    SetWord(kBda, 0x1C, next);
+    SetWord(BDA_SEGMENT, tail, code);
+    SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, next);
     consecutiveEmptyPeeks = 0;
     return true;
 }
@@ -53,18 +54,18 @@ void Core::FeedQueuedKeys() {
 }
 
 bool Core::KeyboardWaitCanProgress() const {
-    return Word(kBda, 0x1A) != Word(kBda, 0x1C);
+    return Word(BDA_SEGMENT, BDA_BUFFER_HEAD) != Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
 }
 
 std::optional<uint16_t> Core::NextKey(bool extended, bool remove) {
-    uint16_t start = Word(kBda, 0x80), end = Word(kBda, 0x82);
+    uint16_t start = Word(BDA_SEGMENT, BDA_BUFFER_START), end = Word(BDA_SEGMENT, BDA_BUFFER_END);
     for (;;) {
-        uint16_t head = Word(kBda, 0x1A);
-        if (head == Word(kBda, 0x1C)) return std::nullopt;
-        uint16_t code = Word(kBda, head);
+        uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD);
+        if (head == Word(BDA_SEGMENT, BDA_BUFFER_TAIL)) return std::nullopt;
+        uint16_t code = Word(BDA_SEGMENT, head);
         std::optional<uint16_t> out = extended ? std::optional<uint16_t>(code) : Classic(code);
         if (out && !remove) return out;
-        SetWord(kBda, 0x1A, NextSlot(head, start, end));  // taken, or dropped as a PC BIOS does
+        SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, NextSlot(head, start, end));  // taken, or dropped as a PC BIOS does
         if (out) return out;
     }
 }
@@ -76,9 +77,9 @@ void Core::KeyboardIrq() {
     bool pressed = breakPending;
     breakPending = false;
     if (pressed) {
-        SetWord(kBda, 0x1A, Word(kBda, 0x80));
-        SetWord(kBda, 0x1C, Word(kBda, 0x80));
-        Byte(kBda, 0x71) |= 0x80;
+        SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, Word(BDA_SEGMENT, BDA_BUFFER_START));
+        SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, Word(BDA_SEGMENT, BDA_BUFFER_START));
+        Byte(BDA_SEGMENT, BDA_BREAK_FLAG) |= BDA_BREAK_SEEN;
     }
     uint32_t f = Flags();
     SetFlags(pressed ? f & ~kFlagZF : f | kFlagZF);
@@ -125,7 +126,7 @@ void Core::KeyboardService() {
         return;
     }
     case 0x02:
-        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(kBda, 0x17)));
+        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     case 0x05:
         if (!enhanced) return;
@@ -133,9 +134,9 @@ void Core::KeyboardService() {
         return;
     case 0x12: {
         if (!enhanced) return;
-        uint8_t f18 = Byte(kBda, 0x18), f96 = Byte(kBda, 0x96);
+        uint8_t f18 = Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2), f96 = Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS);
         uint8_t high = uint8_t((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
-        SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | Byte(kBda, 0x17)));
+        SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     }
     default:

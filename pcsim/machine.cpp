@@ -244,8 +244,8 @@ void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTic
 size_t Machine::QueuedKeys() const { return core_->keyQueue.size(); }
 
 void Machine::SetShiftFlags(uint8_t flags17, uint8_t flags18) {
-    core_->Byte(detail::kBda, 0x17) = flags17;
-    core_->Byte(detail::kBda, 0x18) = flags18;
+    core_->Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS) = flags17;
+    core_->Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2) = flags18;
 }
 
 void Machine::SetForegroundStack(uint16_t ss, uint16_t sp) {
@@ -298,7 +298,7 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
 }
 
 int Machine::Rows() const { return core_->profile.rows; }
-int Machine::Columns() const { return core_->Word(detail::kBda, 0x4A); }
+int Machine::Columns() const { return core_->Word(BDA_SEGMENT, BDA_COLUMNS); }
 
 uint8_t Machine::CharAt(int row, int column) const {
     uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);

@@ -13,7 +13,7 @@ constexpr uint64_t kFrame = 166'833, kFrameRetrace = 14'000;
 }  // namespace
 
 uint8_t Core::PortIn(uint16_t port) {
-    uint16_t crtcBase = Word(kBda, 0x63);
+    uint16_t crtcBase = Word(BDA_SEGMENT, BDA_CRTC_PORT);
     switch (port) {
     case 0x20: return pic.ReadCommand();
     case 0x21: return pic.imr;
@@ -51,7 +51,7 @@ uint8_t Core::PortIn(uint16_t port) {
 }
 
 void Core::PortOut(uint16_t port, uint8_t value) {
-    uint16_t crtcBase = Word(kBda, 0x63);
+    uint16_t crtcBase = Word(BDA_SEGMENT, BDA_CRTC_PORT);
     switch (port) {
     case 0x20: pic.WriteCommand(value); return;
     case 0x21: pic.imr = value; return;

@@ -6,6 +6,8 @@
 bits 16
 org 0E000h
 
+%include "platform/bios_data.inc"
+
 SVC_KEYBOARD       equ 1
 SVC_KEYBOARD_READY equ 2
 SVC_VIDEO          equ 3
@@ -33,17 +35,17 @@ table:
 int08:
     push ax
     push ds
-    mov ax, 40h
+    mov ax, BDA_SEGMENT
     mov ds, ax
-    add word [6Ch], 1
-    adc word [6Eh], 0
-    cmp word [6Eh], 18h
+    add word [BDA_TICK_COUNT], 1
+    adc word [BDA_TICK_COUNT+2], 0
+    cmp word [BDA_TICK_COUNT+2], 18h
     jne .hook
-    cmp word [6Ch], 0B0h
+    cmp word [BDA_TICK_COUNT], 0B0h
     jne .hook
-    mov word [6Ch], 0
-    mov word [6Eh], 0
-    mov byte [70h], 1
+    mov word [BDA_TICK_COUNT], 0
+    mov word [BDA_TICK_COUNT+2], 0
+    mov byte [BDA_MIDNIGHT], 1
 .hook:
     int 1Ch
     cli

@@ -9,39 +9,39 @@ namespace {
 uint16_t PageBytes(int rows) { return uint16_t((rows * 160 + 0xFF) & ~0xFF); }
 
 // The BIOS data word with the page's cursor: row high, column low.
-uint16_t CursorWord(int page) { return uint16_t(0x50 + 2 * page); }
+uint16_t CursorWord(int page) { return uint16_t(BDA_CURSOR_POSITIONS + 2 * page); }
 
 }  // namespace
 
-uint16_t Core::ActivePageStart() const { return Word(kBda, 0x4E); }
+uint16_t Core::ActivePageStart() const { return Word(BDA_SEGMENT, BDA_PAGE_START); }
 
 uint16_t Core::VideoSegment() const {
-    uint16_t base = memory[0x449] == 7 ? 0xB000 : 0xB800;
+    uint16_t base = memory[Machine::Linear(BDA_SEGMENT, BDA_VIDEO_MODE)] == 7 ? 0xB000 : 0xB800;
     return uint16_t(base + ActivePageStart() / 16);
 }
 
 void Core::InitVideo() {
     bool mono = profile.videoMode == 7;
-    SetWord(kBda, 0x4A, 80);
-    SetWord(kBda, 0x4C, PageBytes(profile.rows));
-    SetWord(kBda, 0x60, mono ? 0x0B0C : 0x0607);
-    Byte(kBda, 0x65) = 0x29;  // mode control: 80x25 text, video on, blink
+    SetWord(BDA_SEGMENT, BDA_COLUMNS, 80);
+    SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, PageBytes(profile.rows));
+    SetWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, mono ? 0x0B0C : 0x0607);
+    Byte(BDA_SEGMENT, BDA_MODE_CONTROL) = 0x29;  // mode control: 80x25 text, video on, blink
     uint8_t rowsByte = profile.rowsByte;
     if (rowsByte == 0xFF) rowsByte = profile.egaInfo ? uint8_t(profile.rows - 1) : 0;
-    Byte(kBda, 0x84) = rowsByte;
-    Byte(kBda, 0x85) = profile.rows == 25 ? (mono ? 14 : 16) : 8;
+    Byte(BDA_SEGMENT, BDA_ROWS_MINUS_ONE) = rowsByte;
+    Byte(BDA_SEGMENT, BDA_CHARACTER_HEIGHT) = profile.rows == 25 ? (mono ? 14 : 16) : 8;
     crtc[0x0A] = mono ? 0x0B : 0x06;
     crtc[0x0B] = mono ? 0x0C : 0x07;
     SetTextMode(mono ? 7 : 3, true);
 }
 
 void Core::SetTextMode(uint8_t mode, bool clear) {
-    Byte(kBda, 0x49) = mode;
-    SetWord(kBda, 0x4E, 0);
-    Byte(kBda, 0x62) = 0;
+    Byte(BDA_SEGMENT, BDA_VIDEO_MODE) = mode;
+    SetWord(BDA_SEGMENT, BDA_PAGE_START, 0);
+    Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) = 0;
     crtc[0x0C] = crtc[0x0D] = 0;  // the controller shows page 0 again
-    SetWord(kBda, 0x63, mode == 7 ? 0x3B4 : 0x3D4);
-    for (int p = 0; p < 8; p++) SetWord(kBda, CursorWord(p), 0);
+    SetWord(BDA_SEGMENT, BDA_CRTC_PORT, mode == 7 ? 0x3B4 : 0x3D4);
+    for (int p = 0; p < 8; p++) SetWord(BDA_SEGMENT, CursorWord(p), 0);
     if (clear) {
         uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
         for (uint32_t i = 0; i < 0x8000; i += 2) {
@@ -53,15 +53,15 @@ void Core::SetTextMode(uint8_t mode, bool clear) {
 }
 
 void Core::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
-    SetWord(kBda, CursorWord(page & 7), uint16_t(row << 8 | column));
-    if (page != Byte(kBda, 0x62)) return;
-    uint16_t pos = uint16_t(ActivePageStart() / 2 + row * Word(kBda, 0x4A) + column);
+    SetWord(BDA_SEGMENT, CursorWord(page & 7), uint16_t(row << 8 | column));
+    if (page != Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE)) return;
+    uint16_t pos = uint16_t(ActivePageStart() / 2 + row * Word(BDA_SEGMENT, BDA_COLUMNS) + column);
     crtc[0x0E] = uint8_t(pos >> 8);
     crtc[0x0F] = uint8_t(pos);
 }
 
 void Core::Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
-    int rows = profile.rows, cols = Word(kBda, 0x4A);
+    int rows = profile.rows, cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     bottom = std::min(bottom, rows - 1);
     right = std::min(right, cols - 1);
     if (top > bottom || left > right) return;
@@ -94,10 +94,10 @@ void Core::Scroll(int lines, uint8_t attr, int top, int left, int bottom, int ri
 }
 
 void Core::Teletype(uint8_t ch) {
-    uint8_t page = Byte(kBda, 0x62);
-    uint16_t pos = Word(kBda, CursorWord(page));
+    uint8_t page = Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE);
+    uint16_t pos = Word(BDA_SEGMENT, CursorWord(page));
     int row = pos >> 8, col = pos & 0xFF;
-    int rows = profile.rows, cols = Word(kBda, 0x4A);
+    int rows = profile.rows, cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     uint32_t base = uint32_t(VideoSegment()) << 4;
     switch (ch) {
     case 0x07: bells++; return;
@@ -121,26 +121,26 @@ void Core::VideoService() {
     uint16_t ax = Reg16(UC_X86_REG_AX), bx = Reg16(UC_X86_REG_BX), cx = Reg16(UC_X86_REG_CX),
              dx = Reg16(UC_X86_REG_DX);
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
-    int cols = Word(kBda, 0x4A);
+    int cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     switch (ah) {
     case 0x00: SetTextMode((al & 0x7F) == 7 ? 7 : 3, !(al & 0x80)); return;
     case 0x01:
-        SetWord(kBda, 0x60, cx);
+        SetWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, cx);
         crtc[0x0A] = uint8_t(cx >> 8);
         crtc[0x0B] = uint8_t(cx);
         return;
     case 0x02: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
     case 0x03:
-        SetReg16(UC_X86_REG_CX, Word(kBda, 0x60));
-        SetReg16(UC_X86_REG_DX, Word(kBda, CursorWord(bh & 7)));
+        SetReg16(UC_X86_REG_CX, Word(BDA_SEGMENT, BDA_CURSOR_SHAPE));
+        SetReg16(UC_X86_REG_DX, Word(BDA_SEGMENT, CursorWord(bh & 7)));
         return;
     case 0x05: {
         uint8_t page = al & 7;
-        Byte(kBda, 0x62) = page;
-        SetWord(kBda, 0x4E, uint16_t(page * Word(kBda, 0x4C)));
-        crtc[0x0C] = uint8_t((Word(kBda, 0x4E) / 2) >> 8);
-        crtc[0x0D] = uint8_t(Word(kBda, 0x4E) / 2);
-        uint16_t pos = Word(kBda, CursorWord(page));
+        Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) = page;
+        SetWord(BDA_SEGMENT, BDA_PAGE_START, uint16_t(page * Word(BDA_SEGMENT, BDA_PAGE_BYTES)));
+        crtc[0x0C] = uint8_t((Word(BDA_SEGMENT, BDA_PAGE_START) / 2) >> 8);
+        crtc[0x0D] = uint8_t(Word(BDA_SEGMENT, BDA_PAGE_START) / 2);
+        uint16_t pos = Word(BDA_SEGMENT, CursorWord(page));
         SetCursorPosition(page, uint8_t(pos >> 8), uint8_t(pos));
         return;
     }
@@ -151,8 +151,8 @@ void Core::VideoService() {
     case 0x08:
     case 0x09:
     case 0x0A: {
-        uint8_t page = Byte(kBda, 0x62);
-        uint16_t pos = Word(kBda, CursorWord(page));
+        uint8_t page = Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE);
+        uint16_t pos = Word(BDA_SEGMENT, CursorWord(page));
         uint32_t at = (uint32_t(VideoSegment()) << 4) + uint32_t(((pos >> 8) * cols + (pos & 0xFF)) * 2);
         if (ah == 0x08) {
             SetReg16(UC_X86_REG_AX, uint16_t(memory[at + 1] << 8 | memory[at]));
@@ -167,13 +167,13 @@ void Core::VideoService() {
     }
     case 0x0E: Teletype(al); return;
     case 0x0F:
-        SetReg16(UC_X86_REG_AX, uint16_t(cols << 8 | Byte(kBda, 0x49)));
-        SetReg16(UC_X86_REG_BX, uint16_t(Byte(kBda, 0x62) << 8 | bl));
+        SetReg16(UC_X86_REG_AX, uint16_t(cols << 8 | Byte(BDA_SEGMENT, BDA_VIDEO_MODE)));
+        SetReg16(UC_X86_REG_BX, uint16_t(Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) << 8 | bl));
         return;
     case 0x12:
         if (bl != 0x10 || !profile.egaInfo) return;
-        SetReg16(UC_X86_REG_BX, uint16_t((Byte(kBda, 0x49) == 7 ? 1 : 0) << 8 | 3));
-        SetReg16(UC_X86_REG_CX, Byte(kBda, 0x49) == 7 ? 0x000B : 0x0009);
+        SetReg16(UC_X86_REG_BX, uint16_t((Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 1 : 0) << 8 | 3));
+        SetReg16(UC_X86_REG_CX, Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 0x000B : 0x0009);
         return;
     case 0x1A:
         if (al != 0 || profile.displayCode < 0) return;

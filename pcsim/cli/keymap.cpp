@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "keymodel/keycode.h"
+
 namespace pcsim::cli {
 namespace {
 
@@ -21,10 +23,11 @@ enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
 // F1-F12: plain, Shift, Ctrl, Alt.
 uint16_t FunctionKey(int n, int mods) {
     if (n <= 10) {
-        uint8_t base = (mods & kAlt) ? 0x68 : (mods & kCtrl) ? 0x5E : (mods & kShift) ? 0x54 : 0x3B;
+        uint8_t base = (mods & kAlt) ? SCAN_ALT_F1 : (mods & kCtrl) ? SCAN_CTRL_F1 : (mods & kShift) ? SCAN_SHIFT_F1 : SCAN_F1;
         return uint16_t((base + n - 1) << 8);
     }
-    uint8_t base = (mods & kAlt) ? 0x8B : (mods & kCtrl) ? 0x89 : (mods & kShift) ? 0x87 : 0x85;
+    // F11 and F12 lie in pairs: plain, Shift, Ctrl, Alt.
+    uint8_t base = uint8_t(SCAN_F11 + ((mods & kAlt) ? 6 : (mods & kCtrl) ? 4 : (mods & kShift) ? 2 : 0));
     return uint16_t((base + n - 11) << 8);
 }
 
@@ -70,10 +73,10 @@ uint16_t Tilde(int n, int mods) {
 }  // namespace
 
 uint16_t CharacterKey(unsigned char ch, bool alt) {
-    if (ch == 0x1B) return alt ? 0x0100 : 0x011B;
-    if (ch == 0x0D || ch == 0x0A) return alt ? 0x1C00 : 0x1C0D;
-    if (ch == 0x09) return alt ? 0xA500 : 0x0F09;
-    if (ch == 0x7F || ch == 0x08) return alt ? 0x0E00 : 0x0E08;
+    if (ch == 0x1B) return alt ? 0x0100 : KEY_ESC;
+    if (ch == 0x0D || ch == 0x0A) return alt ? 0x1C00 : KEY_ENTER;
+    if (ch == 0x09) return alt ? 0xA500 : KEY_TAB;
+    if (ch == 0x7F || ch == 0x08) return alt ? 0x0E00 : KEY_BACKSPACE;
     if (ch >= 1 && ch <= 26) return uint16_t(kScan['a' - 0x20 + ch - 1] << 8 | ch);  // Ctrl+letter
     if (ch == 0) return 0x0300;  // Ctrl+@
     if (ch >= 0x20 && ch < 0x7F) {
@@ -93,7 +96,7 @@ size_t KeyDecoder::DecodeOne(std::string_view s, bool final) {
     }
     if (s.size() == 1) {
         if (!final) return 0;
-        keys_.push_back(0x011B);
+        keys_.push_back(KEY_ESC);
         return 1;
     }
     char kind = s[1];
@@ -108,7 +111,7 @@ size_t KeyDecoder::DecodeOne(std::string_view s, bool final) {
         while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) i++;
         if (i >= s.size()) {
             if (!final) return 0;
-            keys_.push_back(0x011B);  // an ESC that a key happened to follow
+            keys_.push_back(KEY_ESC);  // an ESC that a key happened to follow
             return 1;
         }
         std::string params(s.substr(2, i - 2));
@@ -121,7 +124,7 @@ size_t KeyDecoder::DecodeOne(std::string_view s, bool final) {
         uint16_t key = 0;
         if (fin >= 'P' && fin <= 'S') key = FunctionKey(fin - 'P' + 1, mods);
         else if (fin == '~') key = Tilde(p1, Mods(p2));
-        else if (fin == 'Z') key = 0x0F00;  // Shift+Tab
+        else if (fin == 'Z') key = KEY_SHIFT_TAB;
         else if (fin == 'E') key = 0x4C00;  // keypad 5
         else if (fin == 'M' && kind == 'O') key = 0xE00D;  // keypad Enter
         else key = Edit(fin, mods);

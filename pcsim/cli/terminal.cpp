@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "pcsim/cli/cp437.h"
+#include "platform/bios_data.h"
 
 namespace pcsim::cli {
 namespace {
@@ -73,7 +74,7 @@ void Terminal::Draw(const Machine& m) {
     Machine::Cursor cur = m.GetCursor();
     int cursor = cur.visible ? cur.row * cols + cur.column : -1;
     if (cells == lastCells_ && cursor == lastCursor_) return;
-    bool mono = m.PeekByte(0x40, 0x49) == 7;
+    bool mono = m.PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7;
     int fgs = wideColours_ ? 16 : 8;
     for (int r = 0; r < rows && r < LINES; r++) {
         for (int c = 0; c < cols && c < COLS; c++) {

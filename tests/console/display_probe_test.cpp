@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "platform/bios_data.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(DisplayProbe, MonochromeCursorRepairedAtStart) {
     r.cx = 0x0607;
     m.Interrupt(0x10, r);
     State(m);
-    EXPECT_EQ(m.PeekWord(0x40, 0x60), 0x0B0C);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE), 0x0B0C);
     EXPECT_EQ(m.GetCursor().shape, 0x0B0C);
 }
 

@@ -9,6 +9,7 @@
 
 #include "console/screen.h"
 #include "pcsim/machine.h"
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 #include "tests/console/attached_machine.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kBda = 0x0040;
 
 using Attached = AttachedMachine;
 
@@ -91,7 +91,7 @@ TEST(DetectAdapter, RepairsOnlyAMonochromeCursorShapeThatCannotBeRight) {
         a.machine.Interrupt(0x10, set);
         DetectAdapter();
         EXPECT_EQ(a.machine.GetCursor().shape, c.shapeAfter);
-        EXPECT_EQ(a.machine.PeekWord(kBda, 0x60), c.shapeAfter);
+        EXPECT_EQ(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE), c.shapeAfter);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(ReadVideoState, ActivePageOneMovesTheVideoSegmentAndTheStartPosition) {
     place.bx = 0x0100;
     place.dx = 0x0509;  // row 5, column 9 of page 1
     a.machine.Interrupt(0x10, place);
-    ASSERT_EQ(a.machine.PeekWord(kBda, 0x4E), 0x1000);
+    ASSERT_EQ(a.machine.PeekWord(BDA_SEGMENT, BDA_PAGE_START), 0x1000);
 
     SetUpDisplay();
     EXPECT_EQ(videoSegment, 0xB900);
@@ -149,7 +149,7 @@ TEST(ReadVideoState, ActivePageOneMovesTheVideoSegmentAndTheStartPosition) {
     EXPECT_EQ(a.machine.PeekByte(0xB800, 1), 0x07);
     EXPECT_EQ(a.machine.GetCursor().row, 3);
     EXPECT_EQ(a.machine.GetCursor().column, 10);
-    EXPECT_EQ(a.machine.PeekWord(kBda, 0x52), 0x030A);
+    EXPECT_EQ(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS + 2), 0x030A);
 }
 
 // --------------------------------------------------------- SelectVideoWriters
@@ -291,7 +291,7 @@ TEST(PlaceCursor, HardwareCursorAndBiosRecordAgree) {
     PlaceCursorAt(61, 3);
     EXPECT_EQ(a.machine.GetCursor().row, 3);
     EXPECT_EQ(a.machine.GetCursor().column, 61);
-    EXPECT_EQ(a.machine.PeekWord(kBda, 0x50), 0x033D);
+    EXPECT_EQ(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS), 0x033D);
 }
 
 TEST(Cursor, HideAndShapeGoThroughTheBios) {
@@ -299,7 +299,7 @@ TEST(Cursor, HideAndShapeGoThroughTheBios) {
     SetUpDisplay();
     HideCursor();
     EXPECT_FALSE(a.machine.GetCursor().visible);
-    EXPECT_EQ(a.machine.PeekWord(kBda, 0x60), 0x2020);
+    EXPECT_EQ(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE), 0x2020);
     SetCursorShape(0x000C);
     EXPECT_TRUE(a.machine.GetCursor().visible);
     EXPECT_EQ(a.machine.GetCursor().shape, 0x000C);
@@ -318,7 +318,7 @@ TEST(SaveCursor, NestedPairsReadOnceAndRestoreOnce) {
         r.dx = position;
         a.machine.Interrupt(0x10, r);
     };
-    auto now = [&] { return std::make_pair(a.machine.PeekWord(kBda, 0x60), a.machine.PeekWord(kBda, 0x50)); };
+    auto now = [&] { return std::make_pair(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE), a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS)); };
     using Pair = std::pair<uint16_t, uint16_t>;
 
     biosCursor(0x0607, 0x0203);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint16_t SET_INDEX = 0xFFFE;
-constexpr uint16_t ESC = 0x011B;
+constexpr uint16_t ESC = KEY_ESC;
 
 const uint8_t* keys;
 size_t keysLeft;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, UP = 0x4800, F10 = 0x4400, CTRL_ENTER = 0x1C0A;
+constexpr uint16_t ENTER = KEY_ENTER, ESC = KEY_ESC, UP = KEY_UP, F10 = KEY_F10, CTRL_ENTER = KEY_CTRL_ENTER;
 constexpr uint16_t CTRL_G = 0x2207, ALT_G = 0x2200;
 constexpr uint16_t RIGHT = KEY_RIGHT, LEFT = KEY_LEFT, BS = KEY_BACKSPACE, DEL = KEY_DEL, INS = KEY_INS;
 constexpr uint16_t HOME = KEY_HOME, END = KEY_END, TAB = KEY_TAB, BACKTAB = KEY_SHIFT_TAB;

@@ -1,6 +1,7 @@
 // Keyboard, video and speaker as the BIOS and the hardware present them.
 #include <gtest/gtest.h>
 
+#include "platform/bios_data.h"
 #include "tests/pcsim/fixture.h"
 
 namespace pcsim::test {
@@ -89,7 +90,7 @@ TEST(KeyboardBios, PeekLeavesTheKeyAndEmptyBufferSetsZero) {
     Regs r = m.Interrupt(0x16, Ax(0x1100));
     EXPECT_FALSE(r.flags & kZF);
     EXPECT_EQ(r.ax, 0x0000);
-    EXPECT_NE(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C));
+    EXPECT_NE(m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
 }
 
 TEST(KeyboardBios, StoreFunctionFillsFifteenSlotsThenReportsFull) {
@@ -177,7 +178,7 @@ TEST(KeyboardBios, CtrlBreakEmptiesTheBufferCallsInt1BAndStoresZero) {
             EXPECT_EQ(m.Interrupt(0x16, Ax(0x0000)).ax, 0x0000);
         }
         EXPECT_EQ(m.PeekWord(0x2000, 6), 1);
-        EXPECT_TRUE(m.PeekByte(0x40, 0x71) & 0x80);
+        EXPECT_TRUE(m.PeekByte(BDA_SEGMENT, BDA_BREAK_FLAG) & BDA_BREAK_SEEN);
         EXPECT_TRUE(m.Interrupt(0x16, Ax(0x0100)).flags & kZF);  // nothing else in the buffer
     }
 }
@@ -225,9 +226,9 @@ TEST(VideoBios, ProfilesAnswerAsTheirAdapters) {
         }
         EXPECT_EQ(m.PeekWord(0xF000, 0xFFEA), c.signature);
         EXPECT_EQ(m.PeekByte(0xF000, 0xFFFE), c.model);
-        EXPECT_EQ(m.PeekByte(0x40, 0x84), c.rowsByte);
-        EXPECT_EQ(m.PeekWord(0x40, 0x63), c.crtc);
-        EXPECT_EQ(m.PeekByte(0x40, 0x49), c.mode);
+        EXPECT_EQ(m.PeekByte(BDA_SEGMENT, BDA_ROWS_MINUS_ONE), c.rowsByte);
+        EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_CRTC_PORT), c.crtc);
+        EXPECT_EQ(m.PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE), c.mode);
     }
 }
 
@@ -239,7 +240,7 @@ TEST(VideoBios, CursorShapeAndPositionReachTheCrtController) {
     Machine::Cursor c = m.GetCursor();
     EXPECT_EQ(c.row, 12);
     EXPECT_EQ(c.column, 40);
-    EXPECT_EQ(m.PeekWord(0x40, 0x50), 0x0C28);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS), 0x0C28);
     Regs hide = Ax(0x0100);
     hide.cx = 0x2020;
     m.Interrupt(0x10, hide);
@@ -266,9 +267,9 @@ TEST(VideoBios, ModeSetShowsPageZeroHomesTheCursorAndBlanksUnlessBitSeven) {
     m.Interrupt(0x10, Ax(0x0E41));
     m.PokeWord(0xB800, 0, 0x1E5A);  // 'Z' at the top left of page 0
     m.Interrupt(0x10, Ax(0x0083));  // mode 3, video memory kept
-    EXPECT_EQ(m.PeekByte(0x40, 0x62), 0);
-    EXPECT_EQ(m.PeekWord(0x40, 0x4E), 0);
-    EXPECT_EQ(m.PeekWord(0x40, 0x52), 0);  // page 1's cursor
+    EXPECT_EQ(m.PeekByte(BDA_SEGMENT, BDA_ACTIVE_PAGE), 0);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_PAGE_START), 0);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS + 2), 0);  // page 1's cursor
     EXPECT_EQ(m.CharAt(0, 0), 'Z');
     EXPECT_EQ(m.GetCursor().row, 0);
     EXPECT_EQ(m.GetCursor().column, 0);
@@ -276,8 +277,8 @@ TEST(VideoBios, ModeSetShowsPageZeroHomesTheCursorAndBlanksUnlessBitSeven) {
     EXPECT_EQ(m.CharAt(0, 0), ' ');
     EXPECT_EQ(m.AttributeAt(0, 0), 0x07);
     m.Interrupt(0x10, Ax(0x0007));  // monochrome: B000h and the 3B4h controller
-    EXPECT_EQ(m.PeekByte(0x40, 0x49), 7);
-    EXPECT_EQ(m.PeekWord(0x40, 0x63), 0x3B4);
+    EXPECT_EQ(m.PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE), 7);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_CRTC_PORT), 0x3B4);
     EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax, 80 << 8 | 7);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/dos_errors.h"
 #include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
@@ -45,7 +46,7 @@ TEST(DosDevices, EveryDeviceNameExistsInEveryDirectory) {
         EXPECT_EQ(f.error, 0);
         EXPECT_EQ(f.attr, 0x40);
         EXPECT_EQ(f.name, c.device);
-        EXPECT_EQ(dos.Error(dos.Call(Ax(0x4F00))), 18);  // the device was the only match
+        EXPECT_EQ(dos.Error(dos.Call(Ax(0x4F00))), DOS_NO_MORE_FILES);  // the device was the only match
         Regs o = dos.WithName(0x3D00, c.path);
         ASSERT_EQ(dos.Error(o), 0);
         Regs info = Ax(0x4400);
@@ -53,7 +54,7 @@ TEST(DosDevices, EveryDeviceNameExistsInEveryDirectory) {
         EXPECT_TRUE(dos.Call(info).dx & 0x80);
         dos.Io(0x3E00, o.ax, 0);
     }
-    EXPECT_EQ(FindFirst(dos, "NODIR\\NUL", 0).error, 3);  // the directory must exist
+    EXPECT_EQ(FindFirst(dos, "NODIR\\NUL", 0).error, DOS_PATH_NOT_FOUND);  // the directory must exist
     m.PutFile("FILE.TXT", "x");
     Regs o = dos.WithName(0x3D00, "FILE.TXT");
     Regs info = Ax(0x4400);
@@ -76,10 +77,10 @@ TEST(DosDevices, NulReadsNothingSwallowsWritesAndIsNoFile) {
     EXPECT_EQ(dos.Error(dos.Io(0x3E00, c.ax, 0)), 0);
     EXPECT_TRUE(fs::is_empty(m.DriveDirectory()));
     EXPECT_EQ(m.TakeOutput(), "");
-    EXPECT_EQ(dos.Error(dos.WithName(0x4100, "NUL")), 5);
+    EXPECT_EQ(dos.Error(dos.WithName(0x4100, "NUL")), DOS_ACCESS_DENIED);
     // A host file with a device's name cannot be reached.
     std::ofstream(m.DriveDirectory() / "prn.txt") << "x";
-    EXPECT_EQ(FindFirst(dos, "*.*", 0).error, 18);
+    EXPECT_EQ(FindFirst(dos, "*.*", 0).error, DOS_NO_MORE_FILES);
 }
 
 // CON takes a line from the key buffer, with echo and Backspace, up to Enter:
@@ -139,16 +140,16 @@ TEST(DosFiles, AttributesAreReadAndSet) {
     EXPECT_EQ(dos.WithName(0x4300, "F.TXT").cx, 0x20);  // archive, as files are by default
     EXPECT_EQ(dos.WithName(0x4300, "SUB").cx, 0x10);
     EXPECT_EQ(dos.Error(dos.WithName(0x4301, "F.TXT", 0x01)), 0);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D02, "F.TXT")), 5);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D02, "F.TXT")), DOS_ACCESS_DENIED);
     EXPECT_EQ(dos.Error(dos.WithName(0x4301, "F.TXT", 0x00)), 0);
     EXPECT_EQ(dos.WithName(0x4300, "F.TXT").cx, 0x00);
     EXPECT_EQ(dos.Error(dos.WithName(0x3D02, "F.TXT")), 0);
-    EXPECT_EQ(dos.Error(dos.WithName(0x4301, "F.TXT", 0x10)), 5);  // not a directory by decree
+    EXPECT_EQ(dos.Error(dos.WithName(0x4301, "F.TXT", 0x10)), DOS_ACCESS_DENIED);  // not a directory by decree
     EXPECT_EQ(dos.Error(dos.WithName(0x4301, "SUB", 0x02)), 0);
-    EXPECT_EQ(FindFirst(dos, "SUB", 0x10).error, 18);               // hidden now
+    EXPECT_EQ(FindFirst(dos, "SUB", 0x10).error, DOS_NO_MORE_FILES);               // hidden now
     EXPECT_EQ(FindFirst(dos, "SUB", 0x12).attr, 0x12);
-    EXPECT_EQ(dos.Error(dos.WithName(0x4300, "NONE.TXT")), 2);
-    EXPECT_EQ(dos.Error(dos.WithName(0x4300, "NODIR\\F.TXT")), 3);
+    EXPECT_EQ(dos.Error(dos.WithName(0x4300, "NONE.TXT")), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos.Error(dos.WithName(0x4300, "NODIR\\F.TXT")), DOS_PATH_NOT_FOUND);
 }
 
 }  // namespace

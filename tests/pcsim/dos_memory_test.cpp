@@ -1,6 +1,7 @@
 // DOS's list of lists, the allocation strategy and the upper-memory link.
 #include <gtest/gtest.h>
 
+#include "platform/dos_errors.h"
 #include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
@@ -48,14 +49,14 @@ TEST(DosMemory, StrategyAndUpperMemoryLink) {
     EXPECT_LT(allocate(0x4000).ax, 0x9FFF);   // too big for upper memory: conventional
     EXPECT_EQ(dos.Error(strategy(1, 0x40)), 0);
     Regs only = allocate(0x4000);             // upper only
-    EXPECT_EQ(dos.Error(only), 8);
+    EXPECT_EQ(dos.Error(only), DOS_NOT_ENOUGH_MEMORY);
     EXPECT_LT(only.bx, 0x3000);
     // Last fit: from the top of conventional memory.
     EXPECT_EQ(dos.Error(strategy(1, 0x02)), 0);
     Regs top = allocate(0x10);
     EXPECT_EQ(top.ax + 0x10, 0x9FFF);
-    EXPECT_EQ(dos.Error(strategy(1, 0x03)), 1);
-    EXPECT_EQ(dos.Error(strategy(3, 2)), 1);
+    EXPECT_EQ(dos.Error(strategy(1, 0x03)), DOS_INVALID_FUNCTION);
+    EXPECT_EQ(dos.Error(strategy(3, 2)), DOS_INVALID_FUNCTION);
     EXPECT_EQ(dos.Error(strategy(3, 0)), 0);
     EXPECT_EQ(lastConventional().type, 'Z');
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/dos_errors.h"
 #include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
@@ -181,13 +182,13 @@ TEST(DosMemory, ResizeAndFreeErrors) {
     EXPECT_EQ(dos.Error(dos.Call(r)), 0);  // shrink
     r.bx = 0xFFFF;
     Regs grow = dos.Call(r);
-    EXPECT_EQ(dos.Error(grow), 8);
+    EXPECT_EQ(dos.Error(grow), DOS_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(grow.bx, size);  // everything up to the end of conventional memory
     r.bx = grow.bx;
     EXPECT_EQ(dos.Error(dos.Call(r)), 0);
     Regs bad = Ax(0x4900);
     bad.es = 0x5000;  // not a block
-    EXPECT_EQ(dos.Error(dos.Call(bad)), 9);
+    EXPECT_EQ(dos.Error(dos.Call(bad)), DOS_INVALID_BLOCK);
 }
 
 TEST(DosFiles, CreateWriteReadAndEightThreeNames) {
@@ -224,24 +225,24 @@ TEST(DosFiles, ErrorCodes) {
     m.SetAttributes("RO.TXT", 0x01);
     m.PutFile("W.TXT", "x");
     std::filesystem::create_directory(m.DriveDirectory() / "SUB");
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "MISSING.TXT")), 2);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "NODIR\\A.TXT")), 3);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D03, "W.TXT")), 12);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D02, "RO.TXT")), 5);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "SUB")), 5);
-    EXPECT_EQ(dos.Error(dos.WithName(0x4100, "RO.TXT")), 5);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3C00, "RO.TXT")), 5);
-    EXPECT_EQ(dos.Error(dos.WithName(0x4100, "MISSING.TXT")), 2);
-    EXPECT_EQ(dos.Error(dos.Io(0x3E00, 9, 0)), 6);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "MISSING.TXT")), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "NODIR\\A.TXT")), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D03, "W.TXT")), DOS_INVALID_ACCESS_CODE);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D02, "RO.TXT")), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "SUB")), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos.Error(dos.WithName(0x4100, "RO.TXT")), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3C00, "RO.TXT")), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos.Error(dos.WithName(0x4100, "MISSING.TXT")), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos.Error(dos.Io(0x3E00, 9, 0)), DOS_INVALID_HANDLE);
     Regs ro = dos.WithName(0x3D00, "W.TXT");
     ASSERT_EQ(dos.Error(ro), 0);
-    EXPECT_EQ(dos.Error(dos.Io(0x4000, ro.ax, 1)), 5);  // opened for reading only
+    EXPECT_EQ(dos.Error(dos.Io(0x4000, ro.ax, 1)), DOS_ACCESS_DENIED);  // opened for reading only
     // The handle table has 20 entries, three of them the console.
     int opened = 1;
     while (dos.Error(dos.WithName(0x3D00, "W.TXT")) == 0) opened++;
     EXPECT_EQ(opened, 17);
-    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "W.TXT")), 4);
-    EXPECT_EQ(dos.Error(dos.WithName(0x4E00, "*.XYZ")), 18);
+    EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "W.TXT")), DOS_TOO_MANY_OPEN_FILES);
+    EXPECT_EQ(dos.Error(dos.WithName(0x4E00, "*.XYZ")), DOS_NO_MORE_FILES);
 }
 
 TEST(DosFiles, RenameAndDelete) {
@@ -285,7 +286,7 @@ TEST(DosFiles, CreateUniqueFileTakesANameNothingHasAndWritesItBack) {
     EXPECT_EQ(m.ReadFile("SUB\\3A7C0000"), "mine");
     EXPECT_EQ(m.ReadFile("SUB\\3A7C0001"), "");
     EXPECT_EQ(m.ReadFile("3A7C0003"), "");
-    EXPECT_EQ(dos.Error(dos.WithName(0x5A00, "NODIR\\")), 3);
+    EXPECT_EQ(dos.Error(dos.WithName(0x5A00, "NODIR\\")), DOS_PATH_NOT_FOUND);
 }
 
 TEST(DosFiles, FindHonoursTheAttributeMaskAndFillsTheRecord) {
@@ -309,7 +310,7 @@ TEST(DosFiles, FindHonoursTheAttributeMaskAndFillsTheRecord) {
             found.emplace_back(reinterpret_cast<const char*>(m.Memory() + Machine::Linear(kScratch, 0x301E)));
             r = dos.Call(Ax(0x4F00));
         }
-        EXPECT_EQ(dos.Error(r), 18);
+        EXPECT_EQ(dos.Error(r), DOS_NO_MORE_FILES);
         return found;
     };
     using V = std::vector<std::string>;

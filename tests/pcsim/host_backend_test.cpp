@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "tests/pcsim/fixture.h"
 
@@ -17,21 +18,21 @@ protected:
 };
 
 TEST_F(HostBackend, PollingTheTickCountSeesItMove) {
-    uint16_t start = platform::PeekWord(0x40, 0x6C);
+    uint16_t start = platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT);
     long polls = 0;
-    while (platform::PeekWord(0x40, 0x6C) == start && polls < 10'000'000) polls++;
-    EXPECT_EQ(platform::PeekWord(0x40, 0x6C), uint16_t(start + 1));
+    while (platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT) == start && polls < 10'000'000) polls++;
+    EXPECT_EQ(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), uint16_t(start + 1));
     EXPECT_LT(polls, 10'000'000);
 }
 
 TEST_F(HostBackend, TicksWaitWhileHostInterruptsAreDisabled) {
     uint16_t saved = platform::SaveFlagsAndDisable();
     EXPECT_TRUE(saved & platform::FLAG_IF);
-    uint16_t start = platform::PeekWord(0x40, 0x6C);
+    uint16_t start = platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT);
     for (int i = 0; i < 100'000; i++) platform::PeekByte(0, 0);  // several ticks' worth of calls
-    EXPECT_EQ(platform::PeekWord(0x40, 0x6C), start);
+    EXPECT_EQ(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), start);
     platform::RestoreFlags(saved);
-    EXPECT_EQ(platform::PeekWord(0x40, 0x6C), uint16_t(start + 1));  // the held tick
+    EXPECT_EQ(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), uint16_t(start + 1));  // the held tick
 }
 
 TEST_F(HostBackend, InterruptRunsThroughResidentHooks) {

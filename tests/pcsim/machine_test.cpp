@@ -2,6 +2,7 @@
 // virtual time, determinism, software interrupts from the host.
 #include <gtest/gtest.h>
 
+#include "platform/bios_data.h"
 #include "tests/pcsim/fixture.h"
 
 namespace pcsim::test {
@@ -42,7 +43,7 @@ TEST(MachineCore, SameScenarioGivesSameCounts) {
         Install(m, "ticks", "TICKS.COM");
         m.Run("C:\\TICKS.COM", " I");
         m.Run("C:\\TICKS.COM", " T");
-        return std::tuple(m.Instructions(), m.Ticks(), m.VirtualMs(), m.PeekWord(0x40, 0x6C));
+        return std::tuple(m.Instructions(), m.Ticks(), m.VirtualMs(), m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT));
     };
     EXPECT_EQ(run(), run());
 }
@@ -50,14 +51,14 @@ TEST(MachineCore, SameScenarioGivesSameCounts) {
 TEST(MachineCore, BiosTickCountAndMidnight) {
     Machine m;
     m.AdvanceTicks(5);
-    EXPECT_EQ(m.PeekWord(0x40, 0x6C), 5);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), 5);
     // One tick before midnight: the count wraps and the midnight flag is set.
-    m.PokeWord(0x40, 0x6C, 0x00AF);
-    m.PokeWord(0x40, 0x6E, 0x0018);
+    m.PokeWord(BDA_SEGMENT, BDA_TICK_COUNT, 0x00AF);
+    m.PokeWord(BDA_SEGMENT, BDA_TICK_COUNT + 2, 0x0018);
     m.AdvanceTicks(1);
-    EXPECT_EQ(m.PeekWord(0x40, 0x6C), 0);
-    EXPECT_EQ(m.PeekWord(0x40, 0x6E), 0);
-    EXPECT_EQ(m.PeekByte(0x40, 0x70), 1);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), 0);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2), 0);
+    EXPECT_EQ(m.PeekByte(BDA_SEGMENT, BDA_MIDNIGHT), 1);
 }
 
 TEST(MachineCore, MaskedTimerHoldsTicksUntilUnmasked) {
@@ -66,12 +67,12 @@ TEST(MachineCore, MaskedTimerHoldsTicksUntilUnmasked) {
     m.Out(0x20, 0x0B);  // read the in-service register: the handler sent its EOI
     EXPECT_EQ(m.In(0x20), 0);
     m.Out(0x21, 0x01);
-    uint16_t before = m.PeekWord(0x40, 0x6C);
+    uint16_t before = m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT);
     m.Spend(10 * 549254);  // time passes without guest code running
-    EXPECT_EQ(m.PeekWord(0x40, 0x6C), before);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), before);
     m.Out(0x21, 0x00);
     m.AdvanceTime(1);
-    EXPECT_EQ(m.PeekWord(0x40, 0x6C), before + 1);  // one request was held, not ten
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), before + 1);  // one request was held, not ten
 }
 
 TEST(MachineCore, InterruptFromHostGoesThroughIvtHooks) {
@@ -94,7 +95,7 @@ TEST(MachineCore, HostInterruptThatWaitsForAKeyThrowsAndLeavesTheMachineUsable) 
     EXPECT_EQ(m.Interrupt(0x16, Ax(0x0000)).ax, 0x1E61);
     RunResult r = m.AdvanceTicks(2);
     ASSERT_EQ(r.stop, Stop::TimeReached) << r.error;
-    EXPECT_EQ(m.PeekWord(0x40, 0x6C), 2);
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), 2);
 }
 
 TEST(MachineCore, HostInterruptDuringATickHandlerLeavesItIntact) {
@@ -115,7 +116,7 @@ TEST(MachineCore, HostInterruptDuringATickHandlerLeavesItIntact) {
         EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax & 0xFF, 3);
         RunResult r = m.AdvanceTicks(3);
         ASSERT_EQ(r.stop, Stop::TimeReached) << r.error;
-        EXPECT_EQ(m.PeekWord(0x40, 0x6C), 4);
+        EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), 4);
         EXPECT_EQ(m.PeekWord(0x2000, 0x14), 4);
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "platform/bios_data.h"
 #include "tests/resident/link_map.h"
 
 namespace vortrel::test {
@@ -101,7 +102,7 @@ public:
         if (r.flags & kZF) return std::nullopt;
         return r.ax;
     }
-    bool BufferEmpty() const { return m.PeekWord(0x40, 0x1A) == m.PeekWord(0x40, 0x1C); }
+    bool BufferEmpty() const { return m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL); }
 
     // Resident words: code-segment ones at their link offsets in the code
     // segment, data ones at their link offsets under the header's data segment.

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "keymodel/keycode.h"
+#include "platform/bios_data.h"
 #include "tests/remapper/vortrel_fixture.h"
 
 namespace vortrel::test {
@@ -69,7 +70,7 @@ public:
             return std::nullopt;
         }
         if (scan > 0x84) return std::nullopt;
-        if (ch == 0xE0 && scan != 0) return uint16_t(scan << 8);
+        if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
         return code;
     }
 
@@ -180,7 +181,7 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
     for (int k = 0; k < kMaxSlots; ++k) slots[k] = table.slots[k];
     Vortrel v;
     v.Install(slots);
-    v.m.PokeWord(0x40, 0x1A, v.m.PeekWord(0x40, 0x1C));
+    v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
     RemapperModel model(table);
     std::uniform_int_distribution<int> pick(0, 999);
     std::deque<std::string> recent;   // the last steps, for the report
@@ -244,9 +245,9 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
         }
         // What is left in the BIOS buffer, oldest first.
         std::deque<uint16_t> held;
-        for (uint16_t at = v.m.PeekWord(0x40, 0x1A); at != v.m.PeekWord(0x40, 0x1C);
+        for (uint16_t at = v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD); at != v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL);
              at = static_cast<uint16_t>(at + 2 >= 0x3E ? 0x1E : at + 2))
-            held.push_back(v.m.PeekWord(0x40, at));
+            held.push_back(v.m.PeekWord(BDA_SEGMENT, at));
         if (held != model.Buffer().Keys()) {
             std::string both = did + "; the BIOS buffer holds";
             for (uint16_t k : held) both += " " + hex(k);

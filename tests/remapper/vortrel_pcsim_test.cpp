@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <tuple>
 
+#include "keymodel/keycode.h"
+#include "platform/bios_data.h"
 #include "tests/remapper/vortrel_fixture.h"
 
 namespace vortrel::test {
 namespace {
 
-constexpr uint16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, SHIFT_F1 = 0x5400, ALT_F12 = 0x8C00;
+constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00, SHIFT_F1 = 0x5400, ALT_F12 = 0x8C00;
 
 // --- One key press, from the keyboard to the program ----------------------
 
@@ -88,7 +90,7 @@ TEST(Substitution, WhatEachKeyDelivers) {
         v.m.PressKey(c.pressed);
         EXPECT_EQ(v.Read(c.read), c.delivered);
         EXPECT_TRUE(v.BufferEmpty());
-        EXPECT_EQ(v.m.PeekByte(0x40, 0x17), 0);   // no shift flag touched
+        EXPECT_EQ(v.m.PeekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS), 0);   // no shift flag touched
     }
 }
 
@@ -125,7 +127,7 @@ TEST(Substitution, APassedKeyTakenAwayLetsTheNextReadThroughUnoffered) {
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(0x1E61);
     EXPECT_EQ(v.Peek(), 0x1E61);
-    v.m.PokeWord(0x40, 0x1A, v.m.PeekWord(0x40, 0x1C));   // emptied behind the filter's back
+    v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));   // emptied behind the filter's back
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F1);   // handed on without an offer
     EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
@@ -141,7 +143,7 @@ TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
     pcsim::Regs store{0x0500};
     store.cx = F1;
     EXPECT_EQ(v.m.Interrupt(0x16, store).ax & 0xFF, 0);
-    EXPECT_EQ(v.m.PeekWord(0x40, v.m.PeekWord(0x40, 0x1A)), F1);   // stored as is
+    EXPECT_EQ(v.m.PeekWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD)), F1);   // stored as is
     EXPECT_EQ(v.Read(), F2);
 }
 
@@ -166,7 +168,7 @@ TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
 TEST(Dispatch, EveryTickStillReachesTheBiosOnce) {
     Vortrel v;
     v.Install({{0, F2}});
-    auto biosCount = [&] { return v.m.PeekWord(0x40, 0x6C) | uint32_t(v.m.PeekWord(0x40, 0x6E)) << 16; };
+    auto biosCount = [&] { return v.m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT) | uint32_t(v.m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2)) << 16; };
     const uint32_t before = biosCount();
     const uint64_t raised = v.m.Ticks();
     v.m.PressKey(F1);

@@ -5,12 +5,13 @@
 
 #include <cstdio>
 
+#include "keymodel/keycode.h"
 #include "tests/remapper/vortrel_fixture.h"
 
 namespace vortrel::test {
 namespace {
 
-constexpr uint16_t F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F11 = 0x8500;
+constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00, F11 = 0x8500;
 
 // Standard output since the last call, CR LF as LF.
 std::string Output(Vortrel& v) {

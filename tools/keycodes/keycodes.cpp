@@ -10,6 +10,7 @@
 // A read that gets no key within two seconds prints "none" instead of a code.
 // KEYCODES /? prints the usage text.
 #include "console/command_line.h"
+#include "keymodel/keycode.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 #include "tools/dos_output.h"
@@ -29,7 +30,6 @@ const bool SplitStopsAtUnloadOption = false;
 
 namespace {
 
-constexpr uint16_t ESC_KEY = 0x011B;
 constexpr uint16_t READ_TIME_LIMIT_TICKS = 36;
 constexpr int PEEKS_BEFORE_READ = 3;
 
@@ -121,7 +121,7 @@ void RunInteractive() {
         platform::Interrupt(0x16, r);
         WriteHex4(r.ax);
         WriteText("\r\n");
-        if (r.ax == ESC_KEY || platform::Lo(r.ax) == 0x1B) return;
+        if (r.ax == KEY_ESC || platform::Lo(r.ax) == 0x1B) return;
     }
 }
 

@@ -7,12 +7,9 @@ section .text.read_timeout progbits alloc exec
 
 global InstallReadTimeout, RemoveReadTimeout, ArmReadTimeout, ReadTimedOut
 
+%include "platform/bios_data.inc"
+
 READ_TIMEOUT_KEY equ 0x0001     ; Ctrl-A-like code no keyboard produces (scan code 0)
-BDA_SEGMENT      equ 0x40
-BDA_BUFFER_HEAD  equ 0x1A
-BDA_BUFFER_TAIL  equ 0x1C
-BDA_BUFFER_START equ 0x1E
-BDA_BUFFER_END   equ 0x3E
 
 previousTick: dd 0
 ticksLeft:    dw 0
@@ -30,9 +27,9 @@ TickHandler:
         mov ds, ax
         mov bx, [BDA_BUFFER_TAIL]
         lea ax, [bx+2]
-        cmp ax, BDA_BUFFER_END
+        cmp ax, BDA_DEFAULT_BUFFER_END
         jb .noWrap
-        mov ax, BDA_BUFFER_START
+        mov ax, BDA_DEFAULT_BUFFER
 .noWrap:
         cmp ax, [BDA_BUFFER_HEAD]
         je .full

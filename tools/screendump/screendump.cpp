@@ -1,6 +1,7 @@
 // SCRDUMP: writes the text screen to standard output, one line per screen
 // row with its trailing blanks removed, so that a batch file can capture what
 // a program showed (SCRDUMP > SCREEN.TXT). Rows are those the BIOS reports.
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 #include "tools/dos_output.h"
@@ -12,16 +13,15 @@ const bool SplitStopsAtUnloadOption = false;
 
 namespace {
 
-constexpr uint16_t BDA = 0x40;
 constexpr uint16_t MAX_COLUMNS = 132;
 
 }  // namespace
 
 extern "C" uint16_t ProgramMain() {
-    const uint8_t mode = platform::PeekByte(BDA, 0x49);
-    const uint16_t columns = platform::PeekWord(BDA, 0x4A);
-    const uint16_t pageStart = platform::PeekWord(BDA, 0x4E);
-    uint8_t lastRow = platform::PeekByte(BDA, 0x84);
+    const uint8_t mode = platform::PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE);
+    const uint16_t columns = platform::PeekWord(BDA_SEGMENT, BDA_COLUMNS);
+    const uint16_t pageStart = platform::PeekWord(BDA_SEGMENT, BDA_PAGE_START);
+    uint8_t lastRow = platform::PeekByte(BDA_SEGMENT, BDA_ROWS_MINUS_ONE);
     if (lastRow == 0) lastRow = 24;
     const uint16_t segment = static_cast<uint16_t>((mode == 7 ? 0xB000 : 0xB800) + pageStart / 16);
     char line[MAX_COLUMNS + 3];

@@ -1,0 +1,16 @@
+// The DOS error codes: what a failed DOS call (carry set) leaves in AX. The
+// programs test for them and pcsim's DOS returns them, by these names.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint16_t DOS_INVALID_FUNCTION = 1;
+constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
+constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
+constexpr uint16_t DOS_TOO_MANY_OPEN_FILES = 4;
+constexpr uint16_t DOS_ACCESS_DENIED = 5;
+constexpr uint16_t DOS_INVALID_HANDLE = 6;
+constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;
+constexpr uint16_t DOS_INVALID_BLOCK = 9;          // no memory block at that segment
+constexpr uint16_t DOS_INVALID_ACCESS_CODE = 12;
+constexpr uint16_t DOS_NO_MORE_FILES = 18;
