@@ -115,6 +115,7 @@ extern "C" uint16_t ProgramMain() {
     ResidentDataMark = static_cast<uint16_t>(Offset16(SubstitutionList) - 2);
     ResidentSteps = remapperResidentSteps;
     RequestResidency(PrivateStack, PRIVATE_STACK_BYTES);
+    KeepInPspTail(&remapTable, sizeof(RemapTable));
     InstallKeyFilter(SubstituteKey, CALLBACK_STACK_BYTES, CALLBACK_OFFER_MASK);
     ResetKeyFeed();
     FeedMode |= FEED_WORD_ITEMS | FEED_NOTIFY_ON_END;

@@ -12,11 +12,11 @@ constexpr uint16_t CALLBACK_OFFER_MASK = 0x7F;
 constexpr uint16_t SUBSTITUTION_WAIT_TICKS = 5;
 
 // Resident data, in this order at the start of the resident part: the feed
-// list the substitution hands to the feeder, the remap table, the private stack.
+// list the substitution hands to the feeder, the private stack. The remap
+// table is kept in the PSP's tail (ResidentTableOf).
 // SubstitutionList is FEED_LITERAL, the replacement, FEED_END: written behind
 // FEED_LITERAL, a table value from 0xFFFC to 0xFFFF is delivered as a key too.
 extern uint16_t SubstitutionList[3];
-extern RemapTable remapTable;
 extern uint8_t PrivateStack[PRIVATE_STACK_BYTES];
 
 extern "C" void SubstituteKey(KeyCode key);
@@ -25,6 +25,10 @@ extern "C" void SubstituteKey(KeyCode key);
 struct FarPlace {
     uint16_t segment, offset;
 };
+
+// The table read from the key file: installed into the PSP's tail on going
+// resident, or written into a resident copy's table.
+extern RemapTable remapTable;
 
 // Where the resident copy with these segments keeps its remap table.
 FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment);

@@ -7,11 +7,15 @@
 
 using namespace platform;
 
-// The one place that knows where a copy keeps its table: at the table's own
-// offset under the copy's data segment.
+RemapTable remapTable;
+static_assert(sizeof(RemapTable) <= PSP_TAIL_BYTES);
+
+// The one place that knows where a copy keeps its table: in the tail of the
+// copy's PSP, where going resident put it (main's KeepInPspTail) and where
+// SubstituteKey reads it.
 FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment) {
-    static_cast<void>(codeSegment);
-    return {dataSegment, Offset16(&remapTable)};
+    static_cast<void>(dataSegment);
+    return {static_cast<uint16_t>(codeSegment - CODE_SEGMENT_ABOVE_PSP), PSP_TAIL};
 }
 
 bool ReplaceResidentTable(uint16_t version) {

@@ -16,7 +16,6 @@ namespace {
 constexpr uint16_t PSP_HANDLE_TABLE = 0x18;
 constexpr uint16_t PSP_HANDLES = 20;
 constexpr uint16_t PSP_ENVIRONMENT_WORD = 0x2C;
-constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
 // The PSP and the code-segment header's paragraphs.
 constexpr uint16_t PROGRAM_BLOCK_MINIMUM = CODE_SEGMENT_ABOVE_PSP + (sizeof(CodeHeader) + 15) / 16;
 constexpr uint8_t MCB_MIDDLE = 'M';

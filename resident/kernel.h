@@ -117,3 +117,8 @@ void BindFeedEndNotice();        // init step: FeedEndNotice = WakeWaitingTask
 
 // resident/residency.cpp
 void RequestResidency(void* areaStart, uint16_t areaBytes);
+// Going resident then copies `bytes` bytes (at most PSP_TAIL_BYTES) from
+// `source` into the PSP's tail at PSP_TAIL, where the resident copy finds
+// them at CodeSegment() - CODE_SEGMENT_ABOVE_PSP: data that need not lie in
+// the kept data block.
+void KeepInPspTail(const void* source, uint16_t bytes);

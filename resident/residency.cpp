@@ -2,7 +2,8 @@
 // start-up runs in its place of a normal end when main asked to stay. It keeps
 // the PSP, the code up to the resident code end and the resident data, which
 // it moves down behind the kept code under a new data segment value so that
-// every resident data word keeps its offset.
+// every resident data word keeps its offset; what main asked to keep in the
+// PSP's tail it copies there.
 #include "platform/platform.h"
 #include "resident/kernel.h"
 #include "resident/startup.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;   // a paragraph boundary
 static_assert(PROGRAM_DATA_OFFSET % 16 == 0);
+
+const void* pspTailSource;
+uint16_t pspTailBytes;
 
 void GoResident(uint32_t exitCode) {
     const uint16_t dataSegment = DataSegment(), codeSegment = CodeSegment();
@@ -47,6 +51,7 @@ void GoResident(uint32_t exitCode) {
     }
 
     DisableInterrupts();
+    if (pspTailBytes) CopyToFar(PspSegment, PSP_TAIL, pspTailSource, pspTailBytes);
     ResidentMoveHook();
     PokeWord(codeSegment, HEADER_DATA_SEGMENT, static_cast<uint16_t>(dataSegment - shift));
     DataEnd = static_cast<uint16_t>((DataEnd + 15) & ~0xF);
@@ -62,4 +67,9 @@ void RequestResidency(void* areaStart, uint16_t areaBytes) {
     StackTop = static_cast<uint16_t>((start + areaBytes + 1) & ~1);
     StayResident = 1;
     GoResidentHook = GoResident;
+}
+
+void KeepInPspTail(const void* source, uint16_t bytes) {
+    pspTailSource = source;
+    pspTailBytes = bytes <= PSP_TAIL_BYTES ? bytes : PSP_TAIL_BYTES;
 }

@@ -527,8 +527,9 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}, {81, 0x1234}});
     const LinkMap& map = Map();
-    // Paragraphs: the PSP, the code up to the kernel's end, and the data from
-    // the paragraph of SubstitutionList up to the data end.
+    // Paragraphs: the PSP (which holds the remap table in its tail), the code
+    // up to the kernel's end, and the data from the paragraph of
+    // SubstitutionList up to the data end.
     const uint16_t code = static_cast<uint16_t>((map["KernelCodeEnd"] + 15) / 16);
     const uint16_t dataFrom = static_cast<uint16_t>(map["SubstitutionList"] & ~0xF);
     const uint16_t data = static_cast<uint16_t>((((map["__data_end"] + 15) & ~0xF) - dataFrom) / 16);
@@ -538,16 +539,19 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         ++blocks;
         EXPECT_EQ(mcb.segment + 1, copy.psp);
         EXPECT_EQ(mcb.size, 0x10 + code + data);
-        EXPECT_LE(mcb.size * 16, 2048);
+        EXPECT_LE(mcb.size * 16, 1824);
     }
     EXPECT_EQ(blocks, 1);   // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.
     EXPECT_EQ(copy.data, copy.code + code - dataFrom / 16);
     EXPECT_EQ(v.DataWord(copy, "SubstitutionList", 0), 0xFFFC);
     EXPECT_EQ(v.DataWord(copy, "SubstitutionList", 2), 0xFFFF);
-    EXPECT_EQ(v.DataWord(copy, "remapTable", 0), F2);
-    EXPECT_EQ(v.DataWord(copy, "remapTable", 1), F2);   // identity of F2
-    EXPECT_EQ(v.DataWord(copy, "remapTable", 81), 0x1234);
+    // The remap table lies in the PSP's tail, over the program notice; the
+    // data block holds none of it.
+    EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C), F2);
+    EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C + 2), F2);   // identity of F2
+    EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C + 2 * 81), 0x1234);
+    EXPECT_LT(map["remapTable"], map["SubstitutionList"]);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 0), map["SubstituteKey"]);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 1), 300);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 2), 0x20);
