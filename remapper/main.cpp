@@ -99,10 +99,10 @@ extern "C" uint16_t ProgramMain() {
     if (bytes < 0) return Fail(INVALID_NAME, true);
     if (request.action == SwitchAction::Check) return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
     ReadRemapTable(keyFile, static_cast<uint16_t>(bytes), remapTable);
-    if (const uint16_t version = FindResidentCopy()) {
+    if (FindResidentCopy()) {
         // A copy of this build takes the new table where it is, so memory
         // stays as the first installation left it; any other copy goes.
-        if (ReplaceResidentTable(version)) {
+        if (ReplaceResidentTable()) {
             DetectEnhancedKeyboard();   // as below
             return 0;
         }

@@ -33,7 +33,7 @@ extern RemapTable remapTable;
 // Where the resident copy with these segments keeps its remap table.
 FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment);
 
-// For the copy that FindResidentCopy found (it returned version): when the
-// copy is of this build and idle, copies remapTable into the copy's table with
-// interrupts disabled and returns true; otherwise changes nothing.
-bool ReplaceResidentTable(uint16_t version);
+// For the copy that FindResidentCopy found: when the copy is of this build
+// (ResidentCopyIsThisBuild) and idle, copies remapTable into the copy's table
+// with interrupts disabled and returns true; otherwise changes nothing.
+bool ReplaceResidentTable();

@@ -18,11 +18,11 @@ FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment) {
     return {static_cast<uint16_t>(codeSegment - CODE_SEGMENT_ABOVE_PSP), PSP_TAIL};
 }
 
-bool ReplaceResidentTable(uint16_t version) {
+bool ReplaceResidentTable() {
     const uint16_t copy = RemoteCodeSegment;
-    // The version word stands for the layout of the resident code and data:
-    // only a copy of this very build keeps its table where this one does.
-    if (version != PeekWord(CodeSegment(), HEADER_VERSION)) return false;
+    // Only a copy of this very build keeps its table where this one does and
+    // reads it as this one would; the version word alone does not tell.
+    if (!ResidentCopyIsThisBuild()) return false;
     const FarPlace table = ResidentTableOf(copy, RemoteDataSegment);
     // No keyboard request or tick runs in the copy while the table changes,
     // and none is running in it now.

@@ -18,11 +18,12 @@ constexpr uint16_t MCB_SIZE_WORD = 3;
 const TextOutput STANDARD_OUTPUT{WriteTextLine, nullptr};
 
 // The resident copy's table, where ResidentTableOf says it lies, provided the
-// copy was linked like this one: the feed list in front of the table then
-// holds its two fixed words, and the table lies inside the copy's memory block.
+// copy is of this build and linked like this one: the feed list then holds
+// its two fixed words, and the table lies inside the copy's memory block.
 bool ReadResidentTable(uint16_t blockSegment, uint16_t blockParagraphs, RemapTable& table) {
     const uint16_t data = RemoteDataSegment;
     const uint16_t list = Offset16(SubstitutionList);
+    if (!ResidentCopyIsThisBuild()) return false;
     if (PeekWord(data, list) != FEED_LITERAL || PeekWord(data, list + 4) != FEED_END) return false;
     const FarPlace at = ResidentTableOf(RemoteCodeSegment, data);
     const uint32_t tableEnd = uint32_t(at.segment) * 16 + at.offset + sizeof(RemapTable);

@@ -107,6 +107,18 @@ uint16_t FindResidentCopy() {
     return 0;
 }
 
+bool ResidentCopyIsThisBuild() {
+    const uint16_t cs = CodeSegment(), x = RemoteCodeSegment;
+    if (PeekWord(x, HEADER_VERSION) != PeekWord(cs, HEADER_VERSION)) return false;
+    const uint16_t variables = Offset16(KernelCodeVariables), variablesEnd = Offset16(KernelCodeVariablesEnd);
+    const uint16_t end = Offset16(KernelCodeEnd);
+    for (uint16_t at = sizeof(CodeHeader); at < end; ++at) {
+        if (at == variables) at = variablesEnd;
+        if (at < end && PeekByte(x, at) != PeekByte(cs, at)) return false;
+    }
+    return true;
+}
+
 uint16_t RemoveResidentCopy() {
     const uint16_t x = RemoteCodeSegment, y = RemoteDataSegment;
     InterruptGuard guard;

@@ -18,6 +18,7 @@ bits 16
 global FilterState, PassThrough, RequestFlavour, OfferMask
 global PreviousKeyboard, PreviousTimer, WakeCount
 global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
+global KernelCodeVariables, KernelCodeVariablesEnd
 global StartKeyFeed, PassKeyThrough, ReadKeyDirect, WaitTicks
 global ResidentExit
 global StackFloor, StackTop, CurrentTask, WaitingStack
@@ -46,7 +47,9 @@ FeedMode:       resb 1
 section .text align=1
 
 ; Variables kept in the code segment, where every handler reaches them
-; through CS before it has a data segment.
+; through CS before it has a data segment. Each copy fills them in for
+; itself, so a comparison of two copies' code leaves them out.
+KernelCodeVariables:
 PreviousKeyboard: dw 0xFFFF, 0xFFFF
 PreviousTimer:    dw 0xFFFF, 0xFFFF
 WakeCount:        dw 0
@@ -54,6 +57,7 @@ FilterState:      db 0          ; FilterState and PassThrough are read as one
 PassThrough:      db 0          ; word: 0001h is "on, idle, nothing passed"
 RequestFlavour:   db 0
 OfferMask:        db 0
+KernelCodeVariablesEnd:
 
 FILTER_IDLE equ FILTER_ENABLED  ; the word FilterState:PassThrough when idle
 

@@ -76,6 +76,9 @@ void KeyboardFilter();   // interrupt 16h entry
 void TimerTick();        // interrupt 08h entry
 void WakeWaitingTask();  // the feeder's end notice (interrupt return)
 extern uint8_t KernelCodeEnd[];   // behind the last resident kernel routine
+// The code-segment variables above lie from KernelCodeVariables up to
+// KernelCodeVariablesEnd.
+extern uint8_t KernelCodeVariables[], KernelCodeVariablesEnd[];
 
 // --- Resident data -----------------------------------------------------------
 extern uint16_t StackFloor, StackTop, CurrentTask, WaitingStack;
@@ -110,6 +113,11 @@ void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookR
 void RestoreHookedVectors();
 extern uint16_t RemoteCodeSegment, RemoteDataSegment;
 uint16_t FindResidentCopy();     // the copy's version, or 0; the whole memory chain is searched
+// Whether the copy found is of this very build: its version and its resident
+// code up to KernelCodeEnd, but for the header and the code-segment
+// variables, equal this program's. Only such a copy keeps its data where
+// this program would.
+bool ResidentCopyIsThisBuild();
 uint16_t RemoveResidentCopy();   // 1 removed, 0 refused
 void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t offerMask);
 void InstallTimerTick();

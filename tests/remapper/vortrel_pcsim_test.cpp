@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 #include "keymodel/keycode.h"
@@ -503,22 +504,44 @@ TEST(Reinstall, TenStartsLeaveMemoryAsTheFirstLeftIt) {
     }
 }
 
-TEST(Reinstall, ACopyOfAnotherVersionIsRemovedAndReplaced) {
-    Vortrel v;
-    const ResidentCopy old = v.Install({{0, F2}});
-    v.m.PokeWord(old.code, 0x06, 0x0063);
-    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
-    auto run = v.Start(" new.kbd");
-    EXPECT_EQ(run.stop, pcsim::Stop::Resident);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(MessageLine(v.m), "");
-    EXPECT_EQ(CountCopies(v.m), 1);
-    const ResidentCopy now = FindCopy(v.m);
-    EXPECT_NE(now.psp, old.psp);
-    EXPECT_EQ(v.m.PeekWord(now.code, 0x06), 0x0064);
-    EXPECT_EQ(v.m.PeekWord(old.code, 0x00), 0x0100);   // the old one was unloaded
-    v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F3);
+// A copy of another version, or of another build of this version (its
+// resident code differs in one byte that the run never executes), is not
+// written into: it is removed and a new copy installed.
+TEST(Reinstall, ACopyOfAnotherVersionOrBuildIsRemovedAndReplaced) {
+    struct Difference {
+        const char* what;
+        std::function<void(Vortrel&, const ResidentCopy&)> make;
+    };
+    const auto codeByte = [](const char* symbol, int from) {
+        return [symbol, from](Vortrel& v, const ResidentCopy& copy) {
+            const uint16_t at = static_cast<uint16_t>(Map()[symbol] + from);
+            v.m.PokeByte(copy.code, at, static_cast<uint8_t>(v.m.PeekByte(copy.code, at) ^ 0x01));
+        };
+    };
+    const Difference differences[] = {
+        {"version 0063h", [](Vortrel& v, const ResidentCopy& copy) { v.m.PokeWord(copy.code, 0x06, 0x0063); }},
+        {"the first code byte behind the header", codeByte("SubstituteKey", 0)},
+        {"a byte of ResidentExit", codeByte("ResidentExit", 1)},
+        {"the last resident code byte", codeByte("KernelCodeEnd", -1)},
+    };
+    for (const Difference& difference : differences) {
+        SCOPED_TRACE(difference.what);
+        Vortrel v;
+        const ResidentCopy old = v.Install({{0, F2}});
+        difference.make(v, old);
+        v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+        auto run = v.Start(" new.kbd");
+        EXPECT_EQ(run.stop, pcsim::Stop::Resident);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(MessageLine(v.m), "");
+        EXPECT_EQ(CountCopies(v.m), 1);
+        const ResidentCopy now = FindCopy(v.m);
+        EXPECT_NE(now.psp, old.psp);
+        EXPECT_EQ(v.m.PeekWord(now.code, 0x06), 0x0064);
+        EXPECT_EQ(v.m.PeekWord(old.code, 0x00), 0x0100);   // the old one was unloaded
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Read(), F3);
+    }
 }
 
 // --- What stays resident -------------------------------------------------------

@@ -95,15 +95,26 @@ TEST(Status, WhereHowLargeWhichVersionAndTheRemappedKeys) {
     }
 }
 
+// A copy linked otherwise (its feed list elsewhere) or of another build (one
+// resident code byte differs): its table is not looked for.
 TEST(Status, ATableItCannotFindIsNotGuessed) {
-    Vortrel v;
-    ResidentCopy copy = v.Install({{0, F2}});
-    v.m.PokeWord(copy.data, Map()["SubstitutionList"], 0x1234);   // a copy linked otherwise
-    v.m.TakeOutput();
-    EXPECT_EQ(v.Start(" /S").exitCode, 0);
-    const std::string text = Output(v);
-    EXPECT_NE(text.find("Its key table is kept in a form this VORTREL does not read.\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("F1 ->"), std::string::npos);
+    for (const bool otherBuild : {false, true}) {
+        SCOPED_TRACE(otherBuild);
+        Vortrel v;
+        ResidentCopy copy = v.Install({{0, F2}});
+        if (otherBuild) {
+            const uint16_t at = Map()["ResidentExit"];
+            v.m.PokeByte(copy.code, at, static_cast<uint8_t>(v.m.PeekByte(copy.code, at) ^ 0x01));
+        } else {
+            v.m.PokeWord(copy.data, Map()["SubstitutionList"], 0x1234);
+        }
+        v.m.TakeOutput();
+        EXPECT_EQ(v.Start(" /S").exitCode, 0);
+        const std::string text = Output(v);
+        EXPECT_NE(text.find("Its key table is kept in a form this VORTREL does not read.\n"), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("F1 ->"), std::string::npos);
+    }
 }
 
 TEST(Status, NoKeyRemapped) {
