@@ -1,8 +1,8 @@
 ; The resident kernel's interrupt-time code: the keyboard service filter
 ; (INT 16h), the keystroke feeder, the hot-key callback dispatch on the private
-; stack, the timer tick service (INT 08h) and the resident exit. All of it
-; stays resident; the foreground set-up lives in hooks.cpp, filter_switch.cpp
-; and residency.cpp. Registers are saved 32 bits wide only where C++ code (the
+; stack, the timer tick service (INT 08h) and the copy that ends the resident
+; exit. All of it stays resident; the foreground set-up lives in hooks.cpp,
+; filter_switch.cpp, residency.cpp and resident_exit.asm. Registers are saved 32 bits wide only where C++ code (the
 ; callback) runs in between, since g++ -m16 code uses the upper halves.
 ;
 ; Conventions. Handlers find their data segment in the code-segment header
@@ -20,7 +20,7 @@ global PreviousKeyboard, PreviousTimer, WakeCount
 global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
 global KernelCodeVariables, KernelCodeVariablesEnd
 global StartKeyFeed, PassKeyThrough, ReadKeyDirect, WaitTicks
-global ResidentExit
+global CopyDownAndStay
 global StackFloor, StackTop, CurrentTask, WaitingStack
 global FeedPosition, PeekCountdown, FeedEndNotice, FeedMode, HotKeyDescriptor
 global HookList, KeyboardHook, TimerHook
@@ -88,6 +88,7 @@ KeyboardFilter:
         jne Dispatch
         test ah, 0xEE
         jnz HandOn
+        mov [cs:RequestFlavour], ah     ; for ReadKeyDirect, should a key be offered
         push ax                         ; the request
         or ah, 0x01
         pushf
@@ -144,7 +145,8 @@ Restart:
         jmp KeyboardFilter
 
 ; OfferWaitingKey: a key K is waiting and nothing holds it back but the busy
-; bits. Takes AX = K, the request on the stack, interrupts disabled or not.
+; bits. Takes AX = K, the request on the stack and in RequestFlavour,
+; interrupts disabled or not.
 ; Runs the callback with K unless BusyFlags AND OfferMask forbids it, then
 ; restarts (straight into the dispatch when the callback has started a feed
 ; or passed the key, the usual outcomes); with no room on the private stack
@@ -159,10 +161,6 @@ OfferWaitingKey:
         push ebx
         push edx
         push eax                        ; the callback keeps no upper halves
-        mov bx, sp
-        mov bl, [ss:bx+15]              ; the request's AH
-        and bl, 0x10
-        mov [cs:RequestFlavour], bl
         mov bl, [cs:HEADER_BUSY_FLAGS]
         test bl, [cs:OfferMask]
         jnz .busy
@@ -311,9 +309,11 @@ PassKeyThrough:
         o32 ret
 
 ; KeyCode ReadKeyDirect(): reads the offered key from the previous handler,
-; plain or extended like the request it was offered for.
+; plain or extended like the request it was offered for (RequestFlavour holds
+; that request's function).
 ReadKeyDirect:
         mov ah, [cs:RequestFlavour]
+        and ah, 0x10
         pushf
         cli
         call far [cs:PreviousKeyboard]
@@ -353,10 +353,10 @@ InvokeHotKey:
         pop es
         cld
         sti
-        movzx ecx, word [HotKeyDescriptor+HOTKEY_CALLBACK]
         push word 0
         push ax                         ; K as a 32-bit argument
-        call ecx
+        push word 0                     ; the upper half of the return address,
+        call [HotKeyDescriptor+HOTKEY_CALLBACK]   ; which the callback pops whole
         add sp, 4
         ; Back from the callback: to the context the record now describes.
         cli
@@ -452,18 +452,12 @@ WakeWaitingTask:
         iret
 
 ; ===========================================================================
-; ResidentExit (C++): copies the resident data down behind the kept code and
-; stays resident. Lies in the kept code so that the copy overwrites nothing
-; still needed; the stack lies above the copied bytes.
-ResidentExit:
-        pop ecx                         ; never returns: drop the return address
-        pop esi                         ; source offset
-        pop eax
-        mov es, ax                      ; target segment
-        pop ecx                         ; bytes
-        pop edx                         ; paragraphs to keep
-        pop eax                         ; AL = exit code
-        xor di, di
+; CopyDownAndStay: entered from ResidentExit (resident_exit.asm) with
+; DS:SI = the resident data, ES:DI = their place behind the kept code, CX =
+; their bytes, DX = the paragraphs to keep and AL = the exit code. Copies the
+; data down and stays resident. Lies in the kept code so that the copy
+; overwrites nothing still needed; the stack lies above the copied bytes.
+CopyDownAndStay:
         rep movsb
         mov ah, 0x31
         int 0x21

@@ -95,7 +95,8 @@ KeyCode ReadKeyDirect();
 uint16_t WaitTicks(uint16_t ticks);
 
 // Copies `bytes` bytes from DS:source to target:0000, low to high, and stays
-// resident with DOS function 31h keeping `paragraphs`. Lies in the kept code.
+// resident with DOS function 31h keeping `paragraphs` (resident_exit.asm;
+// the copy and the DOS call run from CopyDownAndStay, in the kept code).
 void ResidentExit(uint16_t source, uint16_t target, uint16_t bytes, uint16_t paragraphs, uint16_t exitCode);
 }
 

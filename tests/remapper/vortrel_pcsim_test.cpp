@@ -521,7 +521,7 @@ TEST(Reinstall, ACopyOfAnotherVersionOrBuildIsRemovedAndReplaced) {
     const Difference differences[] = {
         {"version 0063h", [](Vortrel& v, const ResidentCopy& copy) { v.m.PokeWord(copy.code, 0x06, 0x0063); }},
         {"the first code byte behind the header", codeByte("SubstituteKey", 0)},
-        {"a byte of ResidentExit", codeByte("ResidentExit", 1)},
+        {"a byte of CopyDownAndStay", codeByte("CopyDownAndStay", 1)},
         {"the last resident code byte", codeByte("KernelCodeEnd", -1)},
     };
     for (const Difference& difference : differences) {
@@ -562,7 +562,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         ++blocks;
         EXPECT_EQ(mcb.segment + 1, copy.psp);
         EXPECT_EQ(mcb.size, 0x10 + code + data);
-        EXPECT_LE(mcb.size * 16, 1824);
+        EXPECT_LE(mcb.size * 16, 1792);
     }
     EXPECT_EQ(blocks, 1);   // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.

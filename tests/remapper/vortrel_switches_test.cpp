@@ -103,7 +103,7 @@ TEST(Status, ATableItCannotFindIsNotGuessed) {
         Vortrel v;
         ResidentCopy copy = v.Install({{0, F2}});
         if (otherBuild) {
-            const uint16_t at = Map()["ResidentExit"];
+            const uint16_t at = Map()["CopyDownAndStay"];
             v.m.PokeByte(copy.code, at, static_cast<uint8_t>(v.m.PeekByte(copy.code, at) ^ 0x01));
         } else {
             v.m.PokeWord(copy.data, Map()["SubstitutionList"], 0x1234);
