@@ -110,6 +110,7 @@ Dispatch:
 DispatchRequest:
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
+DispatchUnfed:
         test ah, 0x01
         jnz HandOn                      ; a peek, off or with a key passed
         cmp byte [cs:PassThrough], 0
@@ -172,8 +173,10 @@ OfferWaitingKey:
         pop ds
         pop ax
         jc HandOn
+        test byte [cs:FilterState], FILTER_FEEDING
+        jnz ServeFromFeed
         cmp word [cs:FilterState], FILTER_IDLE
-        jne DispatchRequest
+        jne DispatchUnfed
         jmp Restart
 .busy:
         test bl, BUSY_CALLBACK
@@ -262,11 +265,9 @@ FetchFeedItem:
         stc
         ret
 .literal:
-        inc bx
-        inc bx
+        add bx, 2
 .key:
-        inc bx
-        inc bx
+        add bx, 2
         cmp word [bx], FEED_END         ; ZF: the list ends behind the key
         clc
         ret
@@ -338,10 +339,9 @@ InvokeHotKey:
         mov ss, [cs:HEADER_DATA_SEGMENT]
         push dx                         ; SS
         push ebx                        ; ESP
-        movzx bx, byte [cs:HEADER_BUSY_FLAGS]
-        push bx                         ; busy word
-        or bl, [HotKeyDescriptor+HOTKEY_BUSY_BITS]
-        mov [cs:HEADER_BUSY_FLAGS], bl
+        push word [cs:HEADER_BUSY_FLAGS]   ; busy word: BusyFlags and the zero byte behind
+        mov bl, [HotKeyDescriptor+HOTKEY_BUSY_BITS]
+        or [cs:HEADER_BUSY_FLAGS], bl
         push ecx
         push esi
         push edi
@@ -349,8 +349,7 @@ InvokeHotKey:
         push es
         push word [CurrentTask]
         mov [CurrentTask], sp
-        push ds
-        pop es
+        mov es, [cs:HEADER_DATA_SEGMENT]
         cld
         sti
         push word 0
@@ -366,13 +365,11 @@ InvokeHotKey:
         pop edi
         pop esi
         pop ecx
-        pop bx
-        mov [cs:HEADER_BUSY_FLAGS], bl
-        pop ebx
-        pop dx
+        pop word [cs:HEADER_BUSY_FLAGS]
+        mov bx, sp
+        add sp, TASK_RECORD_BYTES - TASK_ESP
         mov [StackTop], sp              ; T again
-        mov ss, dx
-        mov esp, ebx
+        lss esp, [bx]                   ; TASK_ESP, then TASK_SS
         clc
         ret
 .noRoom:
@@ -391,8 +388,7 @@ WaitTicks:
         mov ax, [esp+20]
         mov [cs:WakeCount], ax
         mov bx, [CurrentTask]
-        mov al, [cs:HEADER_BUSY_FLAGS]
-        push ax                         ; the callback's own BusyFlags
+        push word [cs:HEADER_BUSY_FLAGS]   ; the callback's own BusyFlags
         mov al, [bx+TASK_BUSY]
         mov [cs:HEADER_BUSY_FLAGS], al
         push word [StackTop]
@@ -403,8 +399,7 @@ WaitTicks:
         mov edi, [bx+TASK_EDI]
         mov esi, [bx+TASK_ESI]
         mov ecx, [bx+TASK_ECX]
-        mov ss, [bx+TASK_SS]
-        mov esp, [bx+TASK_ESP]
+        lss esp, [bx+TASK_ESP]          ; and SS from TASK_SS behind it
         clc
         ret                             ; as InvokeHotKey returns to the filter
 
@@ -424,18 +419,15 @@ ResumeWaitingTask:
         mov [bx+TASK_ESI], esi
         mov [bx+TASK_ECX], ecx
         mov word [WaitingStack], 0
-        mov dx, ds
-        mov ss, dx
+        mov ss, [cs:HEADER_DATA_SEGMENT]
         movzx esp, ax
         pop word [StackTop]
-        pop ax
-        mov [cs:HEADER_BUSY_FLAGS], al
+        pop word [cs:HEADER_BUSY_FLAGS]
         pop ebx
         pop edi
         pop esi
         pop ebp
-        push ds
-        pop es
+        mov es, [cs:HEADER_DATA_SEGMENT]
         cld
         sti
         xor ax, ax
