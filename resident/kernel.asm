@@ -166,19 +166,18 @@ OfferWaitingKey:
         test bl, [cs:OfferMask]
         jnz .busy
         mov ds, [cs:HEADER_DATA_SEGMENT]
-        call InvokeHotKey               ; CF: no room
+        call InvokeHotKey               ; returns only if the callback ran
         pop eax
         pop edx
         pop ebx
         pop ds
         pop ax
-        jc HandOn
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
         cmp word [cs:FilterState], FILTER_IDLE
         jne DispatchUnfed
         jmp Restart
-.busy:
+.busy:                                  ; also where InvokeHotKey goes without room
         test bl, BUSY_CALLBACK
         pop eax
         pop edx
@@ -322,10 +321,13 @@ ReadKeyDirect:
         o32 ret
 
 ; ===========================================================================
-; InvokeHotKey: AX = the key K; DS = data; interrupts disabled. Runs the
-; callback of HotKeyDescriptor on the private stack. Carry clear when the callback has
-; returned or waits; carry set (nothing done) when the stack has no room.
-; Keeps ECX, ESI, EDI, EBP, ES and the stack; uses EBX and EDX.
+; InvokeHotKey: AX = the key K; DS = data; interrupts disabled; near-called
+; by OfferWaitingKey only. Runs the callback of HotKeyDescriptor on the
+; private stack and returns when the callback has returned or waits. With no
+; room on the stack it does nothing and does not return: it drops its return
+; address and goes on at OfferWaitingKey.busy with BL = BUSY_CALLBACK, which
+; hands the request on. Keeps ECX, ESI, EDI, EBP, ES and the stack; uses EBX
+; and EDX; leaves the flags undefined.
 InvokeHotKey:
         movzx ebx, word [StackTop]      ; T
         mov dx, bx
@@ -370,11 +372,11 @@ InvokeHotKey:
         add sp, TASK_RECORD_BYTES - TASK_ESP
         mov [StackTop], sp              ; T again
         lss esp, [bx]                   ; TASK_ESP, then TASK_SS
-        clc
         ret
 .noRoom:
-        stc
-        ret
+        pop bx                          ; the return into OfferWaitingKey
+        mov bl, BUSY_CALLBACK
+        jmp OfferWaitingKey.busy
 
 ; uint16_t WaitTicks(uint16_t n) (C++, on the private stack): gives control
 ; back to the context the callback interrupted until n ticks have passed or
@@ -400,7 +402,6 @@ WaitTicks:
         mov esi, [bx+TASK_ESI]
         mov ecx, [bx+TASK_ECX]
         lss esp, [bx+TASK_ESP]          ; and SS from TASK_SS behind it
-        clc
         ret                             ; as InvokeHotKey returns to the filter
 
 ; ResumeWaitingTask: near-called by the entering code with interrupts

@@ -59,7 +59,7 @@ constexpr uint16_t PROGRAM_NOTICE_BYTES = 32;
 constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
 constexpr uint16_t PSP_TAIL = 0x5C;
 constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
-static_assert(PSP_TAIL == 0x5C, "as PSP_NOTICE in resident/startup.inc");
+static_assert(PSP_TAIL == 0x5C && CODE_SEGMENT_ABOVE_PSP == 0x10, "as in resident/startup.inc");
 static_assert(PSP_TAIL_BYTES == 164 && PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
 constexpr uint16_t ARGV_ENTRIES = 20;
 constexpr uint16_t PROGRAM_PATH_BYTES = 66;
