@@ -81,13 +81,14 @@ FILTER_IDLE equ FILTER_ENABLED  ; the word FilterState:PassThrough when idle
 ; with the request in AX and interrupts disabled: whatever an offer, a feed
 ; item or a wake-up changed shows in the state word there.
 ;
-; The most frequent request, on and nothing passed, tests the state word and
-; asks the previous handler once before it saves anything but the request.
+; The most frequent request, on and nothing passed, tests the function and
+; the state word and asks the previous handler once before it saves
+; anything but the request.
 KeyboardFilter:
-        cmp word [cs:FilterState], FILTER_IDLE
-        jne Dispatch
         test ah, 0xEE
         jnz HandOn
+        cmp word [cs:FilterState], FILTER_IDLE
+        jne DispatchRequest
         mov [cs:RequestFlavour], ah     ; for ReadKeyDirect, should a key be offered
         push ax                         ; the request
         or ah, 0x01
@@ -102,11 +103,8 @@ NoKeyAnswer:
         sti
         retf 2
 
-; Dispatch: every state but the idle one; AX = the request, interrupts
-; disabled. DispatchRequest: the same for a read or peek.
-Dispatch:
-        test ah, 0xEE
-        jnz HandOn
+; DispatchRequest: a read or peek in every state but the idle one; AX = the
+; request, interrupts disabled.
 DispatchRequest:
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
@@ -213,7 +211,7 @@ ServeFeedPeek:
         jnz FeedNotYet
         call FetchFeedItem
         jc FeedRestart
-        mov word [PeekCountdown], 1
+        inc word [PeekCountdown]        ; 1: the next peek sees the key again
         mov ax, [bx-2]
         test sp, sp                     ; ZF clear: a key is waiting
 FeedAnswer:
@@ -402,6 +400,7 @@ WaitTicks:
         mov esi, [bx+TASK_ESI]
         mov ecx, [bx+TASK_ECX]
         lss esp, [bx+TASK_ESP]          ; and SS from TASK_SS behind it
+.return:
         ret                             ; as InvokeHotKey returns to the filter
 
 ; ResumeWaitingTask: near-called by the entering code with interrupts
@@ -410,7 +409,7 @@ WaitTicks:
 ResumeWaitingTask:
         mov ax, [WaitingStack]
         test ax, ax
-        jz .nothingWaits
+        jz WaitTicks.return             ; nothing waits
         mov bx, [CurrentTask]
         mov [bx+TASK_SS], ss
         mov [bx+TASK_ESP], esp
@@ -433,8 +432,6 @@ ResumeWaitingTask:
         sti
         xor ax, ax
         o32 ret                         ; from WaitTicks, into the callback
-.nothingWaits:
-        ret
 
 ; WakeWaitingTask: the feeder's end notice, entered as an interrupt handler
 ; with interrupts disabled.

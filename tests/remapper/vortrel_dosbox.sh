@@ -66,11 +66,11 @@ expect_file RC_U2.TXT "1"
 expect_text "unloaded message" "$(screen_line SCR_U2.TXT 8)" "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>none"
-# One copy of 70h paragraphs (1,792 bytes with its PSP, as in pcsim) after
+# One copy of 6Fh paragraphs (1,776 bytes with its PSP, as in pcsim) after
 # each installation; none, and the memory of the first start back, after
 # unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT)" "0070"
-expect_text "one copy after replacing" "$(copies MCB2.TXT)" "0070"
+expect_text "one copy after installing" "$(copies MCB1.TXT)" "006F"
+expect_text "one copy after replacing" "$(copies MCB2.TXT)" "006F"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 scenario_end
