@@ -17,7 +17,7 @@
 
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'V', 'R', 'T', 'L'}, 0x0064};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "VORTREL function-key remapper  ";
-StartupRoutine InitSteps[] = {BindFeedEndNotice, InitDisplay, nullptr};
+StartupRoutine InitSteps[] = {BindFeedEndNotice, ResetRemoteCopy, InitDisplay, nullptr};
 const bool SplitStopsAtUnloadOption = true;
 
 namespace {
@@ -112,7 +112,8 @@ extern "C" uint16_t ProgramMain() {
     DetectEnhancedKeyboard();   // discards keys typed ahead of the installation
 
     ResidentCodeEnd = Offset16(KernelCodeEnd);
-    ResidentDataMark = static_cast<uint16_t>(Offset16(SubstitutionList) - 2);
+    // The resident data: all the resident objects' data, from the linker's mark on.
+    ResidentDataMark = static_cast<uint16_t>(Offset16(__resident_data_start) - 2);
     ResidentSteps = remapperResidentSteps;
     RequestResidency(PrivateStack, PRIVATE_STACK_BYTES);
     KeepInPspTail(&remapTable, sizeof(RemapTable));

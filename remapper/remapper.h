@@ -11,9 +11,9 @@ constexpr uint16_t CALLBACK_STACK_BYTES = 300;
 constexpr uint16_t CALLBACK_OFFER_MASK = 0x7F;
 constexpr uint16_t SUBSTITUTION_WAIT_TICKS = 5;
 
-// Resident data, in this order at the start of the resident part: the feed
-// list the substitution hands to the feeder, the private stack. The remap
-// table is kept in the PSP's tail (ResidentTableOf).
+// Resident data (remapper/substitute.cpp): the feed list the substitution
+// hands to the feeder and the private stack. The remap table is kept in the
+// PSP's tail (ResidentTableOf).
 // SubstitutionList is FEED_LITERAL, the replacement, FEED_END: written behind
 // FEED_LITERAL, a table value from 0xFFFC to 0xFFFF is delivered as a key too.
 extern uint16_t SubstitutionList[3];

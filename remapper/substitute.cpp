@@ -3,7 +3,6 @@
 #include "remapper/remapper.h"
 #include "resident/kernel.h"
 
-// The first resident data word: going resident keeps the data from here on.
 uint16_t SubstitutionList[3] = {FEED_LITERAL, 0, FEED_END};
 uint8_t PrivateStack[PRIVATE_STACK_BYTES] __attribute__((aligned(2)));
 

@@ -3,7 +3,7 @@
 // behind with the transient code. FilterState and PassThrough live in the code
 // segment, where the interrupt-time code reads them through CS.
 #include "platform/platform.h"
-#include "resident/kernel.h"
+#include "resident/kernel_internal.h"
 
 using namespace platform;
 

@@ -3,7 +3,7 @@
 // runs in the foreground and stays behind when the program goes resident; the
 // resident copy keeps only the records and previous-handler slots it fills.
 #include "platform/platform.h"
-#include "resident/kernel.h"
+#include "resident/kernel_internal.h"
 #include "resident/memory_chain.h"
 #include "resident/startup.h"
 
@@ -72,8 +72,9 @@ void RestoreHookedVectors() {
     PutBackVectors(DataSegment(), HookList);
 }
 
-void BindFeedEndNotice() {
-    FeedEndNotice = Offset16(reinterpret_cast<const void*>(WakeWaitingTask));
+void BindFeedEndNotice() { FeedEndNotice = Offset16(reinterpret_cast<const void*>(WakeWaitingTask)); }
+
+void ResetRemoteCopy() {
     RemoteCodeSegment = CodeSegment();
     RemoteDataSegment = DataSegment();
 }

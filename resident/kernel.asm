@@ -308,7 +308,8 @@ PassKeyThrough:
 
 ; KeyCode ReadKeyDirect(): reads the offered key from the previous handler,
 ; plain or extended like the request it was offered for (RequestFlavour holds
-; that request's function).
+; that request's function). Keeps every register but AX and the flags, which
+; an assembly callback may rely on.
 ReadKeyDirect:
         mov ah, [cs:RequestFlavour]
         and ah, 0x10

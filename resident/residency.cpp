@@ -5,7 +5,7 @@
 // every resident data word keeps its offset; what main asked to keep in the
 // PSP's tail it copies there.
 #include "platform/platform.h"
-#include "resident/kernel.h"
+#include "resident/kernel_internal.h"
 #include "resident/startup.h"
 
 using namespace platform;
@@ -31,8 +31,9 @@ void GoResident(uint32_t exitCode) {
     if (beyondProgramData > 0) source = static_cast<uint16_t>(source + (beyondProgramData & ~0xF));
     const uint16_t sourceSegment = static_cast<uint16_t>(dataSegment + source / 16);
 
-    // This build has no writer block of its own behind the resident code: its
-    // place is the end of the resident objects' code.
+    // No writer block stays behind the resident code (KeepVideoWriters in
+    // console/display.cpp says why), so the kept code ends at the resident
+    // objects' code at the latest.
     const uint16_t writerStart = Offset16(__resident_code_end);
     uint16_t codeEnd = ResidentCodeEnd;
     if (codeEnd == 0 || codeEnd > writerStart) codeEnd = writerStart;

@@ -77,6 +77,9 @@ extern uint16_t PspPlus8;
 extern uint16_t WriterBytesToKeep;
 extern uint16_t ResidentCodeEnd;
 extern uint16_t ResidentDataMark;
+// The linker's mark (program.ld) of the first resident data byte: the
+// resident objects' data start there, on a paragraph boundary.
+extern uint8_t __resident_data_start[];
 extern StartupRoutine ExitHook;
 extern StartupRoutine ResidentMoveHook;
 extern void (*GoResidentHook)(uint32_t exitCode);

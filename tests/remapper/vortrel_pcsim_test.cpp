@@ -551,10 +551,9 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     ResidentCopy copy = v.Install({{0, F2}, {81, 0x1234}});
     const LinkMap& map = Map();
     // Paragraphs: the PSP (which holds the remap table in its tail), the code
-    // up to the kernel's end, and the data from the paragraph of
-    // SubstitutionList up to the data end.
+    // up to the kernel's end, and the resident objects' data up to the data end.
     const uint16_t code = static_cast<uint16_t>((map["KernelCodeEnd"] + 15) / 16);
-    const uint16_t dataFrom = static_cast<uint16_t>(map["SubstitutionList"] & ~0xF);
+    const uint16_t dataFrom = map["__resident_data_start"];
     const uint16_t data = static_cast<uint16_t>((((map["__data_end"] + 15) & ~0xF) - dataFrom) / 16);
     int blocks = 0;
     for (const auto& mcb : v.m.Mcbs()) {

@@ -1,0 +1,85 @@
+// What only the resident kernel's own files (and its tests) need: the filter
+// state, the records and variables the interrupt-time code keeps, its entry
+// points and the hook registry's internals. The layouts shared with
+// resident/kernel.inc are pinned here. Programs use resident/kernel.h.
+#pragma once
+
+#include "resident/kernel.h"
+
+// --- Numbers shared with resident/kernel.inc ---------------------------------
+constexpr uint8_t FILTER_ENABLED = 0x01;
+constexpr uint8_t FILTER_FEEDING = 0x80;
+constexpr uint16_t HOOK_UNSET = 0xFFFF;   // offset word of a previous-handler slot before the hook
+
+// The layout of HotKeyDescriptor, the callback's registration, read by the
+// dispatch at interrupt time. Only the low 16 bits of the callback's address
+// are kept: resident code lies in the first 64 KB of the code segment.
+struct HotKeyFields {
+    uint16_t callback;
+    uint16_t stackBytes;
+    uint16_t busyBits;
+};
+static_assert(sizeof(HotKeyFields) == 6);
+static_assert(offsetof(HotKeyFields, callback) == 0);
+static_assert(offsetof(HotKeyFields, stackBytes) == 2);
+static_assert(offsetof(HotKeyFields, busyBits) == 4);
+
+// One hooked vector: how to put it back.
+struct HookRecord {
+    uint16_t next;        // offset of the next record, 0 at the end
+    uint16_t oldOffset;
+    uint16_t oldSegment;
+    uint16_t vector;
+};
+static_assert(sizeof(HookRecord) == 8);
+static_assert(offsetof(HookRecord, next) == 0 && offsetof(HookRecord, oldOffset) == 2 &&
+              offsetof(HookRecord, oldSegment) == 4 && offsetof(HookRecord, vector) == 6);
+
+// The record of an interrupted context on the private stack (NASM only; kept
+// here so that its size is pinned with the rest).
+struct __attribute__((packed)) TaskRecord {
+    uint16_t previous;
+    uint16_t es;
+    uint32_t ebp, edi, esi, ecx;
+    uint16_t busy;
+    uint32_t esp;
+    uint16_t ss;
+};
+static_assert(sizeof(TaskRecord) == 28);
+static_assert(offsetof(TaskRecord, es) == 2 && offsetof(TaskRecord, ebp) == 4 && offsetof(TaskRecord, edi) == 8 &&
+              offsetof(TaskRecord, esi) == 12 && offsetof(TaskRecord, ecx) == 16 &&
+              offsetof(TaskRecord, busy) == 20 && offsetof(TaskRecord, esp) == 22 &&
+              offsetof(TaskRecord, ss) == 26);
+
+extern "C" {
+// --- Resident code segment (addresses are offsets in the code segment; reach
+// them with platform Peek/Poke at CodeSegment(), Offset16(&name), never
+// through DS) ----------------------------------------------------------------
+// FilterState and PassThrough lie side by side: the filter's fast path tests
+// them as one word.
+extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask;
+extern uint16_t PreviousKeyboard[2], PreviousTimer[2];   // offset, segment
+extern uint16_t WakeCount;
+void KeyboardFilter();   // interrupt 16h entry
+void TimerTick();        // interrupt 08h entry
+void WakeWaitingTask();  // the feeder's end notice (interrupt return)
+// The code-segment variables above lie from KernelCodeVariables up to
+// KernelCodeVariablesEnd.
+extern uint8_t KernelCodeVariables[], KernelCodeVariablesEnd[];
+
+// --- Resident data -----------------------------------------------------------
+extern uint16_t StackFloor, StackTop, CurrentTask, WaitingStack;
+extern uint16_t FeedPosition, PeekCountdown, FeedEndNotice;
+extern HotKeyFields HotKeyDescriptor;
+extern uint16_t HookList;
+extern HookRecord KeyboardHook, TimerHook;
+
+// Copies `bytes` bytes from DS:source to target:0000, low to high, and stays
+// resident with DOS function 31h keeping `paragraphs` (resident_exit.asm;
+// the copy and the DOS call run from CopyDownAndStay, in the kept code).
+void ResidentExit(uint16_t source, uint16_t target, uint16_t bytes, uint16_t paragraphs, uint16_t exitCode);
+}
+
+// --- Foreground: the hook registry (resident/hooks.cpp) -----------------------
+void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookRecord* record);
+void RestoreHookedVectors();
