@@ -12,6 +12,7 @@
 ; 16-bit calls from inside this file.
 bits 16
 
+%include "platform/bios_data.inc"
 %include "resident/startup.inc"
 %include "resident/kernel.inc"
 
@@ -243,7 +244,8 @@ FetchFeedItem:
         cmp word [bx], FEED_END
         je .ended
         ; A shift-flag command: OR (FFFDh) or AND (FFFEh) the next word into
-        ; the BIOS keyboard flag word.
+        ; the BIOS keyboard flag word (BDA_KEYBOARD_FLAGS and
+        ; BDA_KEYBOARD_FLAGS_2 as one word).
         mov word [PeekCountdown], PeekDelay
         add word [FeedPosition], 4
         push ax
