@@ -77,18 +77,18 @@ expect_file KEYS2W.TXT "8C00>none"
 outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>none"
-# One copy of 7Bh paragraphs (1,968 bytes with its PSP, as in pcsim and
+# One copy of 6Fh paragraphs (1,776 bytes with its PSP, as in pcsim and
 # DOSBox) after each installation; none, and the memory of the first start
 # back, after unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "007B"
-expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "007B"
+expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "006F"
+expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "006F"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 
 outcome HI 0 ""
 high=$(copies MCBHI.TXT)
 case "$high" in
-    [A-F]???" 007B") echo "ok: copy in upper memory ($high)" ;;
+    [A-F]???" 006F") echo "ok: copy in upper memory ($high)" ;;
     *) echo "FAIL: copy in upper memory: '$high'"; failures=$((failures + 1)) ;;
 esac
 expect_file KEYSHI.TXT "3B00>2C1A"
