@@ -8,8 +8,8 @@ constexpr char USAGE[] =
     "VORTREL replaces the function keys (F1 to F12, alone or with Shift, Ctrl or\r\n"
     "Alt) that programs read through the BIOS by the keys a key file names.\r\n"
     "\r\n"
-    "  VORTREL file      installs the key file and stays resident; an older copy\r\n"
-    "                    is replaced\r\n"
+    "  VORTREL file      installs the key file and stays resident; a resident\r\n"
+    "                    copy takes the new table or is replaced\r\n"
     "  VORTREL -u        removes the resident copy from memory\r\n"
     "  VORTREL /S        tells whether a copy is resident, where, and its keys\r\n"
     "  VORTREL /C file   checks a key file as the install reads it, installs nothing\r\n"
@@ -19,7 +19,7 @@ constexpr char USAGE[] =
     "  file   0 installed                1 not installed\r\n"
     "  -u     1 in every case\r\n"
     "  /S     0 a copy is resident       1 none\r\n"
-    "  /C     0 taken as it is           1 bad name      2 taken, with findings\r\n"
+    "  /C     0 taken as it is   1 bad name, or the line unloads   2 with findings\r\n"
     "  /?     0\r\n"
     "Key files are made with MORVANE. See VORTREL.TXT.\r\n";
 

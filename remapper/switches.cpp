@@ -5,6 +5,7 @@
 
 #include "console/command_line.h"
 #include "resident/startup.h"
+#include "tools/dos_output.h"
 
 namespace {
 
@@ -24,6 +25,20 @@ bool UnsplitTailStartsWithSwitch() {
     return IsRemapperSwitch(word);
 }
 
+// Whether the words behind "/C" hold the unload option as the start-up reads
+// it: the first '-' of the line followed by u or U.
+bool WordsMeanUnload() {
+    for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
+        for (const char* p = argv[i]; *p; ++p) {
+            if (*p == '-') return (p[1] | 0x20) == 'u';
+        }
+    }
+    return false;
+}
+
+constexpr char UNLOAD_NAME[] =
+    "Without /C this command line unloads Vortrel: its first \"-\" is followed by u.";
+
 }  // namespace
 
 SwitchRequest TakeSwitch() {
@@ -36,5 +51,11 @@ SwitchRequest TakeSwitch() {
     // and of the name apply unchanged.
     --argc;
     for (uint16_t i = 1; i < argc && i + 1 < ARGV_ENTRIES; ++i) argv[i] = argv[i + 1];
+    // The install would not read the file at all, so no report on it could
+    // be true.
+    if (WordsMeanUnload()) {
+        WriteTextLine(UNLOAD_NAME, nullptr);
+        return {SwitchAction::Done, 1};
+    }
     return {SwitchAction::Check, 0};
 }

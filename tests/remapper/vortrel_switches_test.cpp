@@ -42,7 +42,7 @@ TEST(Help, UsageThroughDosWithTheBannerAndExitCodeZero) {
         const std::string text = Output(v);
         EXPECT_EQ(text.rfind("VORTREL replaces the function keys", 0), 0u) << text;
         EXPECT_NE(text.find("  VORTREL /C file   checks a key file"), std::string::npos);
-        EXPECT_NE(text.find("  /C     0 taken as it is           1 bad name      2 taken, with findings\n"),
+        EXPECT_NE(text.find("  /C     0 taken as it is   1 bad name, or the line unloads   2 with findings\n"),
                   std::string::npos);
         EXPECT_TRUE(BannerOnTop(v.m));
         EXPECT_FALSE(v.Beeped());
@@ -143,6 +143,7 @@ TEST_P(Checks, ReportExitCodeAndNothingInstalledOrRemoved) {
     v.Install({{0, F3}});   // an older copy: a check must leave it in place
     v.m.PutFile("GOOD.KBD", KeyFile({{0, F2}, {81, F11}}));
     v.m.PutFile("MY-USER.KBD", KeyFile({{0, F2}}));
+    v.m.PutFile("MY-FILE.KBD", KeyFile({{0, F2}}));
     v.m.PutFile("SHORT.KBD", KeyFile({{0, F2}}, 100));
     v.m.PutFile("ODD.KBD", KeyFile({{1, 0xFFFF}, {12, 0x4800}}));
     v.m.PutFile("LOCKED.KBD", KeyFile({}));
@@ -169,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AsItIs", " /C good.kbd", 0,
                   "212 bytes, the size of a key file.\nF1 -> F2\nAlt F12 -> F11\n"
                   "The install takes this file as it is.\n", ""},
-        CheckCase{"ANameWithDashU", " /c my-user.kbd", 0,
+        // Without /C the line unloads (its first '-' is followed by u), so
+        // the file would never be read: the check says so instead.
+        CheckCase{"ANameWithDashUWouldUnload", " /c my-user.kbd", 1,
+                  "Without /C this command line unloads Vortrel: its first \"-\" is followed by u.\n", ""},
+        CheckCase{"ADashNotFollowedByU", " /C my-file.kbd", 0,
                   "212 bytes, the size of a key file.\nF1 -> F2\nThe install takes this file as it is.\n", ""},
         CheckCase{"Short", " /C SHORT.KBD", 2,
                   "100 bytes, not 212: the 56 slots it does not cover keep their own codes.\nF1 -> F2\n"
