@@ -107,7 +107,9 @@ bool SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES]) {
 }  // namespace
 
 void LoadKeyFile() {
-    const uint16_t handle = DosOpen(FileName);
+    // Read access is all the load needs: a read-only key file (or one on a
+    // write-protected disk) is shown as it is, and saved under another name.
+    const uint16_t handle = DosOpenForReading(FileName);
     if (dosError != 0) {
         errorBeep();
         return;

@@ -108,17 +108,19 @@ TEST(KeyFile, EscAtTheOutputPromptSavesUnderTheNameAsItStands) {
     EXPECT_FALSE(s.File("A.KEY"));
 }
 
-TEST(KeyFile, AFileThatCannotBeOpenedBeepsAndTheEditorGoesOnWithDefaults) {
+// The load only reads: a read-only key file shows its description and keys
+// (it used to beep and show the defaults, as if it held nothing).
+TEST(KeyFile, AReadOnlyFileIsLoadedAsItIs) {
     std::string file = IdentityKeyFile("locked");
     SetWord(file, 48, 0x4800);
     EditorSession s;
     s.Machine().PutFile("RO.KEY", file);
     s.Machine().SetAttributes("RO.KEY", 0x01);
     s.Start(" RO.KEY");
-    EXPECT_EQ(s.Beeps(), 1u);
-    EXPECT_EQ(s.Text(11, 4, 70), std::string(70, ' '));
+    EXPECT_EQ(s.Beeps(), 0u);
+    EXPECT_EQ(s.Text(11, 4, 70), "locked" + std::string(64, ' '));
     s.Press({ENTER});
-    EXPECT_EQ(s.Text(7, 31, 24), "\xB3 =>" + Padded("F1", 20));
+    EXPECT_EQ(s.Text(7, 31, 24), "\xB3 =>" + Padded("White Up Arrow", 20));
 }
 
 // A save that cannot complete leaves the disk as it was and brings the
