@@ -21,4 +21,15 @@ TEST(KeycodesHelp, UsageThroughDosAndExitCodeZero) {
     }
 }
 
+// A word that starts with '/' but is neither /E nor /P is no option: it is
+// reported like any other word that is no code, not skipped in silence.
+TEST(KeycodesScript, AnUnknownSwitchIsABadCode) {
+    pcsim::Machine m;
+    m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
+    auto run = m.Run("C:\\KEYCODES.EXE", " /X 3B00 /e");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(m.TakeOutput(), "/X>bad code\r\n3B00>3B00\r\n");
+}
+
 }  // namespace

@@ -78,10 +78,14 @@ bool ReadKeyCode(uint16_t& code) {
     return !(ReadTimedOut() && code == 0x0001);
 }
 
+// /E and /P; any other word is a code (or reported as no code).
+bool IsOption(const char* word, char letter) { return word[0] == '/' && (word[1] | 0x20) == letter && !word[2]; }
+bool IsOption(const char* word) { return IsOption(word, 'e') || IsOption(word, 'p'); }
+
 void RunScript() {
     for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
         uint16_t code;
-        if (argv[i][0] == '/') continue;
+        if (IsOption(argv[i])) continue;
         if (!ParseHex(argv[i], code)) {
             WriteText(argv[i]);
             WriteText(">bad code\r\n");
@@ -133,8 +137,8 @@ extern "C" uint16_t ProgramMain() {
     bool scripted = false;
     for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
         const char* a = argv[i];
-        if (a[0] == '/' && (a[1] | 0x20) == 'e' && !a[2]) readFunction = 0x10;
-        else if (a[0] == '/' && (a[1] | 0x20) == 'p' && !a[2]) peekFirst = true;
+        if (IsOption(a, 'e')) readFunction = 0x10;
+        else if (IsOption(a, 'p')) peekFirst = true;
         else scripted = true;
     }
     InstallReadTimeout();
