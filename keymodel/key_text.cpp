@@ -198,7 +198,7 @@ void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out) {
 
     if (length != KEY_FILE_BYTES) {
         TextLine().Put("# The file has ").Decimal(static_cast<uint32_t>(length))
-            .Put(" bytes, not 212; what it does not cover is shown unchanged.").SendTo(out);
+            .Put(length == 1 ? " byte" : " bytes").Put(", not 212; what it does not cover is shown unchanged.").SendTo(out);
     }
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
         const uint16_t at = KeyFileSlotOffset(slot);
