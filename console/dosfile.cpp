@@ -24,7 +24,6 @@ constexpr uint8_t FN_RENAME = 0x56;
 constexpr uint8_t READ_ACCESS = 0x00;
 constexpr uint8_t FN_CREATE_UNIQUE = 0x5A;
 constexpr uint8_t FN_VERSION = 0x30;
-constexpr uint16_t ANY_ENTRY = 0x16;   // hidden, system and directory entries besides normal files
 constexpr uint16_t UNIQUE_TRIES = 256;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
 constexpr uint8_t IOCTL_GET_DEVICE_INFORMATION = 0x00;
@@ -119,7 +118,7 @@ uint16_t DosCreateUnique(char* path, uint16_t pathBytes) {
         }
         path[end + 8] = 0;
         FindBuffer found{};
-        DosFindFirst(path, ANY_ENTRY, &found);
+        DosFindFirst(path, DOS_SEARCH_EVERY_ENTRY, &found);
         if (found.name[0] == 0) return DosCreate(path, 0);
     }
     dosError = DOS_ACCESS_DENIED;

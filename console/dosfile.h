@@ -42,6 +42,9 @@ uint16_t DosRename(const char* from, const char* to);
 // than a file on a disk: the device-information word of IOCTL 4400h. A
 // handle DOS does not know counts as a device, so that nothing reads from it.
 bool DosIsCharacterDevice(uint16_t handle);
+// The search attribute that finds hidden, system and directory entries besides
+// ordinary files: a name taken by any of them is not free.
+constexpr uint16_t DOS_SEARCH_EVERY_ENTRY = DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_DIRECTORY;
 // Searches with the caller's find buffer as the disk transfer area, which is
 // set back to what it was before returning, whatever the search found. A
 // failed search leaves the buffer as it was.

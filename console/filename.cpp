@@ -4,9 +4,6 @@
 
 namespace {
 
-// Hidden, system and directory entries are found too, so that a name that is
-// taken by one of them is never mistaken for a free name.
-constexpr uint16_t EVERY_KIND_OF_ENTRY = DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_DIRECTORY;
 constexpr uint8_t NO_ORDINARY_FILE = DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_VOLUME |
                                      DOS_ATTRIBUTE_DIRECTORY | DOS_ATTRIBUTE_DEVICE;
 
@@ -51,7 +48,7 @@ FileNameVerdict CheckFileName(const char* name, uint16_t longest, FindBuffer& fo
     if (length == 0 || length > longest || HoldsWildcard(name) || NamesStandardDevice(name))
         return FileNameVerdict::Invalid;
     found.name[0] = '\0';
-    DosFindFirst(name, EVERY_KIND_OF_ENTRY, &found);
+    DosFindFirst(name, DOS_SEARCH_EVERY_ENTRY, &found);
     if (found.name[0] == '\0') return FileNameVerdict::NoSuchEntry;
     if (found.attributes & NO_ORDINARY_FILE) return FileNameVerdict::Invalid;
     return FileNameVerdict::ExistingFile;
