@@ -79,8 +79,7 @@ bool ReadKeyCode(uint16_t& code) {
 }
 
 // /E and /P; any other word is a code (or reported as no code).
-bool IsOption(const char* word, char letter) { return word[0] == '/' && (word[1] | 0x20) == letter && !word[2]; }
-bool IsOption(const char* word) { return IsOption(word, 'e') || IsOption(word, 'p'); }
+bool IsOption(const char* word) { return IsSwitchWord(word, 'e') || IsSwitchWord(word, 'p'); }
 
 void RunScript() {
     for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
@@ -137,8 +136,8 @@ extern "C" uint16_t ProgramMain() {
     bool scripted = false;
     for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
         const char* a = argv[i];
-        if (IsOption(a, 'e')) readFunction = 0x10;
-        else if (IsOption(a, 'p')) peekFirst = true;
+        if (IsSwitchWord(a, 'e')) readFunction = 0x10;
+        else if (IsSwitchWord(a, 'p')) peekFirst = true;
         else scripted = true;
     }
     InstallReadTimeout();
