@@ -200,11 +200,11 @@ void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out) {
         TextLine().Put("# The file has ").Decimal(static_cast<uint32_t>(length))
             .Put(length == 1 ? " byte" : " bytes").Put(", not 212; what it does not cover is shown unchanged.").SendTo(out);
     }
+    RemapTable table;
+    ReadRemapTable(bytes, length, table);   // slots the file does not cover keep their own codes
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
-        const uint16_t at = KeyFileSlotOffset(slot);
-        if (IsFunctionKeySlot(slot) || length < static_cast<size_t>(at) + KEY_FILE_SLOT_BYTES) continue;
-        const KeyCode value = static_cast<KeyCode>(bytes[at] | bytes[at + 1] << 8);
-        if (value == SlotIdentityCode(slot)) continue;
+        const KeyCode value = table.slots[slot];
+        if (IsFunctionKeySlot(slot) || value == SlotIdentityCode(slot)) continue;
         TextLine line;
         PutSlotName(line.Put("# "), slot).Put(" holds ").Hex4(value).Put("; a file made from this text holds ");
         line.Hex4(SlotIdentityCode(slot)).Put(" there.").SendTo(out);
