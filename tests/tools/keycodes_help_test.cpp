@@ -9,12 +9,10 @@ namespace {
 TEST(KeycodesHelp, UsageThroughDosAndExitCodeZero) {
     for (const char* tail : {" /?", " /? 3B00"}) {
         SCOPED_TRACE(tail);
-        pcsim::Machine m;
-        m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
-        auto run = m.Run("C:\\KEYCODES.EXE", tail);
-        ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
-        EXPECT_EQ(run.exitCode, 0);
-        const std::string out = m.TakeOutput();
+        const auto result = pcsim::RunProgram(KEYCODES_EXE, tail);
+        ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+        EXPECT_EQ(result.run.exitCode, 0);
+        const std::string& out = result.output;
         EXPECT_EQ(out.rfind("KEYCODES shows the key codes a program receives", 0), 0u) << out;
         EXPECT_NE(out.find("\r\n  KEYCODES /?                  shows this text\r\n"), std::string::npos);
         EXPECT_EQ(out.find("3B00>"), std::string::npos);
@@ -24,12 +22,10 @@ TEST(KeycodesHelp, UsageThroughDosAndExitCodeZero) {
 // A word that starts with '/' but is neither /E nor /P is no option: it is
 // reported like any other word that is no code, not skipped in silence.
 TEST(KeycodesScript, AnUnknownSwitchIsABadCode) {
-    pcsim::Machine m;
-    m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
-    auto run = m.Run("C:\\KEYCODES.EXE", " /X 3B00 /e");
-    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(m.TakeOutput(), "/X>bad code\r\n3B00>3B00\r\n");
+    const auto result = pcsim::RunProgram(KEYCODES_EXE, " /X 3B00 /e");
+    ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
+    EXPECT_EQ(result.run.exitCode, 0);
+    EXPECT_EQ(result.output, "/X>bad code\r\n3B00>3B00\r\n");
 }
 
 }  // namespace
