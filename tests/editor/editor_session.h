@@ -35,6 +35,7 @@ enum : uint16_t {
     GREY_END = 0x4FE0,
     KEYPAD_ENTER = 0xE00D,
     BACKSPACE = 0x0E08,
+    DEL = 0x5300,
 };
 
 // The key a US keyboard sends for a printable character.

@@ -137,6 +137,13 @@ struct FailedSave {
 
 class SaveFailure : public ::testing::TestWithParam<FailedSave> {};
 
+// Types name over the start of the offered name; eight Dels take away what
+// is left of the longest name typed before (OLD.KEY, NODIR\NEW.KEY).
+void TypeOverName(EditorSession& s, const char* name) {
+    s.Type(name);
+    s.Press(std::vector<uint16_t>(8, DEL));
+}
+
 // Opens OLD.KEY, sets F1 to Gray Up Arrow and asks to save under the name of
 // the case; returns what the disk held just before the save.
 std::set<std::string> FailOneSave(EditorSession& s, const FailedSave& c, const std::string& old) {
@@ -147,10 +154,7 @@ std::set<std::string> FailOneSave(EditorSession& s, const FailedSave& c, const s
     Choose(s, 0, 15);
     s.Press({F10});
     if (c.readOnly) s.Machine().SetAttributes("OLD.KEY", 0x01);
-    if (c.typedName) {
-        s.Type(c.typedName);
-        s.Press(std::vector<uint16_t>(8, 0x5300));   // Del: the rest of the old name goes
-    }
+    if (c.typedName) TypeOverName(s, c.typedName);
     s.Machine().SetDiskSpace(c.diskSpace);
     const auto before = s.Files();
     s.Press({ENTER});
@@ -195,10 +199,7 @@ TEST_P(SaveFailure, BeepsOnceAndTheNextTrySavesTheEdits) {
     // The cause goes away; the name is put right where it was wrong.
     s.Machine().SetDiskSpace(std::nullopt);
     s.Machine().SetAttributes("OLD.KEY", 0);
-    if (c.typedName) {
-        s.Type("NEW.KEY");
-        s.Press(std::vector<uint16_t>(8, 0x5300));
-    }
+    if (c.typedName) TypeOverName(s, "NEW.KEY");
     s.Press({ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
