@@ -30,8 +30,9 @@ struct FarPlace {
 // resident, or written into a resident copy's table.
 extern RemapTable remapTable;
 
-// Where the resident copy with these segments keeps its remap table.
-FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment);
+// Where the resident copy whose code segment is codeSegment keeps its remap
+// table.
+FarPlace ResidentTableOf(uint16_t codeSegment);
 
 // For the copy that FindResidentCopy found: when the copy is of this build
 // (ResidentCopyIsThisBuild) and idle, copies remapTable into the copy's table

@@ -13,8 +13,7 @@ static_assert(sizeof(RemapTable) <= PSP_TAIL_BYTES);
 // The one place that knows where a copy keeps its table: in the tail of the
 // copy's PSP, where going resident put it (main's KeepInPspTail) and where
 // SubstituteKey reads it.
-FarPlace ResidentTableOf(uint16_t codeSegment, uint16_t dataSegment) {
-    static_cast<void>(dataSegment);
+FarPlace ResidentTableOf(uint16_t codeSegment) {
     return {static_cast<uint16_t>(codeSegment - CODE_SEGMENT_ABOVE_PSP), PSP_TAIL};
 }
 
@@ -23,7 +22,7 @@ bool ReplaceResidentTable() {
     // Only a copy of this very build keeps its table where this one does and
     // reads it as this one would; the version word alone does not tell.
     if (!ResidentCopyIsThisBuild()) return false;
-    const FarPlace table = ResidentTableOf(copy, RemoteDataSegment);
+    const FarPlace table = ResidentTableOf(copy);
     // No keyboard request or tick runs in the copy while the table changes,
     // and none is running in it now.
     InterruptGuard guard;

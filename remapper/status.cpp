@@ -5,6 +5,7 @@
 #include "remapper/remapper.h"
 #include "remapper/switches.h"
 #include "resident/kernel.h"
+#include "resident/memory_chain.h"
 #include "resident/startup.h"
 #include "tools/dos_output.h"
 
@@ -13,7 +14,6 @@ using namespace platform;
 namespace {
 
 constexpr uint16_t UPPER_MEMORY_START = 0xA000;
-constexpr uint16_t MCB_SIZE_WORD = 3;
 
 const TextOutput STANDARD_OUTPUT{WriteTextLine, nullptr};
 
@@ -25,7 +25,7 @@ bool ReadResidentTable(uint16_t blockSegment, uint16_t blockParagraphs, RemapTab
     const uint16_t list = Offset16(SubstitutionList);
     if (!ResidentCopyIsThisBuild()) return false;
     if (PeekWord(data, list) != FEED_LITERAL || PeekWord(data, list + 4) != FEED_END) return false;
-    const FarPlace at = ResidentTableOf(RemoteCodeSegment, data);
+    const FarPlace at = ResidentTableOf(RemoteCodeSegment);
     const uint32_t tableEnd = uint32_t(at.segment) * 16 + at.offset + sizeof(RemapTable);
     if (tableEnd > (uint32_t(blockSegment) + blockParagraphs) * 16) return false;
     CopyFromFar(&table, at.segment, at.offset, sizeof table);
@@ -41,7 +41,7 @@ uint16_t ReportResidentStatus() {
         return 1;
     }
     const uint16_t psp = static_cast<uint16_t>(PeekWord(RemoteCodeSegment, HEADER_PSP_PLUS_8) - 8);
-    const uint16_t paragraphs = PeekWord(static_cast<uint16_t>(psp - 1), MCB_SIZE_WORD);
+    const uint16_t paragraphs = PeekWord(static_cast<uint16_t>(psp - 1), MCB_SIZE);
     TextLine line;
     line.Put("Vortrel is resident at segment ").Hex4(psp);
     line.Put(psp >= UPPER_MEMORY_START ? " in upper memory, " : " in conventional memory, ");

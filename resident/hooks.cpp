@@ -18,7 +18,6 @@ constexpr uint16_t PSP_HANDLES = 20;
 constexpr uint16_t PSP_ENVIRONMENT_WORD = 0x2C;
 // The PSP and the code-segment header's paragraphs.
 constexpr uint16_t PROGRAM_BLOCK_MINIMUM = CODE_SEGMENT_ABOVE_PSP + (sizeof(CodeHeader) + 15) / 16;
-constexpr uint8_t MCB_MIDDLE = 'M';
 
 void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
     Regs r{};
@@ -144,7 +143,7 @@ uint16_t RemoveResidentCopy() {
     Dos(0x5000, PspSegment);
     PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
     const uint16_t env = PeekWord(q, PSP_ENVIRONMENT_WORD);
-    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, 1) == q) Dos(0x4900, 0, env);
+    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(0x4900, 0, env);
     Dos(0x4900, 0, q);
     return 1;
 }

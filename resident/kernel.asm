@@ -2,8 +2,9 @@
 ; (INT 16h), the keystroke feeder, the hot-key callback dispatch on the private
 ; stack, the timer tick service (INT 08h) and the copy that ends the resident
 ; exit. All of it stays resident; the foreground set-up lives in hooks.cpp,
-; filter_switch.cpp, residency.cpp and resident_exit.asm. Registers are saved 32 bits wide only where C++ code (the
-; callback) runs in between, since g++ -m16 code uses the upper halves.
+; filter_switch.cpp, residency.cpp and resident_exit.asm. Registers are saved
+; 32 bits wide only where C++ code (the callback) runs in between, since
+; g++ -m16 code uses the upper halves.
 ;
 ; Conventions. Handlers find their data segment in the code-segment header
 ; (HEADER_DATA_SEGMENT), which going resident rewrites. The routines marked
@@ -151,10 +152,10 @@ Restart:
 ; restarts (straight into the dispatch when the callback has started a feed
 ; or passed the key, the usual outcomes); with no room on the private stack
 ; the request is handed on and the key goes on untouched. While the
-; callback's own busy bits are set (it
-; runs, or the program is still in the foreground with 7Fh) they cannot
-; clear before this request returns, so it is handed on; other busy bits
-; make it wait for them. Keeps every register but AX, which ends as the request.
+; callback's own busy bits are set (it runs, or the program is still in the
+; foreground with 7Fh) they cannot clear before this request returns, so it
+; is handed on; other busy bits make it wait for them. Keeps every register
+; but AX, which ends as the request.
 OfferWaitingKey:
         cli
         push ds

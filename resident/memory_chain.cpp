@@ -13,7 +13,6 @@ namespace {
 constexpr uint16_t GET_LIST_OF_LISTS = 0x5200;
 constexpr uint16_t GET_UPPER_LINK = 0x5802;
 constexpr uint16_t SET_UPPER_LINK = 0x5803;
-constexpr uint8_t MCB_MIDDLE = 'M', MCB_LAST = 'Z';
 
 Regs Dos(uint16_t ax, uint16_t bx = 0) {
     Regs r{};
@@ -46,7 +45,7 @@ bool MemoryChain::Next(MemoryBlock& block) {
         ended_ = true;
         return false;
     }
-    block = {next_, type, PeekWord(next_, 1), PeekWord(next_, 3)};
+    block = {next_, type, PeekWord(next_, MCB_OWNER), PeekWord(next_, MCB_SIZE)};
     const uint16_t following = static_cast<uint16_t>(next_ + 1 + block.size);
     // A last block, or one whose size would wrap past 1 MB, ends the walk.
     ended_ = type == MCB_LAST || following <= next_;

@@ -3,6 +3,10 @@
 
 #include <stdint.h>
 
+// A memory control block's type byte (at 0), owner word and size word.
+constexpr uint8_t MCB_MIDDLE = 'M', MCB_LAST = 'Z';
+constexpr uint16_t MCB_OWNER = 1, MCB_SIZE = 3;
+
 // One memory control block: the paragraph in front of the block it describes.
 struct MemoryBlock {
     uint16_t mcb;      // the block itself starts at mcb + 1
