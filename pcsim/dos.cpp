@@ -158,7 +158,7 @@ void Core::DosService() {
     case 0x43: {
         uint16_t attr = cx;
         std::string name = ReadString(ds, dx);
-        int e = al == 0 ? GetAttributes(name, &attr) : al == 1 ? SetAttributesOf(name, cx) : 1;
+        int e = al == 0 ? GetAttributes(name, &attr) : al == 1 ? SetAttributesOf(name, cx) : DOS_INVALID_FUNCTION;
         if (!e) SetReg16(UC_X86_REG_CX, attr);
         finish(e, attr);
         return;

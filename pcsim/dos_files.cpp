@@ -153,7 +153,7 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
     if (wantParentOnly || parts.empty()) {
         *host = dir;
         *dosPath = dos;
-        return parts.empty() && !wantParentOnly ? 3 : 0;
+        return parts.empty() && !wantParentOnly ? DOS_PATH_NOT_FOUND : 0;
     }
     std::string comp = DosComponent(parts.back());
     if (comp.empty() || comp.find_first_of("*?") != std::string::npos) return DOS_FILE_NOT_FOUND;
@@ -226,7 +226,7 @@ int Core::OpenDevice(const CharDevice* device, uint16_t* handle) {
 int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     fs::path host;
     std::string dos;
-    if (int e = Resolve(name, &host, &dos)) return e == 2 ? 3 : e;
+    if (int e = Resolve(name, &host, &dos)) return e == DOS_FILE_NOT_FOUND ? DOS_PATH_NOT_FOUND : e;
     if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
     if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
@@ -365,7 +365,7 @@ int Core::ResolveExisting(const std::string& name, fs::path* host, std::string* 
     if (int e = Resolve(name, host, dosPath)) return e;
     if (DeviceNamed(name)) return DOS_ACCESS_DENIED;
     std::error_code ec;
-    return fs::exists(*host, ec) ? 0 : 2;
+    return fs::exists(*host, ec) ? 0 : DOS_FILE_NOT_FOUND;
 }
 
 int Core::DeleteFile(const std::string& name) {
@@ -387,7 +387,7 @@ int Core::RenameFile(const std::string& from, const std::string& to) {
     if (DeviceNamed(from) || DeviceNamed(to)) return DOS_ACCESS_DENIED;
     std::error_code ec;
     if (!fs::exists(hostFrom, ec)) return DOS_FILE_NOT_FOUND;
-    if (int e = Resolve(to, &hostTo, &dosTo)) return e == 2 ? 5 : e;
+    if (int e = Resolve(to, &hostTo, &dosTo)) return e == DOS_FILE_NOT_FOUND ? DOS_ACCESS_DENIED : e;
     if (fs::exists(hostTo, ec)) return DOS_ACCESS_DENIED;
     fs::rename(hostFrom, hostTo, ec);
     if (ec) return DOS_ACCESS_DENIED;

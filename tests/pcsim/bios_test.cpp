@@ -142,13 +142,13 @@ TEST(KeyboardBios, ReadWaitsUntilAQueuedKeyIsTyped) {
 // dozen empty peeks, not thousands, and gets the key typed then.
 TEST(KeyboardBios, PeekLoopIsSeenWaitingSoon) {
     Machine m;
-    Install(m, "peekloop", "PEEKLOOP.COM");
+    Install(m, "readkey", "READKEY.COM");
     uint64_t before = m.Instructions();
-    ASSERT_EQ(m.Run("C:\\PEEKLOOP.COM").stop, Stop::WaitingForInput);
+    ASSERT_EQ(m.Run("C:\\READKEY.COM", " p").stop, Stop::WaitingForInput);
     EXPECT_LT(m.Instructions() - before, 2000u);
     m.PressKey(0x1E61);
     ASSERT_EQ(m.Resume().stop, Stop::Exited);
-    EXPECT_EQ(m.TakeOutput(), "1E61");
+    EXPECT_EQ(m.TakeOutput(), "1E61\r\n");
 }
 
 // Ctrl-Break, while idle and while a program waits in the BIOS read: the
