@@ -42,15 +42,5 @@ constexpr uint16_t BDA_MIDNIGHT = 0x70;           // byte: set when the count pa
 constexpr uint16_t BDA_BREAK_FLAG = 0x71;         // byte: bit 7 set by Ctrl+Break
 constexpr uint8_t BDA_BREAK_SEEN = 0x80;
 
-// The same numbers as platform/bios_data.inc; change both files together.
-static_assert(BDA_SEGMENT == 0x0040 && BDA_EQUIPMENT == 0x10 && BDA_MEMORY_KB == 0x13 &&
-              BDA_KEYBOARD_FLAGS == 0x17 && BDA_KEYBOARD_FLAGS_2 == 0x18 && BDA_BUFFER_HEAD == 0x1A &&
-              BDA_BUFFER_TAIL == 0x1C && BDA_DEFAULT_BUFFER == 0x1E && BDA_DEFAULT_BUFFER_END == 0x3E &&
-              BDA_BUFFER_START == 0x80 && BDA_BUFFER_END == 0x82 && BDA_KEYBOARD_STATUS == 0x96 &&
-              BDA_ENHANCED_KEYBOARD == 0x10 && BDA_VIDEO_MODE == 0x49 && BDA_COLUMNS == 0x4A &&
-              BDA_PAGE_BYTES == 0x4C && BDA_PAGE_START == 0x4E && BDA_CURSOR_POSITIONS == 0x50 &&
-              BDA_CURSOR_SHAPE == 0x60 && BDA_ACTIVE_PAGE == 0x62 && BDA_CRTC_PORT == 0x63 &&
-              BDA_MODE_CONTROL == 0x65 && BDA_ROWS_MINUS_ONE == 0x84 && BDA_CHARACTER_HEIGHT == 0x85 &&
-              BDA_TICK_COUNT == 0x6C && BDA_MIDNIGHT == 0x70 && BDA_BREAK_FLAG == 0x71 &&
-              BDA_BREAK_SEEN == 0x80,
-              "BIOS data area as in platform/bios_data.inc");
+// platform/bios_data.inc holds the same names for NASM; the build compiles
+// each of its numbers against the constant here (platform/CMakeLists.txt).
