@@ -6,38 +6,14 @@
 dir=$1; batch=$2; limit=${3:-30}
 conf=$(mktemp --suffix=.conf) || exit 1
 trap 'rm -f "$conf"' EXIT
-cat > "$conf" <<CONF
-[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-xms=true
-ems=false
-umb=true
+{ cat "$(dirname "$0")/machine.conf"; cat <<CONF
 [autoexec]
 mount c "$dir"
 c:
 call $batch
 exit
 CONF
+} > "$conf"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 "$limit" \
     dosbox -conf "$conf" -noconsole -exit >/dev/null 2>&1
 status=$?

@@ -73,31 +73,10 @@ require(path.join(root, "node_modules/emulators"));
 const emulators = globalThis.emulators;
 emulators.pathPrefix = path.join(root, "node_modules/emulators/dist/");
 
-const config = `[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-cputype=${cputype}
-core=normal
-cycles=fixed 20000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[dos]
-xms=true
-ems=false
-umb=true
-[autoexec]
+// The machine of the DOSBox runs, with the processor asked for.
+const machine = fs.readFileSync(path.join(__dirname, "../dosbox/machine.conf"), "utf8");
+if (!/^cputype=/m.test(machine)) throw new Error("machine.conf sets no cputype");
+const config = machine.replace(/^cputype=.*$/m, `cputype=${cputype}`) + `[autoexec]
 mount c .
 c:
 call ${batch}

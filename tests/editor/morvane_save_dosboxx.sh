@@ -43,18 +43,11 @@ scenario_run_typing 90 @first ~2 ENTER F10 ENTER \
 expect_file RC1.TXT "0"
 expect_file RC2.TXT "0"
 expect_file RC3.TXT "1"
-if [ "$(table "$SCENARIO_DIR/OLD.KEY")" = "$old_table" ]; then echo "ok: OLD.KEY saved over itself"; else
-    echo "FAIL: OLD.KEY"; failures=$((failures + 1)); fi
-if [ "$(table "$SCENARIO_DIR/SUBDIR.KEY")" = "$(table "$expected")" ]; then
-    echo "ok: the edits saved after the failure"
-else
-    echo "FAIL: SUBDIR.KEY"; od -An -tx1 "$SCENARIO_DIR/SUBDIR.KEY"; failures=$((failures + 1))
-fi
+expect_text "OLD.KEY saved over itself" "$(table "$SCENARIO_DIR/OLD.KEY")" "$old_table"
+expect_text "the edits saved after the failure (SUBDIR.KEY)" "$(table "$SCENARIO_DIR/SUBDIR.KEY" 2>&1)" "$(table "$expected")"
 after=$(for f in USER_N.CPY USER_O.CPY; do od -An -tx1 "$SCENARIO_DIR/$f"; done)
-if [ "$after" = "$before" ]; then echo "ok: no file but the target changed"; else
-    echo "FAIL: the user's files changed"; failures=$((failures + 1)); fi
+expect_text "no file but the target changed" "$after" "$before"
 files=$(tr -d '\r' < "$SCENARIO_DIR/DIR.TXT" | tr 'a-z' 'A-Z' | grep -v -e '\.TXT$' -e '\.CPY$' -e '^JSDOS' | sort | tr '\n' ' ')
 expected_files=$(printf '%s\n' MORVANE.EXE 'MORVANE.$$N' 'MORVANE.$$O' OLD.KEY RUN.BAT SUBDIR SUBDIR.KEY | sort | tr '\n' ' ')
-if [ "$files" = "$expected_files" ]; then echo "ok: nothing else on C:"; else
-    echo "FAIL: C: holds $files"; failures=$((failures + 1)); fi
+expect_text "nothing else on C:" "$files" "$expected_files"
 scenario_end

@@ -26,7 +26,7 @@ DOC/VORTREL/KEYCODES.TXT
 DOC/VORTREL/MORVANE.TXT
 DOC/VORTREL/SAMPLE.KBD
 DOC/VORTREL/VORTREL.TXT"
-[ "$listed" = "$expected" ] && echo "ok: the ZIP's files" || { fail "the ZIP's files:"; printf '%s\n' "$listed"; }
+expect_text "the ZIP's files" "$listed" "$expected"
 for part in $(printf '%s\n' "$listed" | tr '/' '\n' | sort -u); do
     printf '%s\n' "$part" | grep -Eqx '[A-Z0-9_$~-]{1,8}(\.[A-Z0-9_$~-]{1,3})?' || fail "not an 8.3 name: $part"
 done
@@ -63,7 +63,7 @@ img="$out/VORTREL.IMG"
 [ "$(dd if="$img" bs=1 skip=54 count=8 2>/dev/null)" = "FAT12   " ] || fail "the image is not FAT12"
 on_floppy=$(MTOOLS_SKIP_CHECK=1 mdir -i "$img" -/ -b :: | sed 's|^::/||' | while read -r f; do
     case "$f" in */) ;; *) printf '%s\n' "$f" ;; esac; done | LC_ALL=C sort)
-[ "$on_floppy" = "$expected" ] && echo "ok: the image's files" || { fail "the image's files:"; printf '%s\n' "$on_floppy"; }
+expect_text "the image's files" "$on_floppy" "$expected"
 
 cp "$img" "$SCENARIO_DIR/VORTREL.IMG"
 scenario_batch "imgmount a C:\\VORTREL.IMG -t floppy" \
@@ -79,8 +79,8 @@ scenario_batch "A:\\BIN\\KEYCODES /E 8700 8800 3B00 > C:\\KEYS.TXT" \
                "A:\\BIN\\KEYCODES /? > C:\\KHELP.TXT"
 scenario_run 60
 head_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | head -n 1; }
-[ "$(head_of HELP.TXT)" = "VORTREL replaces the function keys (F1 to F12, alone or with Shift, Ctrl or" ] \
-    && echo "ok: VORTREL /? from A:" || fail "VORTREL /? from A:: $(head_of HELP.TXT)"
+expect_text "VORTREL /? from A:" "$(head_of HELP.TXT)" \
+    "VORTREL replaces the function keys (F1 to F12, alone or with Shift, Ctrl or"
 expect_file CHECK.TXT "212 bytes, the size of a key file.
 Shift F11 -> Ctrl F11
 Shift F12 -> Ctrl F12
@@ -92,8 +92,8 @@ expect_file KEYS.TXT "8700>8900
 3B00>3B00"
 tr -d '\r' < "$SCENARIO_DIR/STATUS.TXT" | grep -qx "Shift F11 -> Ctrl F11" && echo "ok: VORTREL /S from A:" \
     || fail "VORTREL /S from A:"
-[ "$(head_of MHELP.TXT)" = "MORVANE edits key files for VORTREL: a description and, for each of the 48" ] \
-    && echo "ok: MORVANE /? from A:" || fail "MORVANE /? from A:: $(head_of MHELP.TXT)"
-[ "$(head_of KHELP.TXT)" = "KEYCODES shows the key codes a program receives through the BIOS keyboard" ] \
-    && echo "ok: KEYCODES /? from A:" || fail "KEYCODES /? from A:: $(head_of KHELP.TXT)"
+expect_text "MORVANE /? from A:" "$(head_of MHELP.TXT)" \
+    "MORVANE edits key files for VORTREL: a description and, for each of the 48"
+expect_text "KEYCODES /? from A:" "$(head_of KHELP.TXT)" \
+    "KEYCODES shows the key codes a program receives through the BIOS keyboard"
 scenario_end

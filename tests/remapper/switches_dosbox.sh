@@ -49,6 +49,5 @@ expected="F1 -> F2
 Shift F1 -> White Home
 Alt F12 -> F11
 The resident copy does not keep the key file's description."
-if [ "$rest" = "$expected" ]; then echo "ok: STATUS.TXT keys"; else
-    echo "FAIL: STATUS.TXT keys"; printf '%s\n' "$rest"; failures=$((failures + 1)); fi
+expect_text "STATUS.TXT keys" "$rest" "$expected"
 scenario_end

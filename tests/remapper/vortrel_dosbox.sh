@@ -1,11 +1,17 @@
 #!/bin/sh
-# VORTREL in DOSBox, the independent DOS: unload when nothing is installed,
-# install with a key file, the keys programs then receive (KEYCODES), replace
-# the copy with another file, unload. The screen is read back with SCRDUMP,
-# the memory blocks with MCBLIST.
-#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE make_keyfile
-. "$(dirname "$0")/../dosbox/scenario.sh"
-scenario_begin "$1" "$2" "$3" "$4" "$5"
+# VORTREL in DOSBox, the independent DOS, one run: the messages and exit
+# codes, installing with a key file, the keys programs then receive (KEYCODES:
+# plain and extended reads, the peek delay), replacing the copy with another
+# file, unloading, the memory blocks (MCBLIST). Given UMBLOAD.COM, the same
+# program is then loaded into upper memory, its copy found and removed from
+# conventional memory. The screen is read back with SCRDUMP; every VORTREL
+# starts on a cleared screen with the batch echo off, so its banner fills rows
+# 1 to 5 and its message row 6. With SCENARIO_HELPERS naming
+# tests/dosboxx/scenario.sh it runs in DOSBox-X.
+#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE make_keyfile [UMBLOAD.COM]
+. "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
+umbload=$7
+scenario_begin "$1" "$2" "$3" "$4" "$5" $umbload
 
 # Key files written by make_keyfile: identity codes except the function keys
 # given as scan=code (hex): F1 is 3B, Shift F1 54, Alt F12 8C.
@@ -13,64 +19,89 @@ make_keyfile=$6
 "$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A 54=1E61 8C=4400 || exit 1
 "$make_keyfile" "$SCENARIO_DIR/SECOND.KBD" test 3B=3D00 || exit 1
 
-scenario_batch "SHOWARGS /psp > PSP0.TXT" \
-               "CLS" "VORTREL -u"
-errorlevel_lines u1 RC_U1.TXT
-scenario_batch "SCRDUMP > SCR_U1.TXT" \
-               "CLS" "VORTREL FIRST.KBD"
-errorlevel_lines i1 RC_I1.TXT
-scenario_batch "SCRDUMP > SCR_I1.TXT" \
-               "KEYCODES 3B00 5400 1E61 > KEYS1.TXT" \
+# VORTREL with ARGS, screen into SCR_NAME.TXT, exit code into RC_NAME.TXT
+# (NAME of at most 4 letters: 8.3 file names, GOTO labels of 8).
+vortrel() {
+    scenario_batch "CLS" "VORTREL$2"
+    errorlevel_lines "$1" "RC_$1.TXT"
+    scenario_batch "SCRDUMP > SCR_$1.TXT"
+}
+scenario_batch "@echo off" "SHOWARGS /psp > PSP0.TXT"
+vortrel U0 " -u"
+vortrel NOAR ""
+vortrel TWO " FIRST.KBD SECOND.KBD"
+vortrel NOFI " MISSING.KBD"
+vortrel I1 " FIRST.KBD"
+scenario_batch "KEYCODES 3B00 5400 1E61 > KEYS1.TXT" \
                "KEYCODES /E 8C00 3B00 > KEYS1E.TXT" \
                "KEYCODES /P 3B00 > PEEKS1.TXT" \
-               "MCBLIST > MCB1.TXT" \
-               "VORTREL SECOND.KBD"
-errorlevel_lines i2 RC_I2.TXT
-# KEYCODES 8C00: a plain read of a key the BIOS drops waits (halting
-# between looks) until KEYCODES's own time limit ends it.
-scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" \
-               "KEYCODES 8C00 > KEYS2W.TXT" \
-               "MCBLIST > MCB2.TXT" \
-               "CLS" "VORTREL -u"
-errorlevel_lines u2 RC_U2.TXT
-scenario_batch "SCRDUMP > SCR_U2.TXT" \
-               "KEYCODES 3B00 8C00 > KEYS3.TXT" \
-               "MCBLIST > MCB3.TXT" \
-               "SHOWARGS /psp > PSP3.TXT"
+               "MCBLIST > MCB1.TXT"
+vortrel I2 " SECOND.KBD"
+# KEYCODES 8C00: a plain read of a key the BIOS drops waits (halting between
+# looks) until KEYCODES's own time limit ends it.
+scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" "KEYCODES 8C00 > KEYS2W.TXT" "MCBLIST > MCB2.TXT"
+vortrel U1 " -u"
+scenario_batch "KEYCODES 3B00 8C00 > KEYS3.TXT" "MCBLIST > MCB3.TXT" "SHOWARGS /psp > PSP3.TXT"
+if [ -n "$umbload" ]; then
+    # Upper memory: installed from there, removed from conventional memory.
+    scenario_batch "UMBLOAD 1"
+    vortrel HI " FIRST.KBD"
+    scenario_batch "MCBLIST > MCBHI.TXT" "UMBLOAD 0" "KEYCODES 3B00 > KEYSHI.TXT"
+    vortrel UHI " -u"
+    scenario_batch "KEYCODES 3B00 > KEYSHI2.TXT" "UMBLOAD 1" "MCBLIST > MCBHI2.TXT" "UMBLOAD 0"
+fi
 scenario_run 90
 
-# The size column of every resident copy in an MCBLIST listing.
-copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $3 }'; }
+# Segment and size of every resident copy in an MCBLIST listing.
+copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $2, $3 }'; }
+# Exit code and message row of the VORTREL run NAME.
+outcome() {
+    expect_file "RC_$1.TXT" "$2"
+    expect_text "message $1" "$(screen_line "SCR_$1.TXT" 6)" "$3"
+}
 
-expect_file RC_U1.TXT "1"
-expect_text "not installed message" "$(screen_line SCR_U1.TXT 8)" "Vortrel is not installed."
-expect_file RC_I1.TXT "0"
+outcome U0 1 "Vortrel is not installed."
+outcome NOAR 1 "You must supply the file name on the command line."
+outcome TWO 1 "You must supply the file name on the command line."
+outcome NOFI 1 "The file name was invalid."
+outcome I1 0 ""
 # The banner box in code page 437, as bytes.
 banner_top=$(printf '\311'; for i in $(seq 63); do printf '\315'; done; printf '\273')
 banner_bottom=$(printf '\310'; for i in $(seq 63); do printf '\315'; done; printf '\274')
-expect_text "banner top" "$(screen_line SCR_I1.TXT 3)" "$banner_top"
-expect_text "banner name" "$(screen_line SCR_I1.TXT 4)" "$(printf '\272                     VORTREL                                   \272')"
-expect_text "banner bottom" "$(screen_line SCR_I1.TXT 7)" "$banner_bottom"
-expect_text "no message after installing" "$(screen_line SCR_I1.TXT 8)" ""
+expect_text "banner top" "$(screen_line SCR_I1.TXT 1)" "$banner_top"
+expect_text "banner name" "$(screen_line SCR_I1.TXT 2)" "$(printf '\272                     VORTREL                                   \272')"
+expect_text "banner bottom" "$(screen_line SCR_I1.TXT 5)" "$banner_bottom"
 expect_file KEYS1.TXT "3B00>2C1A
 5400>1E61
 1E61>1E61"
 expect_file KEYS1E.TXT "8C00>4400
 3B00>2C1A"
 expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
-expect_file RC_I2.TXT "0"
+outcome I2 0 ""
 expect_file KEYS2.TXT "3B00>3D00
 5400>5400"
 expect_file KEYS2W.TXT "8C00>none"
-expect_file RC_U2.TXT "1"
-expect_text "unloaded message" "$(screen_line SCR_U2.TXT 8)" "Vortrel has been unloaded."
+outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>none"
 # One copy of 6Fh paragraphs (1,776 bytes with its PSP, as in pcsim) after
 # each installation; none, and the memory of the first start back, after
 # unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT)" "006F"
-expect_text "one copy after replacing" "$(copies MCB2.TXT)" "006F"
+expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "006F"
+expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "006F"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
+
+if [ -n "$umbload" ]; then
+    outcome HI 0 ""
+    high=$(copies MCBHI.TXT)
+    case "$high" in
+        [A-F]???" 006F") echo "ok: copy in upper memory ($high)" ;;
+        *) echo "FAIL: copy in upper memory: '$high'"; failures=$((failures + 1)) ;;
+    esac
+    expect_file KEYSHI.TXT "3B00>2C1A"
+    outcome UHI 1 "Vortrel has been unloaded."
+    expect_file KEYSHI2.TXT "3B00>3B00"
+    expect_text "no copy in upper memory after unloading" "$(copies MCBHI2.TXT)" ""
+fi
 scenario_end
