@@ -363,7 +363,7 @@ std::vector<Mcb> Machine::Mcbs() const {
     // Unlinked, the conventional chain ends in front of DOS's block at 9FFFh,
     // from which the upper chain goes on.
     std::vector<Mcb> out = core_->Chain(detail::kFirstMcb);
-    if (out.empty() || out.back().segment < detail::kUpperLinkMcb) {
+    if (core_->profile.upperMemoryBlocks && (out.empty() || out.back().segment < detail::kUpperLinkMcb)) {
         std::vector<Mcb> upper = core_->Chain(detail::kUpperLinkMcb);
         out.insert(out.end(), upper.begin(), upper.end());
     }

@@ -13,8 +13,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint16_t UPPER_MEMORY_START = 0xA000;
-
 const TextOutput STANDARD_OUTPUT{WriteTextLine, nullptr};
 
 // The resident copy's table, where ResidentTableOf says it lies, provided the

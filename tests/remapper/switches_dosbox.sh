@@ -39,7 +39,7 @@ The install takes this file as it is."
 expect_file RC_CHECK.TXT "0"
 expect_file RC_STAT.TXT "0"
 first=$(tr -d '\r' < "$SCENARIO_DIR/STATUS.TXT" | head -n 1)
-if printf '%s\n' "$first" | grep -Eq '^Vortrel is resident at segment [0-9A-F]{4} in conventional memory, [0-9]+ bytes, version 1\.00\.$'; then
+if printf '%s\n' "$first" | grep -Eq '^Vortrel is resident at segment [A-F][0-9A-F]{3} in upper memory, [0-9]+ bytes, version 1\.00\.$'; then
     echo "ok: STATUS.TXT first line: $first"
 else
     echo "FAIL: STATUS.TXT first line: $first"; failures=$((failures + 1))

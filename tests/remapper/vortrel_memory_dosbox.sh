@@ -30,7 +30,7 @@ scenario_batch "MCBLIST > U2.TXT" "KEYCODES 3B00 > UK.TXT" "CLS" "VORTREL -u"
 scenario_batch "SCRDUMP > UU.TXT" "MCBLIST > U3.TXT"
 
 # A copy above 8001h, started again and removed from upper memory.
-scenario_batch "FILL" "VORTREL FIRST.KBD" "MCBLIST > L1.TXT" "LH VORTREL SECOND.KBD"
+scenario_batch "FILL" "VORTREL /L FIRST.KBD" "MCBLIST > L1.TXT" "LH VORTREL SECOND.KBD"
 errorlevel_lines l2 RC_L2.TXT
 scenario_batch "MCBLIST > L2.TXT" "KEYCODES 3B00 > LK.TXT" "CLS" "LH VORTREL -u"
 scenario_batch "SCRDUMP > LU.TXT" "MCBLIST > L3.TXT" "KEYCODES 3B00 > LK3.TXT"

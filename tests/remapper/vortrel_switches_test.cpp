@@ -68,12 +68,15 @@ TEST(Status, NoCopyResident) {
 }
 
 TEST(Status, WhereHowLargeWhichVersionAndTheRemappedKeys) {
-    for (bool high : {false, true}) {
-        SCOPED_TRACE(high);
+    // Loaded high, moved there by itself, kept low with /L.
+    for (const char* how : {"LH", "", "/L"}) {
+        SCOPED_TRACE(how);
+        const bool high = std::string(how) != "/L";
         Vortrel v;
         pcsim::RunOptions options;
-        options.upperMemory = high;
-        ResidentCopy copy = v.Install({{0, F2}, {3, 0x1E61}, {25, 0x4700}, {81, F11}, {12, 0x4800}}, "KEYS.KBD", options);
+        options.upperMemory = std::string(how) == "LH";
+        ResidentCopy copy = v.Install({{0, F2}, {3, 0x1E61}, {25, 0x4700}, {81, F11}, {12, 0x4800}}, "KEYS.KBD",
+                                      options, high ? "" : "/L ");
         uint16_t paragraphs = 0;
         for (const auto& mcb : v.m.Mcbs())
             if (mcb.owner == copy.psp) paragraphs = mcb.size;
