@@ -42,6 +42,8 @@ TEST(Help, UsageThroughDosWithTheBannerAndExitCodeZero) {
         const std::string text = Output(v);
         EXPECT_EQ(text.rfind("VORTREL replaces the function keys", 0), 0u) << text;
         EXPECT_NE(text.find("  VORTREL /C file   checks a key file"), std::string::npos);
+        EXPECT_NE(text.find("\n  VORTREL /L file   the same, but the copy stays in conventional memory\n"),
+                  std::string::npos);
         EXPECT_NE(text.find("  /C     0 taken as it is   1 bad name, or the line unloads   2 with findings\n"),
                   std::string::npos);
         EXPECT_TRUE(BannerOnTop(v.m));

@@ -174,6 +174,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Machine{"LoadedHigh", true, false, 0, "", true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// /L as the first word: the install as without it, with the copy kept in
+// conventional memory; its other words keep their meaning, a line that
+// unloads still unloads.
+TEST(KeepLow, SlashLInFrontOfTheInstallWords) {
+    struct Case {
+        const char* tail;
+        bool copyBefore;
+        int exitCode;
+        const char* message;   // "" for none
+        int copiesAfter;
+    };
+    const Case cases[] = {
+        {" /L keys.kbd", false, 0, "", 1},
+        {" /l keys.kbd", false, 0, "", 1},
+        {" /L", false, 1, "You must supply the file name on the command line.", 0},
+        {" /L keys.kbd new.kbd", false, 1, "You must supply the file name on the command line.", 0},
+        {" keys.kbd /L", false, 1, "You must supply the file name on the command line.", 0},
+        {" /L nofile.kbd", true, 1, "The file name was invalid.", 1},
+        {" /L -u", true, 1, "Vortrel has been unloaded.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        Vortrel v;
+        v.m.PutFile("KEYS.KBD", KeyFile({{0, F3}}));
+        if (c.copyBefore) v.Install({{0, F2}}, "OLD.KBD");
+        auto run = v.Start(c.tail);
+        ASSERT_NE(run.stop, pcsim::Stop::Error) << run.error;
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(MessageLine(v.m), c.message);
+        EXPECT_EQ(CountCopies(v.m), c.copiesAfter);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.stop, pcsim::Stop::Resident);   // in place, where it was loaded
+            EXPECT_LT(FindCopy(v.m).psp, UPPER_MEMORY);
+            v.m.PressKey(F1);
+            EXPECT_EQ(v.Read(), F3);
+        }
+    }
+}
+
 // A copy of another build is replaced by one in upper memory, wherever the old
 // one lay, and conventional memory keeps nothing of either.
 TEST(Replacement, AnotherBuildsCopyGivesWayToOneInUpperMemory) {
