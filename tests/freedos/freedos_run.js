@@ -316,15 +316,29 @@ async function typeKeys(qmp, deadline) {
     }
 }
 
-// Port writes of the speaker and the timer from QEMU's trace: "SECONDS PORT VALUE".
+// Port writes of the speaker and of timer channel 2 from QEMU's trace, as
+// "SECONDS PORT VALUE" (43h only where it selects channel 2: the BIOS latches
+// channel 0 all the time). The trace holds every video write too: it is read
+// in pieces.
 function writePortLog() {
     if (!fs.existsSync(traceFile)) return;
-    const out = [];
-    for (const line of fs.readFileSync(traceFile, "latin1").split("\n")) {
-        const m = /@([\d.]+):memory_region_ops_write .* addr 0x(4[0-3]|61) value 0x([0-9a-f]+) size 1 name '(pcspk|pit)'/.exec(line);
-        if (m) out.push(`${m[1]} ${m[2].toUpperCase()}h ${m[3].toUpperCase().padStart(2, "0")}h`);
+    const out = fs.openSync(path.join(reportDir, "ports.log"), "w");
+    const input = fs.openSync(traceFile, "r");
+    const piece = Buffer.alloc(1 << 20);
+    let rest = "", got;
+    const take = (line) => {
+        const m = /@([\d.]+):memory_region_ops_write .* addr 0x(4[23]|61) value 0x([0-9a-f]+) size 1 name '(pcspk|pit)'/.exec(line);
+        if (!m || (m[2] === "43" && (parseInt(m[3], 16) >> 6) !== 2)) return;
+        fs.writeSync(out, `${m[1]} ${m[2].toUpperCase()}h ${m[3].toUpperCase().padStart(2, "0")}h\n`);
+    };
+    while ((got = fs.readSync(input, piece, 0, piece.length, null)) > 0) {
+        const lines = (rest + piece.toString("latin1", 0, got)).split("\n");
+        rest = lines.pop();
+        lines.forEach(take);
     }
-    fs.writeFileSync(path.join(reportDir, "ports.log"), out.join("\n") + (out.length ? "\n" : ""));
+    take(rest);
+    fs.closeSync(input);
+    fs.closeSync(out);
     fs.rmSync(traceFile, { force: true });
 }
 
