@@ -6,7 +6,7 @@
 # into build/.
 set -e
 packages="cmake make g++ clang libclang-rt-dev nasm binutils googletest libgtest-dev
-          libunicorn-dev pkg-config libncurses-dev dosbox tmux mtools zip unzip
+          libunicorn-dev pkg-config libncurses-dev dosbox qemu-system-x86 tmux mtools zip unzip
           chromium"
 missing=""
 for p in $packages; do
