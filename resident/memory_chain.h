@@ -1,4 +1,5 @@
-// DOS's chain of memory control blocks, conventional and upper memory alike.
+// DOS's chain of memory control blocks, conventional and upper memory alike,
+// and the blocks DOS hands out from upper memory.
 #pragma once
 
 #include <stdint.h>
@@ -8,6 +9,7 @@
 // a program's block.
 constexpr uint8_t MCB_MIDDLE = 'M', MCB_LAST = 'Z';
 constexpr uint16_t MCB_OWNER = 1, MCB_SIZE = 3, MCB_NAME = 8, MCB_NAME_BYTES = 8;
+constexpr uint16_t UPPER_MEMORY_START = 0xA000;   // segments from here on are upper memory
 
 // One memory control block: the paragraph in front of the block it describes.
 struct MemoryBlock {
@@ -49,4 +51,3 @@ uint16_t AllocateUpperBlock(uint16_t paragraphs);
 // (for more than there is), so that a block just freed there becomes one free
 // block with its free neighbours again.
 void GatherFreeUpperMemory();
-constexpr uint16_t UPPER_MEMORY_START = 0xA000;   // segments from here on are upper memory

@@ -62,6 +62,8 @@ scenario_run 90
 # block's name.
 copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $2, $3 }'; }
 named() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $6 }'; }
+# The blocks of conventional memory in an MCBLIST listing.
+conventional() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$1 < "9FFF"'; }
 # "upper" or "conventional": where the one copy in the listing lies.
 place() {
     case "$(copies "$1")" in
@@ -106,6 +108,7 @@ expect_file KEYS3.TXT "3B00>3B00
 expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "006F"
 expect_text "the copy in upper memory by itself" "$(place MCB1.TXT)" "upper"
 expect_text "its block's name" "$(named MCB1.TXT)" "VORTREL"
+expect_text "conventional memory as before installing" "$(conventional MCB1.TXT)" "$(conventional MCB0.TXT)"
 expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "006F"
 expect_text "replaced where it was" "$(copies MCB2.TXT)" "$(copies MCB1.TXT)"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
