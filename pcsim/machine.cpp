@@ -64,12 +64,16 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.dosMinor = 11;
         return p;
     }
+    if (name == "noumb") {
+        p.upperMemoryBlocks = false;
+        return p;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> Profile::Names() {
     return {"vga", "mda", "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
-            "compaq", "vga43", "vga50", "oldbios", "dos2"};
+            "compaq", "vga43", "vga50", "oldbios", "dos2", "noumb"};
 }
 
 namespace detail {

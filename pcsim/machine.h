@@ -37,7 +37,8 @@ struct Profile {
 
     // "vga" (default), "mda", "ega-mda" (display code 1), "ega-mono" (code 7),
     // "cga-pc" (model FFh), "cga-xt" (FEh), "cga-xt2" (FBh), "compaq",
-    // "vga43", "vga50", "oldbios" (no enhanced keyboard functions), "dos2".
+    // "vga43", "vga50", "oldbios" (no enhanced keyboard functions), "dos2",
+    // "noumb" (a DOS without upper memory).
     static std::optional<Profile> Named(std::string_view name);
     static std::vector<std::string> Names();
 };
