@@ -35,6 +35,8 @@ constexpr int EXIT_USAGE = 2;
 
 void PrintLine(const char* line, void*) { std::printf("%s\n", line); }
 const TextOutput STANDARD_OUTPUT{PrintLine, nullptr};
+// check's lines as VORTREL /C writes them, fitted to 80 columns.
+const TextOutput FITTED_OUTPUT{SendFitted, const_cast<TextOutput*>(&STANDARD_OUTPUT)};
 
 constexpr char USAGE[] =
     "usage: kbdfile show FILE        the key file as a text that make reads back\n"
@@ -96,7 +98,7 @@ int Check(const std::string& name) {
     NoteKeyText(name, *file);
     const uint16_t read = static_cast<uint16_t>(file->size() < KEY_FILE_BYTES ? file->size() : KEY_FILE_BYTES);
     const uint32_t size = file->size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(file->size());
-    return CheckKeyFile(Bytes(*file), read, size, STANDARD_OUTPUT);
+    return CheckKeyFile(Bytes(*file), read, size, FITTED_OUTPUT);
 }
 
 // Writes the whole file under a temporary name beside it, then renames it, so
