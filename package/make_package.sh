@@ -36,15 +36,23 @@ if [ -n "$top" ] && [ "$(cd "$top" && pwd -P)" = "$(cd "$src" && pwd -P)" ]; the
              "SOURCES.ZIP holds commit $(git -C "$src" rev-parse --short HEAD) without them" >&2
     fi
 else
+    if [ -e "$src/.git" ]; then
+        echo "make_package.sh: warning: git is missing or does not read $src/.git;" \
+             "SOURCES.ZIP holds the tree as it stands" >&2
+    fi
     tree="$stage/tree"
     mkdir "$tree"
-    (cd "$src" && find . \( -name .git -o -path ./node_modules -o -path ./dist \
-                            -o \( -type d ! -path . -exec test -e {}/CMakeCache.txt \; \) \) -prune \
-                         -o -type f ! -name '*.o' ! -name '*.pyc' -print | sed 's|^\./||' | LC_ALL=C sort) > "$stage/tree.list"
+    files_of() { (cd "$src" && find . \( -name .git -o -path ./node_modules -o -path ./dist \) -prune -o "$@" -print |
+                 sed 's|^\./||' | LC_ALL=C sort); }
+    files_of -name CMakeCache.txt | sed 's|CMakeCache.txt$||' > "$stage/builds.list"
+    files_of -type f ! -name '*.o' ! -name '*.pyc' |
+        awk -v builds="$stage/builds.list" '
+            BEGIN { while ((getline line < builds) > 0) if (line != "") build[n++] = line }
+            { for (i = 0; i < n; i++) if (index($0, build[i]) == 1) next; print }' > "$stage/tree.list"
     tar -C "$src" -cf - -T "$stage/tree.list" | tar -C "$tree" -xf -
     find "$tree" -exec touch -d "$date 12:00:00" {} +
     (cd "$tree" && TZ=UTC zip -X -q -@ "$sources" < "$stage/tree.list")
-    rm -rf "$tree" "$stage/tree.list"
+    rm -rf "$tree" "$stage/tree.list" "$stage/builds.list"
 fi
 find "$stage" -exec touch -d "$date 12:00:00" {} +
 

@@ -6,6 +6,7 @@
 #   package_test.sh MAKE_PACKAGE.SH DIST_FILES_DIR VORTREL.LSM SOURCE_DIR DATE
 make_package=$1; files=$2; lsm=$3; src=$4; date=$5
 . "$(dirname "$0")/../dosbox/scenario.sh"
+. "$(dirname "$0")/quick_start.sh"
 scenario_begin
 out="$SCENARIO_DIR/out"
 sh "$make_package" "$files" "$lsm" "$src" "$out" "$date" > /dev/null 2>&1 || { echo "FAIL: make_package.sh"; exit 1; }
@@ -83,11 +84,14 @@ if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$src" && 
         "$(git -C "$src" ls-tree -r --name-only HEAD | LC_ALL=C sort)"
 fi
 # The same sources give the same bytes; a tree that is no checkout (these
-# sources, unpacked) gives its own files.
+# sources, unpacked, with a build tree in them) gives its own files but those
+# of the build tree.
 sh "$make_package" "$files" "$lsm" "$src" "$SCENARIO_DIR/again" "$date" > /dev/null 2>&1 || fail "make_package.sh again"
 cmp -s "$out/VORTREL.ZIP" "$SCENARIO_DIR/again/VORTREL.ZIP" && cmp -s "$out/VORTREL.IMG" "$SCENARIO_DIR/again/VORTREL.IMG" \
     && echo "ok: two packages of one commit are the same bytes" || fail "two packages of one commit differ"
+mkdir -p "$sources/out/obj" && : > "$sources/out/CMakeCache.txt" && : > "$sources/out/obj/made.cpp"
 sh "$make_package" "$files" "$lsm" "$sources" "$SCENARIO_DIR/plain" "$date" > /dev/null 2>&1 || fail "make_package.sh from a plain tree"
+rm -rf "$sources/out"
 unzip -p "$SCENARIO_DIR/plain/VORTREL.ZIP" SOURCE/VORTREL/SOURCES.ZIP > "$SCENARIO_DIR/plain.zip"
 unzip -q "$SCENARIO_DIR/plain.zip" -d "$SCENARIO_DIR/plain/sources" || fail "unzip SOURCES.ZIP of a plain tree"
 diff -r "$sources" "$SCENARIO_DIR/plain/sources" > /dev/null && echo "ok: SOURCES.ZIP from a tree that is no checkout" \
@@ -113,17 +117,7 @@ scenario_batch "A:\\BIN\\KEYCODES /E 8700 8800 3B00 > C:\\KEYS.TXT" \
                "A:\\BIN\\VORTREL -u" \
                "A:\\BIN\\MORVANE /? > C:\\MHELP.TXT" \
                "A:\\BIN\\KEYCODES /? > C:\\KHELP.TXT"
-# The read-me's quick start, as it stands there: each command's output and
-# exit code into QSn.TXT and RC_QSn.TXT.
-quick_start=$(tr -d '\r' < "$unpacked/README.TXT" | sed -n '/^Quick start from the floppy/,/^$/p' |
-    sed -n 's/^  \(A:\\[^ ]*\( [^ ][^ ]*\)*\).*$/\1/p')
-n=0
-printf '%s\n' "$quick_start" > "$SCENARIO_DIR/quick_start.txt"
-while read -r command; do
-    n=$((n + 1))
-    scenario_batch "$command > C:\\QS$n.TXT"
-    errorlevel_lines qs$n RC_QS$n.TXT
-done < "$SCENARIO_DIR/quick_start.txt"
+quick_start_batch "$unpacked/README.TXT"
 scenario_run 60
 head_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | head -n 1; }
 expect_text "VORTREL /? from A:" "$(head_of HELP.TXT)" \
@@ -144,26 +138,7 @@ expect_text "MORVANE /? from A:" "$(head_of MHELP.TXT)" \
 expect_text "KEYCODES /? from A:" "$(head_of KHELP.TXT)" \
     "KEYCODES shows the key codes a program receives through the BIOS keyboard"
 
-# The quick start: check, install, the keys as a program receives them, the
-# status, the unload.
-expect_text "the read-me's quick start" "$quick_start" 'A:\BIN\VORTREL /C A:\DOC\VORTREL\SAMPLE.KBD
-A:\BIN\VORTREL A:\DOC\VORTREL\SAMPLE.KBD
-A:\BIN\KEYCODES /E 3B00 5400 8C00
-A:\BIN\VORTREL /S
-A:\BIN\VORTREL -u'
-expect_file QS1.TXT "212 bytes, the size of a key file.
-F1 -> F2
-Shift F1 -> White Home
-Alt F12 -> F11
-The install takes this file as it is."
-expect_file RC_QS1.TXT "0"
-expect_file RC_QS2.TXT "0"
-expect_file QS3.TXT "3B00>3C00
-5400>4700
-8C00>8500"
-tr -d '\r' < "$SCENARIO_DIR/QS4.TXT" | grep -qx "Alt F12 -> F11" && echo "ok: quick start /S" || fail "quick start /S"
-expect_file RC_QS4.TXT "0"
-expect_file RC_QS5.TXT "1"
+quick_start_check
 # Each program's /? ends with the licence.
 for help in HELP.TXT MHELP.TXT KHELP.TXT; do
     tr -d '\r' < "$SCENARIO_DIR/$help" | tail -n 1 | grep -q "MIT licence" && echo "ok: $help names the licence" \
