@@ -73,10 +73,10 @@ std::optional<std::string> ReadWhole(const std::string& name) {
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-// A file that is no key file but reads as a key text was most likely meant
-// for `make`: say so beside the report.
+// A file that reads as a key text was most likely meant for `make`: say so
+// beside the report. (A key file never does: its codes hold NUL bytes.)
 void NoteKeyText(const std::string& name, const std::string& file) {
-    if (file.empty() || file.size() == KEY_FILE_BYTES) return;
+    if (file.empty()) return;
     KeyText parsed;
     KeyTextError error;
     if (!ParseKeyText(file.data(), file.size(), parsed, error)) return;
