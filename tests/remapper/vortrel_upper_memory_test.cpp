@@ -56,11 +56,14 @@ void LeaveUpperMemory(pcsim::Machine& m, uint16_t paragraphs) {
     dos(0x5803, 0);
 }
 
-std::string StatusLine(Vortrel& v) {
+// The first two lines of /S (where, then size and version), CR LF as LF.
+std::string StatusLines(Vortrel& v) {
     v.m.TakeOutput();
     if (v.Start(" /S").exitCode != 0) return "(no copy)";
-    const std::string text = v.m.TakeOutput();
-    return text.substr(0, text.find('\r'));
+    std::string text;
+    for (char c : v.m.TakeOutput())
+        if (c != '\r') text += c;
+    return text.substr(0, text.find('\n', text.find('\n') + 1));
 }
 
 struct Machine {
@@ -137,9 +140,9 @@ TEST_P(Placement, InstallReinstallStatusAndUnloadWhereverTheCopyLies) {
 
     char at[8];
     std::snprintf(at, sizeof at, "%04X", copy.psp);
-    EXPECT_EQ(StatusLine(v), std::string("Vortrel is resident at segment ") + at +
-                                 (c.copyUpper ? " in upper memory" : " in conventional memory") +
-                                 ", 1776 bytes, version 1.00.");
+    EXPECT_EQ(StatusLines(v), std::string("Vortrel is resident at segment ") + at +
+                                  (c.copyUpper ? " in upper memory:" : " in conventional memory:") +
+                                  "\n  1776 bytes, version 1.00.");
 
     run = Start("-u");
     EXPECT_EQ(run.exitCode, 1);
