@@ -116,7 +116,9 @@ TEST_P(Placement, InstallReinstallStatusAndUnloadWhereverTheCopyLies) {
         if (mcb.segment + 1 != copy.psp) continue;
         EXPECT_EQ(mcb.owner, copy.psp);
         EXPECT_EQ(mcb.size * 16, 1776);
-        if (!c.dos2) EXPECT_EQ(mcb.name, "VORTREL");
+        if (!c.dos2) {
+            EXPECT_EQ(mcb.name, "VORTREL");
+        }
     }
     if (!c.startStays) {
         EXPECT_EQ(v.m.PeekWord(copy.psp, 0x2C), 0);
