@@ -81,13 +81,12 @@ void GoResident(uint32_t exitCode) {
     if (beyondProgramData > 0) source = static_cast<uint16_t>(source + (beyondProgramData & ~0xF));
     const uint16_t sourceSegment = static_cast<uint16_t>(dataSegment + source / 16);
 
-    // No writer block stays behind the resident code (KeepVideoWriters in
-    // console/display.cpp says why), so the kept code ends at the resident
-    // objects' code at the latest.
+    // No video writer stays resident (console/display.cpp), so the kept code
+    // ends at the resident objects' code at the latest.
     const uint16_t writerStart = Offset16(__resident_code_end);
     uint16_t codeEnd = ResidentCodeEnd;
     if (codeEnd == 0 || codeEnd > writerStart) codeEnd = writerStart;
-    const uint16_t codeParagraphs = static_cast<uint16_t>((codeEnd + WriterBytesToKeep + 15) / 16);
+    const uint16_t codeParagraphs = static_cast<uint16_t>((codeEnd + 15) / 16);
     const uint16_t target = static_cast<uint16_t>(codeSegment + codeParagraphs);
     const uint16_t shift = static_cast<uint16_t>(sourceSegment - target);
     const uint16_t keep = static_cast<uint16_t>(paragraphsToDataEnd - shift);
@@ -106,7 +105,6 @@ void GoResident(uint32_t exitCode) {
 
     DisableInterrupts();
     if (pspTailBytes) CopyToFar(PspSegment, PSP_TAIL, pspTailSource, pspTailBytes);
-    ResidentMoveHook();
     DataEnd = static_cast<uint16_t>((DataEnd + 15) & ~0xF);
     const uint16_t bytes = static_cast<uint16_t>(DataEnd - source);
     if (upper) {

@@ -79,14 +79,12 @@ extern uint16_t EnvSegment;
 extern uint16_t PspSegment;
 extern uint16_t CommandTail;      // offset of the NUL-ended copy of the command tail
 extern uint16_t PspPlus8;
-extern uint16_t WriterBytesToKeep;
 extern uint16_t ResidentCodeEnd;
 extern uint16_t ResidentDataMark;
 // The linker's mark (program.ld) of the first resident data byte: the
 // resident objects' data start there, on a paragraph boundary.
 extern uint8_t __resident_data_start[];
 extern StartupRoutine ExitHook;
-extern StartupRoutine ResidentMoveHook;
 extern void (*GoResidentHook)(uint32_t exitCode);
 extern StartupRoutine* ResidentSteps;
 extern uint8_t StayResident;
