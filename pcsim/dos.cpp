@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/dos_memory.h"
 
 namespace pcsim::detail {
 namespace {
@@ -43,23 +44,23 @@ void Core::InitDos() {
     // Conventional memory and the upper range, each one free block, and
     // between them DOS's block over the video range, not linked. Without
     // upper memory, conventional memory is all there is.
-    Byte(kFirstMcb, 0) = 'Z';
-    SetWord(kFirstMcb, 1, 0);
+    Byte(kFirstMcb, MCB_TYPE) = MCB_LAST;
+    SetWord(kFirstMcb, MCB_OWNER, MCB_OWNER_FREE);
     upperLinked = false;
     if (!profile.upperMemoryBlocks) {
-        SetWord(kFirstMcb, 3, uint16_t(kConventionalEnd - kFirstMcb - 1));
+        SetWord(kFirstMcb, MCB_SIZE, uint16_t(kConventionalEnd - kFirstMcb - 1));
         BuildListOfLists(*this);
         return;
     }
-    SetWord(kFirstMcb, 3, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
-    Byte(kUpperLinkMcb, 0) = 'M';
-    SetWord(kUpperLinkMcb, 1, 8);
-    SetWord(kUpperLinkMcb, 3, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
-    std::memset(&Byte(kUpperLinkMcb, 5), 0, 11);
-    std::memcpy(&Byte(kUpperLinkMcb, 8), "SC", 2);
-    Byte(kUpperMcb, 0) = 'Z';
-    SetWord(kUpperMcb, 1, 0);
-    SetWord(kUpperMcb, 3, uint16_t(kUpperEnd - kUpperMcb - 1));
+    SetWord(kFirstMcb, MCB_SIZE, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
+    Byte(kUpperLinkMcb, MCB_TYPE) = MCB_MIDDLE;
+    SetWord(kUpperLinkMcb, MCB_OWNER, MCB_OWNER_DOS);
+    SetWord(kUpperLinkMcb, MCB_SIZE, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
+    std::memset(&Byte(kUpperLinkMcb, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));
+    std::memcpy(&Byte(kUpperLinkMcb, MCB_NAME), "SC", 2);
+    Byte(kUpperMcb, MCB_TYPE) = MCB_LAST;
+    SetWord(kUpperMcb, MCB_OWNER, MCB_OWNER_FREE);
+    SetWord(kUpperMcb, MCB_SIZE, uint16_t(kUpperEnd - kUpperMcb - 1));
     BuildListOfLists(*this);
 }
 
@@ -77,7 +78,7 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
     if (resident) {
         uint16_t keep = std::max<uint16_t>(keepParagraphs, 6);
         uint16_t available = 0;
-        if (ResizeBlock(psp, keep, &available) == 8) ResizeBlock(psp, available, nullptr);
+        if (ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY) ResizeBlock(psp, available, nullptr);
     } else {
         CloseAllHandles(psp);
         FreeOwnedBy(psp);
