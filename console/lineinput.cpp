@@ -22,7 +22,8 @@ struct KeyPair {
     uint16_t separate;
     uint16_t twin;
 };
-constexpr KeyPair KEYPAD_SEPARATE_TWINS[] = {{0xE00D, KEY_ENTER}, {0xE00A, KEY_CTRL_ENTER}, {0xE02F, 0x352F}};
+constexpr KeyPair KEYPAD_SEPARATE_TWINS[] = {
+    {KEY_KEYPAD_ENTER, KEY_ENTER}, {0xE00A, KEY_CTRL_ENTER}, {0xE02F, 0x352F}};
 
 uint16_t KeypadTwin(uint16_t key) {
     const uint8_t scan = KeyScan(key);
