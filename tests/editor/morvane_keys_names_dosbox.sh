@@ -17,7 +17,7 @@ printf '@echo off\r\nver\r\n' > "$SCENARIO_DIR/B.BAT"
 head -c 65536 /dev/urandom > "$SCENARIO_DIR/BIG.DAT"
 big=$(od -An -tx1 "$SCENARIO_DIR/BIG.DAT" | md5sum)
 
-scenario_batch "@echo off" "SNAP"
+scenario_batch "@echo off" "SNAP" "DIR /B > DIR0.TXT"
 [ -n "$SCENARIO_NO_MOUNT" ] || scenario_batch "MOUNT D LOCKED -ro > NUL"
 for session in slash names bell batch big fail; do
     case $session in
@@ -33,24 +33,53 @@ for session in slash names bell batch big fail; do
 done
 scenario_batch "DIR /B > DIR.TXT"
 
-# The output names that fail in the last session, each at least as long as
-# the one before, so that typing it over the field replaces the name whole;
-# each try is followed by a snapshot of the screen.
+# The keys, one a line. Keys typed while the title shows are dropped: each
+# session types once the editor's first screen (a prompt box) is there.
+# DOSBox-X's runner waits for the session's marker on the DOS console, then
+# for two changes of the screen (the title, then the box). FreeDOS's runner
+# reads the text screen, where the marker is gone as soon as the editor
+# starts: it waits for the box's title, which differs from the one the
+# session before ended with.
+nl='
+'
+keys=""
+add() { for key in "$@"; do keys="$keys$key$nl"; done; }
+session() {
+    if command -v freedos_report > /dev/null; then
+        case $1 in
+        slash | bell) add "@  Enter Input" ;;
+        *) add "@  Enter File Description" ;;
+        esac
+    else
+        add "@$1" "~2"
+    fi
+}
+session slash
+add "'sub" KP/ "'x.kbd" KPENTER "'a" KP/ "'b" CTRL+RIGHT F10 KPENTER
+# Refused output names, each at least as long as the one before, so that
+# typing it over the field replaces the name whole.
+session names
+add ENTER F10
+for name in .kbd x.k.b x..kbd 'a|b.kbd' 'a"b.kbd' 'a b.kbd'; do add "'$name" ENTER +700; done
+add ALT+F12 ESC
+session bell
+add "'a" CTRL+G "'b.kbd" ENTER
+session batch
+add ENTER F10 "'b.bat" ENTER ALT+F12 ESC ENTER ENTER
+session big
+add ENTER F10 ENTER ALT+F12 "'n" "'new.kbd" ENTER
+# Output names that fail, in the same way; a snapshot after each.
+session fail
+add ENTER F10
 set -- con subdir q:f.kbd
 [ -n "$SCENARIO_NO_MOUNT" ] || set -- "$@" d:f.kbd
-set -- "$@" 'nodir\f.kbd'
-failing=""
-for name in "$@"; do failing="$failing '$name ENTER +700 ALT+F12"; done
-set -f   # the keys are split at blanks only
+for name in "$@" 'nodir\f.kbd'; do add "'$name" ENTER +700 ALT+F12; done
+add ESC
+IFS=$nl
+set -f
 # shellcheck disable=SC2086
-scenario_run_typing 150 \
-    @slash ~2 "'sub" KPSLASH "'x.kbd" KPENTER "'a" KPSLASH "'b" CTRL+RIGHT F10 KPENTER \
-    @names ~2 ENTER F10 "'.kbd" ENTER +700 "'x.k.b" ENTER +700 "'x..kbd" ENTER +700 "'a|b.kbd" ENTER +700 \
-        "'a\"b.kbd" ENTER +700 "'a b.kbd" ENTER +700 ALT+F12 ESC \
-    @bell ~2 "'a" CTRL+G "'b.kbd" ENTER \
-    @batch ~2 ENTER F10 "'b.bat" ENTER ALT+F12 ESC ENTER ENTER \
-    @big ~2 ENTER F10 ENTER ALT+F12 "'n" "'new.kbd" ENTER \
-    @fail ~2 ENTER F10 $failing ESC
+scenario_run_typing 150 $keys
+unset IFS
 set +f
 
 drive_file() { find "$SCENARIO_DIR" -maxdepth 2 -ipath "$SCENARIO_DIR/$1" | head -1; }
@@ -100,7 +129,8 @@ else
     expect_reasons "The name is a directory or a device." "The name is a directory or a device." \
         "The drive is not ready or does not exist." "DOS error 19." "The directory does not exist."
 fi
-files=$(tr -d '\r' < "$SCENARIO_DIR/DIR.TXT" | tr 'a-z' 'A-Z' | grep -v -e '\.TXT$' -e '^JSDOS' | sort | tr '\n' ' ')
-expected_files=$(printf '%s\n' B.BAT BIG.DAT LOCKED MORVANE.EXE NEW.KBD RUN.BAT SCRDUMP.EXE SNAP.COM SUB SUBDIR | sort | tr '\n' ' ')
-expect_text "nothing else on C:" "$files" "$expected_files"
+# The names on the drive as the guest sees them, without the scenario's own
+# text files (and the emulator's folder JSDOS~1).
+listing() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed 's/ *$//' | tr 'a-z' 'A-Z' | grep -v -e '\.TXT$' -e '^JSDOS' | sort; }
+expect_text "nothing but NEW.KBD added" "$(listing DIR.TXT | tr '\n' ' ')" "$( (listing DIR0.TXT; echo NEW.KBD) | sort | tr '\n' ' ')"
 scenario_end
