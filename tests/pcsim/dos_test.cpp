@@ -248,6 +248,10 @@ TEST(DosFiles, ErrorCodes) {
 // Names against DOS's name rule, beside what MS-DOS answers to a create
 // (3Ch): pcsim gives that code to create, open and find-first alike and
 // makes no host file of them (no dot-file, no name with a part dropped).
+// Other DOSes answer otherwise, which is why the programs judge names
+// themselves: FreeDOS 2040 gives error 2 for these characters and dots but
+// creates A.KBD for "A B.KBD"; DOSBox-X refuses only the second dot (error
+// 2) and creates the rest, .KBD as a host dot-file and "A B.KBD" as AB.KBD.
 TEST(DosFiles, NamesAgainstTheNameRuleAreRefusedAsMsDosRefusesThem) {
     const std::pair<std::string, int> cases[] = {
         {"A|B.KBD", DOS_PATH_NOT_FOUND},  {"A\"B.KBD", DOS_PATH_NOT_FOUND}, {"A<B.KBD", DOS_PATH_NOT_FOUND},
