@@ -8,7 +8,8 @@ constexpr uint8_t HIDDEN_ENTRY = DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | D
 constexpr uint8_t DEVICE_OR_DIRECTORY = DOS_ATTRIBUTE_DIRECTORY | DOS_ATTRIBUTE_DEVICE;
 constexpr uint16_t BASE_NAME_CHARS = 8;
 constexpr uint16_t EXTENSION_CHARS = 3;
-// Besides the control characters and the blank, which come below it.
+// Not allowed in names, besides the control characters and the blank (20h
+// and below).
 constexpr char NOT_IN_NAMES[] = "\"*+,:;<=>?[]|";
 
 // The devices every DOS has. A DOS that lacks one of them (an emulator
@@ -33,14 +34,16 @@ bool AllowedInName(char c) {
     return static_cast<uint8_t>(c) > ' ' && FindChar(c, NOT_IN_NAMES) == 0;
 }
 
-// The part at text up to its end: "." or "..", a directory step.
+// The length of the part at text when it is "." or ".." (a directory step),
+// else 0.
 uint16_t StepLength(const char* text) {
     if (text[0] != '.') return 0;
     if (EndsPart(text[1])) return 1;
     return text[1] == '.' && EndsPart(text[2]) ? 2 : 0;
 }
 
-// The part at text is a file name by the rule; length receives its length.
+// Whether the part at text is a name by the rule (directories are named by
+// it too); length receives its length.
 bool FollowsPartRule(const char* text, uint16_t& length) {
     uint16_t base = 0;
     uint16_t extension = 0;
@@ -74,7 +77,7 @@ bool FollowsNameRule(const char* name) {
     }
 }
 
-// Whether the part at text, up to its extension, is device (DOS ignores a
+// Whether the part at text, up to its extension, is the device (DOS ignores a
 // device name's extension: CON.KBD is the console too).
 bool NamesDevice(const char* text, const char* device) {
     uint16_t i = 0;
