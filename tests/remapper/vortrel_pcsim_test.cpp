@@ -322,7 +322,8 @@ TEST(Names, TheNameRuleDecidesWhichNamesAreInvalid) {
         std::filesystem::create_directory(v.m.DriveDirectory() / "SUB");
         for (const char* file : {"SUB\\Y.KBD", "Y.KBD", "Y", "ABCDEFGH.K\xE0"}) v.m.PutFile(file, KeyFile({{0, F3}}));
         auto run = v.Start(std::string(" ") + name);
-        EXPECT_EQ(run.stop, pcsim::Stop::Resident) << name << " " << MessageLine(v.m);
+        EXPECT_EQ(run.exitCode, 0) << name << " " << MessageLine(v.m);
+        EXPECT_TRUE(FindCopy(v.m).found) << name;   // resident, low or high
     }
 }
 
