@@ -19,7 +19,10 @@ big=$(od -An -tx1 "$SCENARIO_DIR/BIG.DAT" | md5sum)
 
 scenario_batch "@echo off" "SNAP" "DIR /B > DIR0.TXT"
 [ -n "$SCENARIO_NO_MOUNT" ] || scenario_batch "MOUNT D LOCKED -ro > NUL"
-for session in slash names bell batch big fail; do
+# SCENARIO_SESSIONS picks sessions (all by default; the checks of the others
+# then fail), to see one of them alone.
+sessions=${SCENARIO_SESSIONS:-slash names bell batch big fail}
+for session in $sessions; do
     case $session in
     slash | bell) program=MORVANE ;;
     names) program="MORVANE Q" ;;
@@ -43,8 +46,10 @@ scenario_batch "DIR /B > DIR.TXT"
 nl='
 '
 keys=""
-add() { for key in "$@"; do keys="$keys$key$nl"; done; }
+add() { [ -n "$skip" ] || for key in "$@"; do keys="$keys$key$nl"; done; }
 session() {
+    skip=x
+    for picked in $sessions; do [ "$picked" = "$1" ] && skip=""; done
     if command -v freedos_report > /dev/null; then
         case $1 in
         slash | bell) add "@  Enter Input" ;;
