@@ -290,6 +290,10 @@ struct Core {
     uint32_t uniqueNames = 0;  // names handed out by CreateUniqueFile
     int DeleteFile(const std::string& name);
     int RenameFile(const std::string& from, const std::string& to);
+    // Function 36h for drive (0 the current one, 1 A:): false for a drive
+    // that does not exist; else the geometry and the free clusters.
+    struct DiskGeometry { uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters; };
+    bool DiskFreeSpace(uint8_t drive, DiskGeometry* geometry) const;
     int FindFirst(const std::string& pattern, uint8_t attr);
     int GetAttributes(const std::string& name, uint16_t* attr);
     int SetAttributesOf(const std::string& name, uint16_t attr);

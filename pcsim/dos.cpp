@@ -130,6 +130,18 @@ void Core::DosService() {
         SetReg16(UC_X86_REG_BX, Word(0, uint16_t(al * 4)));
         SetReg16(UC_X86_REG_ES, Word(0, uint16_t(al * 4 + 2)));
         return;
+    case 0x36: {
+        DiskGeometry g{};
+        if (!DiskFreeSpace(uint8_t(dx), &g)) {
+            SetReg16(UC_X86_REG_AX, 0xFFFF);
+            return;
+        }
+        SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
+        SetReg16(UC_X86_REG_BX, g.freeClusters);
+        SetReg16(UC_X86_REG_CX, g.bytesPerSector);
+        SetReg16(UC_X86_REG_DX, g.totalClusters);
+        return;
+    }
     case 0x3C: {
         uint16_t h = 0;
         int e = CreateFile(ReadString(ds, dx), uint8_t(cx), &h);
