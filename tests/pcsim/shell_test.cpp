@@ -1,0 +1,220 @@
+// The pcsim shell on a machine in virtual time: what a user typing the lines
+// sees (handles 1 and 2) and which files are there afterwards. Redirection,
+// the built-in commands and batch files, each as a table of cases.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pcsim/cli/shell.h"
+#include "pcsim/cli/typed_run.h"
+#include "tests/pcsim/fixture.h"
+
+namespace pcsim::test {
+namespace {
+
+// Programs run in virtual time with the keys typed as they wait; the shell's
+// own waits (PAUSE, questions) take the next key too. No key left: stop.
+class TestHost : public cli::ShellHost {
+public:
+    std::vector<uint16_t> keys;
+    size_t next = 0;
+    bool stopped = false;
+
+    RunResult RunProgram(Machine& m, const std::string& program, const std::string& tail,
+                         const RunOptions& options) override {
+        RunResult r = cli::RunTypingKeys(m, program, tail, options, keys, &next);
+        EXPECT_NE(r.stop, Stop::WaitingForInput) << program << tail << " still waits for a key";
+        return r;
+    }
+    bool WaitForKey(Machine& m) override {
+        if (!(m.Interrupt(0x16, Regs{0x0100}).flags & kZF)) return true;
+        if (next < keys.size()) {
+            m.PressKey(keys[next++]);
+            return true;
+        }
+        stopped = true;
+        return false;
+    }
+    bool Stopped() const override { return stopped; }
+};
+
+std::string WithoutCr(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '\r') out += c;
+    return out;
+}
+
+struct Session {
+    Machine m;
+    TestHost host;
+    cli::Shell shell{m, host};
+
+    Session() {
+        m.PutHostFile("SHOWARGS.EXE", SHOWARGS_EXE);
+        m.PutHostFile("READLINE.COM", Fixture("readline"));
+    }
+    // The lines as typed at the prompt; what the user saw, without CRs.
+    std::string Type(const std::vector<std::string>& lines) {
+        m.TakeOutput();
+        for (const std::string& line : lines)
+            if (!shell.Execute(line)) break;
+        return WithoutCr(m.TakeOutput());
+    }
+};
+
+using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct Case {
+    const char* what;
+    Files before;                     // put on C: first (nullopt: a directory)
+    std::vector<std::string> lines;   // typed at the prompt
+    std::string seen;                 // handles 1 and 2, CR removed
+    Files after;                      // files afterwards (nullopt: not there)
+    std::vector<uint16_t> keys = {};  // typed when something waits
+    std::string onScreen = {};        // a line of the screen holds it
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (const auto& [name, bytes] : c.before) {
+            if (bytes) s.m.PutFile(name, *bytes);
+            else std::filesystem::create_directory(s.m.DriveDirectory() / name);
+        }
+        s.host.keys = c.keys;
+        EXPECT_EQ(s.Type(c.lines), c.seen);
+        if (!c.onScreen.empty()) {
+            bool shown = false;
+            for (const std::string& row : s.m.ScreenText()) shown = shown || row.find(c.onScreen) != std::string::npos;
+            EXPECT_TRUE(shown) << c.onScreen;
+        }
+        for (const auto& [name, bytes] : c.after) EXPECT_EQ(s.m.ReadFile(name), bytes) << name;
+    }
+}
+
+const std::string kArgs7 = "argc=2\nargv[1]=<7>\npath=C:\\SHOWARGS.EXE\n";
+
+TEST(Shell, Redirection) {
+    RunCases({
+        {"> with blanks: the program's output in the file, the status on the screen", {},
+         {"SHOWARGS 7 > OUT.TXT"}, "\n[exited, exit code 7]\n",
+         {{"OUT.TXT", "argc=2\r\nargv[1]=<7>\r\npath=C:\\SHOWARGS.EXE\r\n"}}},
+        {"> without blanks, in the middle of the line", {}, {"SHOWARGS>OUT.TXT 7"}, "\n[exited, exit code 7]\n",
+         {{"OUT.TXT", "argc=2\r\nargv[1]=<7>\r\npath=C:\\SHOWARGS.EXE\r\n"}}},
+        {"> replaces, >> adds", {{"OUT.TXT", "old\r\n"}},
+         {"ECHO one> OUT.TXT", "ECHO two >>OUT.TXT", "ECHO three >> NEW.TXT"}, "",
+         {{"OUT.TXT", "one\r\ntwo\r\n"}, {"NEW.TXT", "three\r\n"}}},
+        {"the handles are put back after the command", {}, {"ECHO hidden > OUT.TXT", "ECHO shown"}, "shown\n",
+         {{"OUT.TXT", "hidden\r\n"}}},
+        {"< FILE is the program's standard input", {{"IN.TXT", "typed line"}},
+         {"READLINE < IN.TXT > OUT.TXT"}, "\n[exited, exit code 0]\n", {{"OUT.TXT", "typed line|0A"}}},
+        {"devices: > NUL drops, > CON shows", {}, {"ECHO gone > NUL", "TYPE NUL", "ECHO seen > CON"}, "",
+         {{"NUL.TXT", std::nullopt}}, {}, "seen"},
+        {"a missing input runs nothing", {}, {"SHOWARGS 3 < NONE.TXT > OUT.TXT"}, "File not found\n",
+         {{"OUT.TXT", std::nullopt}}},
+        {"an output that cannot be made runs nothing", {{"SUB", std::nullopt}},
+         {"SHOWARGS 3 > NODIR\\OUT.TXT", "ECHO x > SUB", "SHOWARGS 3 >"},
+         "File creation error\nFile creation error\nSyntax error\n", {}},
+        {"a pipe is refused", {}, {"TYPE X.TXT | SHOWARGS"},
+         "Pipes (|) are not supported by this shell; use > FILE and < FILE\n", {}},
+    });
+}
+
+TEST(Shell, Builtins) {
+    const std::string text = "line one\r\nline two\r\n";
+    RunCases({
+        {"TYPE: the bytes up to Ctrl+Z; its errors", {{"A.TXT", text + "\x1A" "after"}},
+         {"TYPE A.TXT", "type", "TYPE NONE.TXT", "TYPE A.TXT B.TXT"},
+         "line one\nline two\nRequired parameter missing\nFile not found - NONE.TXT\nToo many parameters - B.TXT\n",
+         {}},
+        {"COPY: a copy; onto itself; a missing file; into a directory", {{"A.TXT", text}, {"SUB", std::nullopt}},
+         {"COPY A.TXT B.TXT", "COPY A.TXT a.txt", "COPY NONE.TXT C.TXT", "COPY A.TXT SUB", "COPY"},
+         "        1 file(s) copied\nFile cannot be copied onto itself\n        0 file(s) copied\n"
+         "File not found - NONE.TXT\n        0 file(s) copied\n        1 file(s) copied\n"
+         "Required parameter missing\n",
+         {{"B.TXT", text}, {"A.TXT", text}, {"C.TXT", std::nullopt}, {"SUB\\A.TXT", text}}},
+        {"DEL and ERASE: one file, a pattern, a missing one, *.* after a question",
+         {{"A.TXT", "a"}, {"B.LOG", "b"}, {"C.LOG", "c"}, {"D.DAT", "d"}},
+         {"DEL A.TXT", "ERASE *.LOG", "DEL A.TXT", "DEL", "DEL *.*", "DEL *.*"},
+         "File not found\nRequired parameter missing\n"
+         "All files in directory will be deleted!\nAre you sure (Y/N)?N\n"
+         "All files in directory will be deleted!\nAre you sure (Y/N)?Y\n",
+         {{"A.TXT", std::nullopt}, {"B.LOG", std::nullopt}, {"C.LOG", std::nullopt}, {"D.DAT", std::nullopt},
+          {"SHOWARGS.EXE", std::nullopt}},
+         {0x316E, 0x1579}},
+        {"REN: renamed; onto an existing name; a missing file", {{"A.TXT", "a"}, {"B.TXT", "b"}},
+         {"REN A.TXT C.TXT", "REN C.TXT B.TXT", "REN NONE.TXT D.TXT", "REN A.TXT"},
+         "Duplicate file name or file not found\nDuplicate file name or file not found\n"
+         "Required parameter missing\n",
+         {{"A.TXT", std::nullopt}, {"C.TXT", "a"}, {"B.TXT", "b"}}},
+        {"ECHO and VER", {}, {"ECHO hello  world", "ECHO", "ECHO.", "ECHO OFF", "ECHO", "ECHO ON", "VER"},
+         "hello  world\nECHO is on\n\nECHO is off\n\npcsim DOS Version 5.00\n", {}},
+        {"unknown commands and drives", {{"NOTES.TXT", "x"}}, {"NOSUCH", "NOTES.TXT", "NOTES", "A:", "C:"},
+         "Bad command or file name\nBad command or file name\nBad command or file name\n"
+         "Invalid drive specification\n",
+         {}},
+        {"a switch right after the name", {}, {"SHOWARGS/x"},
+         "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n", {}},
+    });
+}
+
+TEST(Shell, HelpNamesTheCommandsAndTheKeys) {
+    Session s;
+    std::string help = s.Type({"HELP"});
+    for (const char* word : {"DIR", "TYPE", "COPY", "DEL", "REN", "ECHO", "MEM", "CLS", "VER", "LH", "EXIT",
+                             "GOTO", "IF [NOT] ERRORLEVEL", "CALL", "PAUSE", "> file", "Ctrl+\\ leaves pcsim",
+                             "Ctrl+C is the PC's Ctrl-Break"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    size_t lines = 0, longest = 0;
+    for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1, lines++)
+        longest = std::max(longest, end - at);
+    EXPECT_LE(lines, 23u) << "fits on the screen under the prompt";
+    EXPECT_LE(longest, 79u);
+}
+
+TEST(Shell, BatchFiles) {
+    RunCases({
+        {"echo on: each line shown after the prompt, @ hides one, labels never",
+         {{"T.BAT", "ECHO first\r\n@ECHO second\r\n:label\r\nREM a remark\r\n"}}, {"T"},
+         "\nC:\\>ECHO first\nfirst\nsecond\n\nC:\\>REM a remark\n", {}},
+        {"ECHO OFF, %0 to %9 and %%, SHIFT",
+         {{"ARGS.BAT", "@ECHO OFF\r\nECHO %0 [%1] [%2] [%9] 100%%\r\nSHIFT\r\nECHO %1\r\n"}},
+         {"ARGS.BAT a,b"}, "ARGS [a] [b] [] 100%\nb\n", {}},
+        {"GOTO, IF ERRORLEVEL (n and higher), NOT, a missing label",
+         {{"E.BAT",
+           "@ECHO OFF\r\nSHOWARGS %1 > NUL\r\nIF ERRORLEVEL 3 GOTO three\r\nIF NOT ERRORLEVEL 1 ECHO zero\r\n"
+           "IF ERRORLEVEL 1 ECHO one or two\r\nGOTO end\r\n:three\r\nECHO three or more\r\n:END\r\nGOTO nowhere\r\n"
+           "ECHO not reached\r\n"}},
+         {"E 0", "E 2", "E 3", "E 200"},
+         "zero\nLabel not found\none or two\nLabel not found\nthree or more\nLabel not found\n"
+         "three or more\nLabel not found\n",
+         {}},
+        {"IF EXIST, IF ==, syntax errors",
+         {{"X.BAT", "@ECHO OFF\r\nIF EXIST %1 ECHO %1 is there\r\nIF NOT EXIST %1 ECHO no %1\r\n"
+                    "IF %1==A.TXT ECHO same\r\nIF ERRORLEVEL x ECHO bad\r\nIF EXIST\r\n"},
+          {"A.TXT", "a"}},
+         {"X A.TXT", "X B.TXT"},
+         "A.TXT is there\nsame\nSyntax error\nSyntax error\nno B.TXT\nSyntax error\nSyntax error\n", {}},
+        {"CALL comes back, a batch file named without CALL does not; ECHO state per file",
+         {{"MAIN.BAT", "@ECHO OFF\r\nCALL SUB one\r\nECHO back\r\nSUB two\r\nECHO never\r\n"},
+          {"SUB.BAT", "@ECHO sub %1\r\n"}},
+         {"MAIN", "ECHO"}, "sub one\nback\nsub two\nECHO is on\n", {}},
+        {"PAUSE waits for a key; Ctrl-Break there asks to end the batch file",
+         {{"P.BAT", "@ECHO OFF\r\nPAUSE\r\nECHO after one\r\nPAUSE\r\nECHO after two\r\n"}}, {"P", "P"},
+         "Press any key to continue . . .\nafter one\nPress any key to continue . . .\nafter two\n"
+         "Press any key to continue . . .\nafter one\nPress any key to continue . . .^C\n"
+         "Terminate batch job (Y/N)? Y\n",
+         {}, {0x1E61, 0x1E61, 0x1E61, 0x0000, 0x1579}},
+        {"a batch file's own redirection and ERRORLEVEL from its programs",
+         {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}}, {"R"}, "",
+         {{"OUT.TXT", "argc=2\r\nargv[1]=<5>\r\npath=C:\\SHOWARGS.EXE\r\nfive\r\n"}}},
+    });
+}
+
+}  // namespace
+}  // namespace pcsim::test
