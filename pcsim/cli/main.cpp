@@ -156,9 +156,9 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
 // then runs in the part that fits.
 std::string SmallTerminalLine(const pcsim::cli::Terminal& term, const Machine& m) {
     if (term.Columns() >= m.Columns() && term.Rows() >= m.Rows()) return {};
-    return "pcsim: this terminal (" + std::to_string(term.Columns()) + " x " + std::to_string(term.Rows()) +
-           ") is smaller than the PC screen (" + std::to_string(m.Columns()) + " x " + std::to_string(m.Rows()) +
-           ")";
+    // Short, so that a narrow terminal shows it whole.
+    return "pcsim: this terminal is " + std::to_string(term.Columns()) + "x" + std::to_string(term.Rows()) +
+           ", the PC screen " + std::to_string(m.Columns()) + "x" + std::to_string(m.Rows());
 }
 
 // The screen as text, as a console keeps it when the program has ended:

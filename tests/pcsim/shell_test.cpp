@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +216,169 @@ TEST(Shell, BatchFiles) {
          {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}}, {"R"}, "",
          {{"OUT.TXT", "argc=2\r\nargv[1]=<5>\r\npath=C:\\SHOWARGS.EXE\r\nfive\r\n"}}},
     });
+}
+
+}  // namespace
+}  // namespace pcsim::test
+
+namespace pcsim::test {
+namespace {
+
+// The examples of the programs' texts, found in the texts as they are now.
+struct TextExamples {
+    std::vector<std::vector<std::string>> batches;  // lines with IF ERRORLEVEL among them
+    std::vector<std::string> redirections;          // "PROGRAM ARGS > FILE"
+};
+
+TextExamples FindExamples(const std::string& text) {
+    static const std::regex commandLine("^  (VORTREL|MORVANE|KEYCODES|IF) .*");
+    static const std::regex redirected("(VORTREL|MORVANE|KEYCODES)( [^ >]+)* > [A-Z0-9_]+\\.[A-Z]+");
+    TextExamples found;
+    std::vector<std::string> block;
+    std::istringstream in(text + "\n\n");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, redirected)) found.redirections.push_back(match.str());
+        if (std::regex_match(line, commandLine)) {
+            block.push_back(line.substr(2));
+            continue;
+        }
+        bool batch = false;
+        for (const std::string& l : block) batch = batch || l.rfind("IF ERRORLEVEL", 0) == 0;
+        if (batch) found.batches.push_back(block);
+        block.clear();
+    }
+    return found;
+}
+
+std::string DocText(const std::string& name) { return Slurp(std::string(DOC_DIR) + "/" + name); }
+
+// A session with the three programs on C:.
+struct ProgramSession : Session {
+    ProgramSession() {
+        m.PutHostFile("VORTREL.EXE", VORTREL_EXE);
+        m.PutHostFile("MORVANE.EXE", MORVANE_EXE);
+        m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
+    }
+    bool Resident(const std::string& name) {
+        for (const Mcb& b : m.Mcbs())
+            if (b.name == name) return true;
+        return false;
+    }
+};
+
+// The example as a batch file: after it, "fell through", and at each label
+// it jumps to, "reached LABEL"; and the label for each ERRORLEVEL it tests.
+struct Batch {
+    std::string text;
+    std::vector<std::pair<int, std::string>> labels;  // highest level first, as the text tests them
+    std::string keyFile;                               // the file the example names
+};
+
+Batch MakeBatch(const std::vector<std::string>& lines) {
+    static const std::regex test("IF ERRORLEVEL ([0-9]+) GOTO ([A-Z0-9_]+)");
+    Batch b;
+    b.text = "@ECHO OFF\r\n";
+    for (const std::string& line : lines) {
+        b.text += line + "\r\n";
+        std::smatch match;
+        if (std::regex_match(line, match, test)) b.labels.emplace_back(std::stoi(match[1]), match[2]);
+        std::istringstream words(line);
+        for (std::string w; words >> w;)
+            if (b.keyFile.empty() && w.size() > 4 && w.compare(w.size() - 4, 4, ".KBD") == 0) b.keyFile = w;
+    }
+    b.text += "ECHO fell through\r\nGOTO ZZEND\r\n";
+    for (const auto& [level, label] : b.labels) b.text += ":" + label + "\r\nECHO reached " + label + "\r\nGOTO ZZEND\r\n";
+    b.text += ":ZZEND\r\n";
+    return b;
+}
+
+// The last line written (the batch file's own, after the program's report).
+std::string LastLine(std::string seen) {
+    if (!seen.empty() && seen.back() == '\n') seen.pop_back();
+    return seen.substr(seen.rfind('\n') + 1) + "\n";
+}
+
+// What the batch file should print last for a program that ends with this code.
+std::string Outcome(const Batch& b, int code) {
+    for (const auto& [level, label] : b.labels)
+        if (code >= level) return "reached " + label + "\n";
+    return "fell through\n";
+}
+
+TEST(ShellTexts, RedirectionExamplesWriteWhatTheProgramShows) {
+    size_t examples = 0;
+    for (const char* doc : {"vortrel.txt", "keycodes.txt"}) {
+        for (const std::string& example : FindExamples(DocText(doc)).redirections) {
+            SCOPED_TRACE(example);
+            examples++;
+            ProgramSession s;
+            s.Type({example});
+            std::string file = example.substr(example.find("> ") + 2);
+            std::string command = example.substr(0, example.find(" >"));
+            std::optional<std::string> written = s.m.ReadFile(file);
+            ASSERT_TRUE(written);
+            // The same command without the redirection, on a fresh machine.
+            std::string program = command.substr(0, command.find(' '));
+            const char* exe = program == "VORTREL" ? VORTREL_EXE : program == "MORVANE" ? MORVANE_EXE : KEYCODES_EXE;
+            ProgramResult plain = RunProgram(exe, command.substr(program.size()));
+            EXPECT_FALSE(written->empty());
+            EXPECT_EQ(*written, plain.output);
+        }
+    }
+    EXPECT_GE(examples, 2u);
+}
+
+TEST(ShellTexts, VortrelBatchExampleTakesEachExitCode) {
+    std::vector<std::vector<std::string>> batches = FindExamples(DocText("vortrel.txt")).batches;
+    ASSERT_EQ(batches.size(), 1u);
+    Batch b = MakeBatch(batches[0]);
+    ASSERT_FALSE(b.keyFile.empty());
+    std::string sample = Slurp(SAMPLE_KBD);
+    ASSERT_EQ(sample.size(), 212u);
+    // /C: 0 taken as it is, 1 a bad name (no such file), 2 findings (a size
+    // other than 212 bytes).
+    struct Scenario {
+        const char* what;
+        std::optional<std::string> keyFile;
+        int code;
+    };
+    for (const Scenario& sc : {Scenario{"a good key file", sample, 0}, Scenario{"no such file", std::nullopt, 1},
+                               Scenario{"a short file", sample.substr(0, 100), 2}}) {
+        SCOPED_TRACE(sc.what);
+        ProgramSession s;
+        if (sc.keyFile) s.m.PutFile(b.keyFile, *sc.keyFile);
+        s.m.PutFile("EXAMPLE.BAT", b.text);
+        EXPECT_EQ(LastLine(s.Type({"EXAMPLE"})), Outcome(b, sc.code));
+        // Only the good file goes on to the install.
+        EXPECT_EQ(s.Resident("VORTREL"), sc.code == 0);
+        if (sc.code == 0) {
+            EXPECT_EQ(s.shell.ErrorLevel(), 0);
+        }
+    }
+}
+
+TEST(ShellTexts, MorvaneBatchExampleTakesEachExitCode) {
+    std::vector<std::vector<std::string>> batches = FindExamples(DocText("morvane.txt")).batches;
+    ASSERT_EQ(batches.size(), 1u);
+    Batch b = MakeBatch(batches[0]);
+    ASSERT_FALSE(b.keyFile.empty());
+    {
+        SCOPED_TRACE("saved: a description, Enter, F10, Enter");
+        ProgramSession s;
+        s.m.PutFile("EXAMPLE.BAT", b.text);
+        s.host.keys = {0x2D78, 0x1C0D, 0x4400, 0x1C0D};
+        EXPECT_EQ(LastLine(s.Type({"EXAMPLE"})), Outcome(b, 0));
+        EXPECT_EQ(s.m.ReadFile(b.keyFile).value_or("").size(), 212u);
+    }
+    {
+        SCOPED_TRACE("the name of a directory: invalid");
+        ProgramSession s;
+        std::filesystem::create_directory(s.m.DriveDirectory() / b.keyFile);
+        s.m.PutFile("EXAMPLE.BAT", b.text);
+        EXPECT_EQ(LastLine(s.Type({"EXAMPLE"})), Outcome(b, 1));
+        EXPECT_EQ(s.shell.ErrorLevel(), 1);
+    }
 }
 
 }  // namespace
