@@ -126,14 +126,39 @@ void Shell::RunLine(const std::string& text) {
     if (line.empty() || line[0] == ':') return;
     std::vector<std::string> first = ShellWords(line);
     if (Upper(first[0]) == "REM") return;  // no redirection on a remark
-    std::string command;
-    Redirection r;
-    if (!SplitRedirections(line, &command, &r)) return;
-    std::vector<Saved> saved;
-    if (!Redirect(r, &saved)) return;
+    // A pipe as COMMAND.COM makes one: each command's output in a file that
+    // is the next one's input, the files deleted at the end.
+    std::vector<std::string> segments;
+    for (size_t at = 0;;) {
+        size_t bar = line.find('|', at);
+        segments.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    for (const std::string& s : segments)
+        if (TrimLeft(s).empty()) return Message("Syntax error");
     status_.clear();
-    Command(command);
-    PutBack(saved);
+    std::string previous;
+    for (size_t i = 0; i < segments.size() && !exit_ && !host_.Stopped(); i++) {
+        std::string command, pipe;
+        Redirection r;
+        if (!SplitRedirections(segments[i], &command, &r)) break;
+        if (!previous.empty() && r.input.empty()) r.input = previous;
+        if (i + 1 < segments.size()) {
+            pipe = "C:\\PIPE" + std::to_string(i % 2 + 1) + ".$$$";
+            uint16_t h = 0;  // there even when this command's output goes elsewhere
+            if (dos_.Create(pipe, &h) == 0) dos_.Close(h);
+            if (r.output.empty()) r.output = pipe;
+        }
+        std::vector<Saved> saved;
+        bool ran = Redirect(r, &saved);
+        if (ran) Command(command);
+        PutBack(saved);
+        if (!previous.empty()) dos_.Delete(previous);
+        previous = pipe;
+        if (!ran) break;
+    }
+    if (!previous.empty()) dos_.Delete(previous);
     if (!status_.empty()) Write(status_);
 }
 
@@ -143,10 +168,6 @@ bool Shell::SplitRedirections(const std::string& line, std::string* command, Red
     command->clear();
     for (size_t i = 0; i < line.size();) {
         char c = line[i];
-        if (c == '|') {
-            Message("Pipes (|) are not supported by this shell; use > FILE and < FILE");
-            return false;
-        }
         if (c != '<' && c != '>') {
             *command += c;
             i++;
@@ -156,7 +177,7 @@ bool Shell::SplitRedirections(const std::string& line, std::string* command, Red
         i += append ? 2 : 1;
         while (i < line.size() && IsSeparator(line[i], false)) i++;
         size_t start = i;
-        while (i < line.size() && !IsSeparator(line[i], false) && line[i] != '<' && line[i] != '>' && line[i] != '|')
+        while (i < line.size() && !IsSeparator(line[i], false) && line[i] != '<' && line[i] != '>')
             i++;
         std::string target = line.substr(start, i - start);
         if (target.empty()) {
@@ -301,7 +322,7 @@ void Shell::RunProgram(const std::string& program, const std::string& tail, bool
     char text[200];
     if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
     else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", StopName(r.stop), r.exitCode);
-    status_ = text;
+    status_ += text;
 }
 
 // ---- batch files ----

@@ -1,6 +1,7 @@
 // The pcsim shell: a DOS prompt on a Machine, as COMMAND.COM gives one.
 // Command lines with redirection (> FILE, >> FILE, < FILE, set up through
-// DOS on the standard handles for the program and put back after it), the
+// DOS on the standard handles for the program and put back after it; A | B
+// through a file between them), the
 // built-in commands, programs on drive C: and batch files (@, ECHO, REM,
 // :label, GOTO, IF [NOT] ERRORLEVEL|EXIST|a==b, CALL, PAUSE, SHIFT, %0-%9).
 // Everything the shell writes goes through DOS handle 1 (messages: 2), so it
@@ -85,6 +86,7 @@ private:
     // Built-in commands (shell_builtins.cpp). Each takes the text after its name.
     bool Builtin(const std::string& name, const std::string& rest);
     void Type(const std::string& rest);
+    void More(const std::string& rest);
     void Copy(const std::string& rest);
     void Delete(const std::string& rest);
     void Rename(const std::string& rest);

@@ -51,6 +51,7 @@ std::string FileError(int error, const std::string& name) {
 
 bool Shell::Builtin(const std::string& name, const std::string& rest) {
     if (name == "TYPE") Type(rest);
+    else if (name == "MORE") More(rest);
     else if (name == "COPY") Copy(rest);
     else if (name == "DEL" || name == "ERASE") Delete(rest);
     else if (name == "REN" || name == "RENAME") Rename(rest);
@@ -80,6 +81,44 @@ void Shell::Type(const std::string& rest) {
         if (eof != std::string::npos) break;
     }
     dos_.Close(h);
+}
+
+// A screen at a time, from the file named or from standard input (a file
+// or a pipe): "-- More --" and a key between screens; Ctrl-Break stops.
+void Shell::More(const std::string& rest) {
+    constexpr uint16_t kConsoleInput = 0x81, kConsoleOutput = 0x82;
+    std::vector<std::string> words = ShellWords(rest);
+    uint16_t in = 0, info = 0;
+    if (words.size() > 1) return Message("Too many parameters - " + words[1]);
+    if (!words.empty()) {
+        if (int e = dos_.Open(words[0], 0, &in)) return Message(FileError(e, words[0]));
+    } else if (dos_.DeviceInfo(0, &info) == 0 && (info & kConsoleInput) == kConsoleInput) {
+        return Message("MORE shows a file: MORE file, MORE < file or command | MORE");
+    }
+    std::string text, chunk;
+    while (dos_.Read(in, &chunk) == 0 && !chunk.empty()) text += chunk;
+    if (in != 0) dos_.Close(in);
+    text = text.substr(0, text.find('\x1A'));
+    bool paged = dos_.DeviceInfo(1, &info) == 0 && (info & kConsoleOutput) == kConsoleOutput;
+    const int page = m_.Rows() - 1, columns = m_.Columns();
+    int rows = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        size_t shown = line.find_last_not_of("\r\n") + 1;
+        int height = shown == 0 ? 1 : int((shown + size_t(columns) - 1) / size_t(columns));
+        if (paged && rows + height > page) {
+            Write("-- More --");
+            uint16_t key = ReadKey();
+            Write("\n");
+            if (key == 0 || host_.Stopped()) return;
+            rows = 0;
+        }
+        dos_.Write(1, line);
+        rows += height;
+    }
 }
 
 void Shell::Copy(const std::string& rest) {
@@ -221,6 +260,7 @@ void Shell::Version() {
 void Shell::Help() {
     Write("The commands of this DOS prompt (drive C: is a folder of the host):\n"
           "  DIR [name]     lists the files          TYPE file      shows a text file\n"
+          "  MORE file      shows it a screen at a time (MORE < file, command | MORE)\n"
           "  COPY from to   copies a file            DEL file       deletes files (ERASE)\n"
           "  REN old new    renames a file           ECHO text      writes the text\n"
           "  MEM            lists the memory blocks  CLS            clears the screen\n"
@@ -230,7 +270,7 @@ void Shell::Help() {
           "Programs: NAME, NAME.COM or NAME.EXE; NAME or NAME.BAT runs a batch file with\n"
           "  @, ECHO ON|OFF|text, REM, :label, GOTO, IF [NOT] ERRORLEVEL n, IF [NOT]\n"
           "  EXIST name, IF [NOT] a==b, CALL, PAUSE, SHIFT and %1-%9.\n"
-          "Redirection: > file (new), >> file (added to), < file; > NUL drops the output.\n"
+          "Redirection: > file (new), >> file (added to), < file, a | b; > NUL drops it.\n"
           "Keys: Ctrl+\\ leaves pcsim at once; Ctrl+C is the PC's Ctrl-Break.\n");
 }
 

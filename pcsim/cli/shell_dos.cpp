@@ -147,3 +147,16 @@ int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<E
 }
 
 }  // namespace pcsim::cli
+
+namespace pcsim::cli {
+
+int ShellDos::DeviceInfo(uint16_t handle, uint16_t* info) {
+    Regs in{0x4400};
+    in.bx = handle;
+    Regs r = Call(in);
+    if (Failed(r)) return r.ax;
+    *info = r.dx;
+    return 0;
+}
+
+}  // namespace pcsim::cli

@@ -30,6 +30,7 @@ public:
     int Delete(const std::string& name);
     int Rename(const std::string& from, const std::string& to);
     int Attributes(const std::string& name, uint16_t* attributes);
+    int DeviceInfo(uint16_t handle, uint16_t* info);
 
     struct Entry {
         std::string name;

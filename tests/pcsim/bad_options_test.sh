@@ -6,7 +6,8 @@
 pcsim=$1; bench=$2; keycodes=$3
 fail=0
 err=$(mktemp) || exit 1
-trap 'rm -f "$err"' EXIT
+none=$err.none   # a directory that is not there
+trap 'rm -f "$err"; rm -rf "$none"' EXIT
 
 # check EXPECTED-FIRST-LINE COMMAND...: status 2, stderr's first line as given.
 check() {
@@ -27,18 +28,18 @@ check "pcsim: --keys: '1C0D0' is not a key code (four hex digits)" "$pcsim" exec
 check "pcsim: --keys-after: 'soon' is not a number of ticks" "$pcsim" exec --keys 1C0D --keys-after soon "$keycodes"
 check "pcsim: --keys-after: '-1' is not a number of ticks" "$pcsim" exec --keys-after -1 "$keycodes"
 check "pcsim: --keys needs a value" "$pcsim" exec --keys
-check "pcsim: --drive: '/nonexistent' is not a directory" "$pcsim" exec --drive /nonexistent X.EXE
+check "pcsim: --drive: '$none' is not a directory" "$pcsim" exec --drive "$none" X.EXE
 check "pcsim: --profile: 'vga99' is not a profile" "$pcsim" exec --profile vga99 "$keycodes"
 check "pcsim: unknown option --fast for pcsim exec" "$pcsim" exec --fast "$keycodes"
 check "pcsim: NOSUCH.EXE not found on drive ." "$pcsim" exec NOSUCH.EXE
 check "$usage" "$pcsim" exec
-check "pcsim: --drive: '/nonexistent' is not a directory" "$pcsim" run --drive /nonexistent X.EXE
+check "pcsim: --drive: '$none' is not a directory" "$pcsim" run --drive "$none" X.EXE
 check "pcsim: --profile: 'x' is not a profile" "$pcsim" run --profile x "$keycodes"
 check "pcsim: unknown option --keys for pcsim run" "$pcsim" run --keys 1C0D "$keycodes"
 check "pcsim: NOSUCH.EXE not found on drive ." "$pcsim" run NOSUCH.EXE
 check "$usage" "$pcsim" run
 check "pcsim: --drive needs a value" "$pcsim" shell --drive
-check "pcsim: --drive: '/nonexistent' is not a directory" "$pcsim" shell --drive /nonexistent
+check "pcsim: --drive: '$none' is not a directory" "$pcsim" shell --drive "$none"
 check "pcsim: unknown option --high for pcsim shell" "$pcsim" shell --high
 check "pcsim: pcsim shell takes no program: KEYCODES" "$pcsim" shell KEYCODES
 check "$usage" "$pcsim" start

@@ -122,8 +122,11 @@ TEST(Shell, Redirection) {
         {"an output that cannot be made runs nothing", {{"SUB", std::nullopt}},
          {"SHOWARGS 3 > NODIR\\OUT.TXT", "ECHO x > SUB", "SHOWARGS 3 >"},
          "File creation error\nFile creation error\nSyntax error\n", {}},
-        {"a pipe is refused", {}, {"TYPE X.TXT | SHOWARGS"},
-         "Pipes (|) are not supported by this shell; use > FILE and < FILE\n", {}},
+        {"a pipe: one program's output is the next one's input; the file between them goes",
+         {}, {"SHOWARGS 7 | READLINE", "ECHO x | READLINE > OUT.TXT", "ECHO |"},
+         "argc=2\nargv[1]=<7>\npath=C:\\SHOWARGS.EXE\n|2B\n[exited, exit code 7]\n\n[exited, exit code 0]\n"
+         "\n[exited, exit code 0]\nSyntax error\n",
+         {{"OUT.TXT", "x\r\n|03"}, {"PIPE1.$$$", std::nullopt}}},
     });
 }
 
@@ -162,6 +165,23 @@ TEST(Shell, Builtins) {
          {}},
         {"a switch right after the name", {}, {"SHOWARGS/x"},
          "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n", {}},
+    });
+}
+
+TEST(Shell, MoreShowsAScreenAtATime) {
+    std::string text, first, rest;
+    for (int i = 1; i <= 30; i++) {
+        std::string line = "line " + std::to_string(i);
+        text += line + "\r\n";
+        (i <= 24 ? first : rest) += line + "\n";
+    }
+    const std::string paged = first + "-- More --\n" + rest;
+    RunCases({
+        {"a file, standard input and a pipe: 24 lines, a key, the rest", {{"A.TXT", text}},
+         {"MORE A.TXT", "MORE < A.TXT", "TYPE A.TXT | MORE"}, paged + paged + paged, {}, {0x3920, 0x3920, 0x3920}},
+        {"into a file: no pauses", {{"A.TXT", text}}, {"MORE < A.TXT > B.TXT"}, "", {{"B.TXT", text}}},
+        {"Ctrl-Break at the pause ends it; no input is a usage line", {{"A.TXT", text}}, {"MORE A.TXT", "MORE"},
+         first + "-- More --\nMORE shows a file: MORE file, MORE < file or command | MORE\n", {}, {0x0000}},
     });
 }
 
