@@ -10,7 +10,8 @@ session="morvane-e2e-$$"
 # A tmux server of its own: no other session on the machine shares its
 # options, environment or terminal settings.
 t() { tmux -L "$session" "$@"; }
-trap 't kill-server 2>/dev/null; rm -rf "$drive"' EXIT
+# The server ends with the test, and its socket file (which tmux leaves) goes.
+trap 't kill-server 2>/dev/null; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$session"; rm -rf "$drive"' EXIT
 cp "$morvane" "$drive/MORVANE.EXE" || exit 1
 
 fail() { echo "FAIL: $*"; t capture-pane -p -t "$session" 2>/dev/null; exit 1; }

@@ -24,13 +24,19 @@ runs=0
 sock=""
 fail=0
 t() { tmux -L "$sock" "$@"; }
-cleanup() { [ -n "$sock" ] && t kill-server 2>/dev/null; rm -rf "$dir" "$state"; }
+# Ends the current server and removes its socket file, which tmux leaves.
+stop_server() {
+    [ -n "$sock" ] || return 0
+    t kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+}
+cleanup() { stop_server; rm -rf "$dir" "$state"; }
 trap cleanup EXIT
 
 # Starts COMMAND in a fresh pane (80x25, or WIDTH x HEIGHT) on a server of its
 # own, recording stty before and after.
 start() {
-    [ -n "$sock" ] && t kill-server 2>/dev/null
+    stop_server
     runs=$((runs + 1))
     sock="pcsim-test-$$-$runs"
     rm -f "$state/exit" "$state/before" "$state/after"
