@@ -142,6 +142,11 @@ t send-keys cls Enter
 sleep 0.3
 t send-keys "KEYCODES 3B00 > K.TXT" Enter
 wait_for "[exited, exit code 0]"
+if t capture-pane -p | grep -q "bad code" || ! grep -q "^3B00>4700" "$dir/K.TXT"; then
+    echo "FAIL: KEYCODES 3B00 > K.TXT not redirected:"; t capture-pane -p; cat "$dir/K.TXT"; fail=1
+fi
+t send-keys cls Enter
+sleep 0.3
 t send-keys "TYPE K.TXT" Enter
 wait_for "3B00>4700"     # F1 through both resident copies: TSR, then VORTREL's table
 t send-keys exit Enter
