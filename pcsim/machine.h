@@ -202,8 +202,6 @@ public:
     // for hosts that pass buffers to services.
     static constexpr uint16_t kScratchSegment = 0x0100;
 
-    detail::Core& core() { return *core_; }
-
 private:
     std::unique_ptr<detail::Core> core_;
 };

@@ -21,7 +21,7 @@ constexpr char USAGE[] =
     "  /S     0 a copy is resident       1 none\r\n"
     "  /C     0 taken as it is   1 bad name, or the line unloads   2 with findings\r\n"
     "  /?     0\r\n"
-    "Key files are made with MORVANE. See VORTREL.TXT.\r\n";
+    "Key files are made with MORVANE. See VORTREL.TXT. MIT licence: LICENSE.TXT.\r\n";
 
 }  // namespace
 

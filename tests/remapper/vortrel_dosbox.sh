@@ -38,7 +38,7 @@ scenario_batch "KEYCODES 3B00 5400 1E61 > KEYS1.TXT" \
                "MCBLIST > MCB1.TXT"
 vortrel I2 " SECOND.KBD"
 # KEYCODES 8C00: a plain read of a key the BIOS drops waits (halting between
-# looks) until KEYCODES's own time limit ends it.
+# looks) until KEYCODES's own time limit ends it; SeaBIOS drops nothing.
 scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" "KEYCODES 8C00 > KEYS2W.TXT" "MCBLIST > MCB2.TXT"
 vortrel U1 " -u"
 scenario_batch "KEYCODES 3B00 8C00 > KEYS3.TXT" "MCBLIST > MCB3.TXT" "SHOWARGS /psp > PSP3.TXT"
@@ -80,10 +80,10 @@ expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
 outcome I2 0 ""
 expect_file KEYS2.TXT "3B00>3D00
 5400>5400"
-expect_file KEYS2W.TXT "8C00>none"
+expect_file KEYS2W.TXT "8C00>$(plain_read 8C00)"
 outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
-8C00>none"
+8C00>$(plain_read 8C00)"
 # One copy of 6Fh paragraphs (1,776 bytes with its PSP, as in pcsim) after
 # each installation; none, and the memory of the first start back, after
 # unloading.

@@ -82,7 +82,7 @@ TEST(Status, WhereHowLargeWhichVersionAndTheRemappedKeys) {
         ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(Output(v), "Vortrel is resident at segment " + Hex4(copy.psp) +
-                                 (high ? " in upper memory, " : " in conventional memory, ") +
+                                 (high ? " in upper memory:\n  " : " in conventional memory:\n  ") +
                                  std::to_string(paragraphs * 16) + " bytes, version 1.00.\n"
                                  "F1 -> F2\n"
                                  "F4 -> 1E61 (no key of the substitute list; delivered as it stands)\n"
