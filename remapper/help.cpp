@@ -10,6 +10,7 @@ constexpr char USAGE[] =
     "\r\n"
     "  VORTREL file      installs the key file and stays resident; a resident\r\n"
     "                    copy takes the new table or is replaced\r\n"
+    "  VORTREL /L file   the same, but the copy stays in conventional memory\r\n"
     "  VORTREL -u        removes the resident copy from memory\r\n"
     "  VORTREL /S        tells whether a copy is resident, where, and its keys\r\n"
     "  VORTREL /C file   checks a key file as the install reads it, installs nothing\r\n"

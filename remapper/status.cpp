@@ -13,8 +13,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint16_t UPPER_MEMORY_START = 0xA000;
-
 const TextOutput STANDARD_OUTPUT_LINES{WriteTextLine, nullptr};
 // Every line fits the 80-column screen.
 const TextOutput STANDARD_OUTPUT{SendFitted, const_cast<TextOutput*>(&STANDARD_OUTPUT_LINES)};

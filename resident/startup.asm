@@ -213,8 +213,9 @@ ProgramEntry:
         jz EndProgram
         movzx ecx, word [MainResult]
         push ecx
-        call eax                        ; does not come back
-        ; fall through if it did anyway
+        call eax                        ; stays resident here, or comes back
+        ; when the resident copy was built elsewhere: this start then ends
+        ; normally with main's result
 
 ; Normal end: the signature is cleared so that no later search finds this
 ; copy, hooked vectors are put back and DOS gets the low byte of main's result.

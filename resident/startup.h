@@ -61,6 +61,11 @@ constexpr uint16_t PSP_TAIL = 0x5C;
 constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
 static_assert(PSP_TAIL == 0x5C && CODE_SEGMENT_ABOVE_PSP == 0x10, "as in resident/startup.inc");
 static_assert(PSP_TAIL_BYTES == 164 && PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
+// The PSP's environment word (PSP_ENVIRONMENT in resident/startup.inc) and
+// its table of the program's 20 file handles.
+constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
+constexpr uint16_t PSP_HANDLE_TABLE = 0x18, PSP_HANDLES = 20;
+constexpr uint8_t PSP_HANDLE_CLOSED = 0xFF;
 constexpr uint16_t ARGV_ENTRIES = 20;
 constexpr uint16_t PROGRAM_PATH_BYTES = 66;
 

@@ -40,7 +40,7 @@ expect_file RC_CHECK.TXT "0"
 expect_file RC_STAT.TXT "0"
 first=$(tr -d '\r' < "$SCENARIO_DIR/STATUS.TXT" | head -n 2)
 if printf '%s\n' "$first" | tr '\n' '|' |
-       grep -Eq '^Vortrel is resident at segment [0-9A-F]{4} in conventional memory:\|  [0-9]+ bytes, version 1\.00\.\|$'; then
+       grep -Eq '^Vortrel is resident at segment [A-F][0-9A-F]{3} in upper memory:\|  [0-9]+ bytes, version 1\.00\.\|$'; then
     echo "ok: STATUS.TXT where, size and version: $first"
 else
     echo "FAIL: STATUS.TXT where, size and version: $first"; failures=$((failures + 1))
