@@ -416,14 +416,17 @@ std::string Shell::Expand(const std::string& line) const {
 }
 
 void Shell::Goto(const std::string& target) {
-    std::vector<std::string> words = ShellWords(target.size() && target[0] == ':' ? target.substr(1) : target);
-    std::string label = words.empty() ? std::string() : Upper(words[0]).substr(0, 8);
+    // Labels compare in upper case, on their first eight characters.
+    auto labelOf = [](const std::string& text) {
+        std::vector<std::string> words = ShellWords(!text.empty() && text[0] == ':' ? text.substr(1) : text);
+        return words.empty() ? std::string() : Upper(words[0]).substr(0, 8);
+    };
+    std::string label = labelOf(target);
     BatchFrame& top = frames_.back();
     for (size_t i = 0; i < top.lines.size(); i++) {
         std::string line = TrimLeft(top.lines[i]);
         if (line.empty() || line[0] != ':') continue;
-        std::vector<std::string> words = ShellWords(line.substr(1));
-        if (!words.empty() && Upper(words[0]).substr(0, 8) == label && !label.empty()) {
+        if (!label.empty() && labelOf(line) == label) {
             top.next = i + 1;
             return;
         }
