@@ -25,7 +25,7 @@ const restartButton = document.getElementById("restart");
 const buttonsNote = document.getElementById("buttons-note");
 const typeButtons = Array.from(document.querySelectorAll("button[data-type]"));
 
-let ci = null;                   // the running DOSBox-X; null while none runs
+let ci = null;                   // the DOSBox-X started last (kept when it dies: its files); null while one starts
 let bundle = null;               // drive-c.jsdos as fetched
 let emulator = "starting";       // "starting", "running" or "stopped"
 let typing = Promise.resolve();
@@ -282,18 +282,15 @@ function WatchForFaults() {
             lastFrameAt = Date.now();
             return;
         }
-        if (Date.now() - lastFrameAt < FRAME_SILENCE_MS) return;
         const instance = ci;
         let sleeps = -1;
         try {
             sleeps = (await WithTimeout(instance.asyncifyStats(), EXIT_WAIT_MS, "DOSBox-X")).sleepCount;
         } catch { /* no answer: as dead as no progress */ }
-        if (instance !== ci) return;
-        if (sleeps >= 0 && sleeps !== lastSleepCount) {
-            lastSleepCount = sleeps;
-            lastFrameAt = Date.now();
-            return;
-        }
+        if (instance !== ci || emulator !== "running") return;
+        const progressed = sleeps >= 0 && sleeps !== lastSleepCount;
+        lastSleepCount = sleeps;
+        if (progressed || Date.now() - lastFrameAt < FRAME_SILENCE_MS) return;
         Stopped(`its screen has not changed for ${FRAME_SILENCE_MS / 1000} seconds and it no longer runs`);
     }, 1000);
     document.addEventListener("visibilitychange", () => { lastFrameAt = Date.now(); });

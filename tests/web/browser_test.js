@@ -197,6 +197,20 @@ class PageDriver {
         await this.page.waitForFunction(() => window.dosPage.state().atPrompt, { timeout: WAIT_MS });
     }
 
+    // Waits for the first prompt. An emulator that dies while it starts (it
+    // does now and then) is started again with the page's Restart, as a
+    // visitor would.
+    async boot() {
+        await this.page.evaluate(() => window.dosPage.started);
+        await this.page.waitForFunction(() => window.dosPage.state().atPrompt ||
+                                              window.dosPage.state().emulator === "stopped", { timeout: WAIT_MS });
+        if (await this.emulatorState() === "stopped") {
+            console.log(`DOSBox-X stopped while starting: ${await this.page.$eval("#status", (s) => s.textContent)}`);
+            await this.page.click("#restart");
+            await this.prompt();
+        }
+    }
+
     // Leaves whatever program runs with Esc, as the programs of the page all
     // end with it, and waits for the prompt.
     async leaveProgram() {
@@ -357,8 +371,7 @@ async function PhoneWindow(browser, url, options) {
         const phone = WINDOWS[WINDOWS.length - 1];
         await page.setViewport(phone);
         await page.goto(url);
-        await page.evaluate(() => window.dosPage.started);
-        await new PageDriver(page).prompt();
+        await new PageDriver(page).boot();
         await CheckLayout(page, phone, options);
     } finally {
         await page.close().catch(() => {});
@@ -405,10 +418,9 @@ async function Steps(page, url, options, work) {
 
     const started = Date.now();
     await page.goto(url);
-    await page.evaluate(() => window.dosPage.started);
     const dos = new PageDriver(page);
+    await dos.boot();
     const listing = (await dos.waitForConsole(/Directory of C:\\\r\n([^]*?)Bytes free\r\n/))[1];
-    await dos.prompt();
     console.log(`DOS prompt ${Date.now() - started} ms after loading the page`);
     Check(/VORTREL\.EXE/.test(listing) && !/JSDOS/i.test(listing),
           `drive C: lists the programs and not the emulator's set-up: ${JSON.stringify(listing)}`);
@@ -524,6 +536,18 @@ async function Steps(page, url, options, work) {
     await dos.command("keycodes /e 3b00");
     const unmapped = (await dos.waitForConsole(/^3B00>(\S+)\r\n/m))[1];
     Check(unmapped === "3B00", `the restarted DOS runs the programs, without the resident copy (F1: ${unmapped})`);
+
+    // DOSBox-X's own end (EXIT at the prompt): no frames and no progress
+    // tell the page; Restart again keeps drive C:.
+    await dos.prompt();
+    await dos.command("exit");
+    await page.waitForFunction(() => window.dosPage.state().emulator === "stopped", { timeout: WAIT_MS });
+    const ended = await page.$eval("#status", (line) => line.textContent);
+    Check(/no longer runs/.test(ended), `the emulator's end is noticed: "${ended}"`);
+    await page.click("#restart");
+    await dos.prompt();
+    const again = await dos.driveFile("UPLOAD.KBD");
+    Check(again !== null && again.equals(fs.readFileSync(uploaded)), "UPLOAD.KBD is the same after a second Restart");
 
     Check(foreign.length === 0, `nothing fetched from outside the page's folder ${foreign.join(" ")}`);
 }
