@@ -87,6 +87,7 @@ function UpdateControls() {
     if (buttonsNote.textContent !== note) buttonsNote.textContent = note;
     restartButton.disabled = emulator === "starting";
     restartButton.classList.toggle("urgent", emulator === "stopped");
+    ShowKeyboardOwner();
 }
 
 // Frames come as RGB or RGBA rows of the emulated screen.
@@ -353,17 +354,15 @@ async function Restart() {
     }
 }
 
+// The bar under the screen says where typed keys go.
 function ShowKeyboardOwner() {
     const label = document.getElementById("keyboard-state");
-    const show = () => {
-        const owned = document.activeElement === screenCanvas;
-        label.textContent = owned ? "Keys go to DOS (Tab and F1 to F12 too). Click outside the screen to leave it."
-            : "Keys go to the page, not to DOS. Click the screen to type into DOS.";
-        label.classList.toggle("owned", owned);
-    };
-    screenCanvas.addEventListener("focus", show);
-    screenCanvas.addEventListener("blur", show);
-    show();
+    const owned = document.activeElement === screenCanvas && emulator === "running";
+    const text = emulator !== "running" ? "DOSBox-X is not running: typed keys go nowhere."
+        : owned ? "Keys go to DOS (Tab and F1 to F12 too). Click outside the screen to leave it."
+        : "Keys go to the page, not to DOS. Click the screen to type into DOS.";
+    if (label.textContent !== text) label.textContent = text;
+    label.classList.toggle("owned", owned);
 }
 
 function WireControls() {
@@ -390,7 +389,8 @@ function WireControls() {
 }
 
 async function Start() {
-    ShowKeyboardOwner();
+    screenCanvas.addEventListener("focus", ShowKeyboardOwner);
+    screenCanvas.addEventListener("blur", ShowKeyboardOwner);
     UpdateControls();
     ShowStatus("Starting DOSBox-X...", false);
     emulators.pathPrefix = "./";

@@ -506,12 +506,18 @@ async function Steps(page, url, options, work) {
     await Sleep(300);
     await dos.press("Enter");              // the output name offered: WEB.KEY
     await dos.finished();
+    const bar = () => page.$eval("#keyboard-state", (b) => ({ text: b.textContent, owned: b.classList.contains("owned") }));
+    await page.focus("#file-name");
     await page.$eval("#file-name", (field) => { field.value = "web.key"; });
+    const away = await bar();
+    Check(!away.owned && /not to DOS/.test(away.text), `the bar under the screen says that keys go to the page: "${away.text}"`);
     await page.click("#download");
     const downloaded = path.join(downloads, "WEB.KEY");
     await WaitForFile(downloaded);
     await Sleep(200);
-    Check(await dos.focused() === "screen", "the keyboard is on the screen after a download");
+    const back = await bar();
+    Check(await dos.focused() === "screen" && back.owned && /Keys go to DOS/.test(back.text),
+          `the keyboard is on the screen after a download, and the bar says so: "${back.text}"`);
     const expected = path.join(work, "EXPECTED.KEY");
     execFileSync(options["make-keyfile"], [expected, "typed in a browser", "3B=48E0"]);
     const got = fs.readFileSync(downloaded);
@@ -526,6 +532,7 @@ async function Steps(page, url, options, work) {
     await page.waitForFunction(() => window.dosPage.state().emulator === "stopped", { timeout: WAIT_MS });
     const message = await page.$eval("#status", (line) => line.textContent);
     Check(/has stopped/.test(message) && /Restart/.test(message), `the abort is told: "${message}"`);
+    await page.screenshot({ path: path.join(options.artefacts, "stopped.png") });
     await page.click("#restart");
     const relisted = (await dos.waitForConsole(/Directory of C:\\\r\n([^]*?)Bytes free\r\n/))[1];
     await dos.prompt();
