@@ -564,6 +564,7 @@ async function Main() {
     const chromium = FindChromium(options.chromium || process.env.CHROMIUM);
     if (!chromium) throw new Skipped("no chromium on PATH (set CHROMIUM or configure with -DCHROMIUM=...)");
     fs.mkdirSync(options.artefacts, { recursive: true });
+    fs.rmSync(path.join(options.artefacts, "failure.png"), { force: true });   // from an earlier run
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "browser-test-"));
     let server = null, browser = null;
     try {
