@@ -42,7 +42,7 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     // Up to 127 characters; the carriage return follows when there is room.
     size_t n = std::min<size_t>(tail.size(), 127);
     memory[a + 0x80] = uint8_t(n);
-    std::memcpy(&memory[a + 0x81], tail.data(), n);
+    if (n) std::memcpy(&memory[a + 0x81], tail.data(), n);
     if (n < 127) memory[a + 0x81 + n] = 0x0D;
     // Handles 0 to 2: the console.
     for (int h = 0; h < 3; h++) {

@@ -80,7 +80,8 @@ unsigned StackHighWater(Vortrel& v) {
         uint16_t untouched = 0;
         while (untouched < BYTES && v.m.PeekByte(copy.data, static_cast<uint16_t>(floor + untouched)) == 0xA5)
             ++untouched;
-        if (BYTES - untouched > deepest) deepest = BYTES - untouched;
+        const unsigned used = BYTES - untouched;
+        if (used > deepest) deepest = used;
     }
     return deepest;
 }
