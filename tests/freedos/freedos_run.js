@@ -3,7 +3,7 @@
 // batch; keys are typed as real keystrokes through QMP; the files on the
 // floppy are copied back into DIR afterwards.
 //   node freedos_run.js DIR BATCH.BAT [KEY...]
-// The key script (see README.md): @TEXT ~N +MS HOLD=MS KEY KEY*N MOD+KEY 'TEXT.
+// The key script (see README.md): @TEXT ~N ! +MS HOLD=MS KEY KEY*N MOD+KEY 'TEXT.
 // Environment:
 //   FREEDOS_IMAGE    the boot floppy (default ../shared/freedos/FDBOOT.IMG from
 //                    the project root, else /work/shared/freedos/FDBOOT.IMG)
@@ -34,6 +34,7 @@ const reportDir = path.join(dir, ".freedos");
 const image = path.join(reportDir, "disk.img");
 const socketPath = path.join(reportDir, "qmp.sock");
 const screenFile = path.join(reportDir, "screen.bin");
+const bufferFile = path.join(reportDir, "keybuffer.bin");
 const traceFile = path.join(reportDir, "trace.log");
 
 // ENDRUN.COM, written by the runner: flushes DOS's buffers (INT 21h, 0Dh) and
@@ -282,6 +283,13 @@ async function waitFor(qmp, done, deadline, what) {
     }
 }
 
+// The BIOS key buffer's head and tail pointers (0040:001A, 0040:001C).
+async function keyBufferEmpty(qmp) {
+    await qmp.execute("pmemsave", { val: 0x41A, size: 4, filename: bufferFile });
+    const words = fs.readFileSync(bufferFile);
+    return words.readUInt16LE(0) === words.readUInt16LE(2);
+}
+
 async function typeKeys(qmp, deadline) {
     let changesFrom = changeCount;
     for (const key of keys) {
@@ -298,6 +306,11 @@ async function typeKeys(qmp, deadline) {
             await waitFor(qmp, () => changeCount - changesFrom >= wanted && Date.now() - lastChangeAt > changeGapMs,
                 deadline, () => `screen change ${wanted} (saw ${changeCount - changesFrom})`);
             changesFrom = changeCount;
+        } else if (key === "!") {
+            await drainQueue();
+            let empty = false;
+            while (!(empty = await keyBufferEmpty(qmp)) && Date.now() < deadline) await sleep(10);
+            if (!empty) throw new Error("timed out waiting for the programs to read the keys typed");
         } else if (key.startsWith("+")) {
             await drainQueue();
             await sleep(Number(key.slice(1)));
@@ -374,10 +387,15 @@ async function main() {
                 await sleep(100);
             }
         })();
+        // A key script that cannot go on (a wait timed out, an unknown key)
+        // ends the run at once: the batch would only wait for the keys.
+        let scriptStopped;
+        const stopped = new Promise((resolve) => { scriptStopped = resolve; });
         const typing = typeKeys(qmp, deadline).catch((error) => {
             if (exit === null) outcome = outcome || `the key script stopped: ${error.message}`;
+            scriptStopped();
         });
-        await Promise.race([ended, sleep(Math.max(0, deadline - Date.now()))]);
+        await Promise.race([ended, stopped, sleep(Math.max(0, deadline - Date.now()))]);
         await Promise.race([Promise.all([watching, typing]), sleep(200)]);
     } catch (error) {
         if (exit === null) outcome = error.message;
