@@ -8,11 +8,13 @@
 # a read-only one installs, and none loses an attribute. Devices, a folder,
 # wildcards, a name of 80 characters, missing files; /S, /C and /? (their
 # texts against pcsim's for the same files); and at the end the memory chain
-# and the vectors 16h and 08h as at the start.
+# and the vectors 16h and 08h as at the start. Last, a copy that cannot be
+# removed (HOOK16.COM has hooked INT 16h after it): -u says so and the copy
+# keeps its table; an install gives it the new table where it is.
 #   vortrel_forms_freedos.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE MEMSTATE.COM
-#                            SETATTR.COM make_keyfile PCSIM SAMPLE.KBD
+#                            SETATTR.COM make_keyfile PCSIM SAMPLE.KBD HOOK16.COM
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
-scenario_begin "$1" "$2" "$3" "$4" "$5" "$6" "$9"
+scenario_begin "$1" "$2" "$3" "$4" "$5" "$6" "$9" "${10}"
 make_keyfile=$7; pcsim=$8
 "$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" first 3B=2C1A || exit 1
 for name in HIDDEN SYSTEM RDONLY; do "$make_keyfile" "$SCENARIO_DIR/$name.KBD" "$name" 3B=3D00 || exit 1; done
@@ -78,6 +80,11 @@ vortrel U2 " -U"
 scenario_batch "KEYCODES 3B00 > K4.TXT" \
     "SETATTR .. HIDDEN.KBD > AT_HID2.TXT" "SETATTR .. SYSTEM.KBD > AT_SYS2.TXT" "SETATTR .. RDONLY.KBD > AT_RO2.TXT" \
     "MCBLIST > MCB9.TXT" "MEMSTATE > MEM9.TXT"
+scenario_batch "VORTREL FIRST.KBD" "HOOK16"
+vortrel STUK " -u"
+scenario_batch "KEYCODES 3B00 > K4S.TXT"
+vortrel STUI " SAMPLE.KBD"
+scenario_batch "KEYCODES 3B00 > K5.TXT" "MCBLIST > MCB5.TXT"
 FREEDOS_TRACE=1 scenario_run 120
 
 message() { screen_line "SCR_$1.TXT" 6; }
@@ -135,11 +142,20 @@ expect_file AT_RO2.TXT 01
 expect_text "the memory chain as at the start" "$(tr -d '\r' < "$SCENARIO_DIR/MCB9.TXT")" "$(tr -d '\r' < "$SCENARIO_DIR/MCB0.TXT")"
 expect_text "the largest block and the vectors as at the start" "$(tr -d '\r' < "$SCENARIO_DIR/MEM9.TXT")" "$(tr -d '\r' < "$SCENARIO_DIR/MEM0.TXT")"
 
+expect_file RC_STUK.TXT 1
+expect_text "-u under another hook" "$(message STUK)" "Vortrel could not be removed from memory."
+expect_file K4S.TXT "3B00>2C1A"
+expect_file RC_STUI.TXT 0
+expect_text "an install under another hook" "$(message STUI)" ""
+expect_file K5.TXT "3B00>3C00"
+expect_text "still one copy" "$(copies MCB5.TXT | wc -l)" 1
+
 # The error beeps: a tone starts where a write to port 61h switches both
 # speaker bits on after a write that had them off.
 beeps=$(awk '$2 == "61h" { on = (("0x" substr($3, 1, 2)) + 0) % 4 == 3; if (on && !was) n++; was = on } END { print n + 0 }' \
     "$SCENARIO_DIR/.freedos/ports.log")
 expected_beeps=$(printf '%s\n%s\n' "$unresident" "$resident" | grep -c '|beep$')
-# /C of the missing and the hidden file beep as the install does, -U once more too.
-expect_text "error beeps" "$beeps" "$((expected_beeps + 3))"
+# /C of the missing and the hidden file beep as the install does, -U once
+# more and -u under another hook too.
+expect_text "error beeps" "$beeps" "$((expected_beeps + 4))"
 scenario_end
