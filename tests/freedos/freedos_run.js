@@ -11,6 +11,7 @@
 //   FREEDOS_CPU      QEMU's -cpu (486, pentium, ...); FREEDOS_MEMORY its -m in MB (16)
 //   FREEDOS_TRACE=1  writes every write to ports 42h, 43h and 61h, with its
 //                    host time, to DIR/.freedos/ports.log
+//   FREEDOS_QEMU_ARGS more arguments for QEMU, split at blanks (-icount shift=7)
 // DIR/.freedos/ (never put on the floppy) receives screen.txt (the last text
 // screen), output.txt (the lines that scrolled off, then the last screen) and
 // the copy of the floppy.
@@ -367,6 +368,7 @@ async function main() {
         "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
         "-qmp", `unix:${socketPath},server=on,wait=off`];
     if (process.env.FREEDOS_CPU) args.push("-cpu", process.env.FREEDOS_CPU);
+    if (process.env.FREEDOS_QEMU_ARGS) args.push(...process.env.FREEDOS_QEMU_ARGS.split(/\s+/).filter(Boolean));
     if (process.env.FREEDOS_TRACE) args.push("-msg", "timestamp=on", "-trace", "memory_region_ops_write", "-D", traceFile);
     const qemu = childProcess.spawn(process.env.FREEDOS_QEMU || "qemu-system-i386", args, { stdio: ["ignore", "ignore", "pipe"] });
     let qemuError = "", exit = null;
