@@ -33,7 +33,11 @@ const root = path.resolve(__dirname, "../..");
 const limitMs = 1000 * Number(process.env.FREEDOS_SECONDS || 60);
 const reportDir = path.join(dir, ".freedos");
 const image = path.join(reportDir, "disk.img");
-const socketPath = path.join(reportDir, "qmp.sock");
+// The QMP socket lies in a short folder of its own under /tmp: a unix socket's
+// path may not exceed 107 bytes, which a deep build tree would.
+const socketDir = fs.mkdtempSync("/tmp/freedos-qmp-");
+const socketPath = path.join(socketDir, "qmp.sock");
+process.on("exit", () => fs.rmSync(socketDir, { recursive: true, force: true }));
 const screenFile = path.join(reportDir, "screen.bin");
 const bufferFile = path.join(reportDir, "keybuffer.bin");
 const traceFile = path.join(reportDir, "trace.log");
