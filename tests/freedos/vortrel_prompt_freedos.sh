@@ -2,7 +2,7 @@
 # VORTREL resident under FreeCOM's own line input, with real keystrokes: a
 # command line typed at the prompt with remapped function keys among the
 # letters arrives exactly, with each key held 50, 10 and 1 ms; then 200 keys
-# typed in bursts of 40 (letters, digits and remapped function keys) reach
+# typed in bursts of 10 (letters, digits and remapped function keys) reach
 # KEYCODES in order, none lost and none doubled.
 # (FreeCOM drops the key typed after a Ctrl-Break at its prompt, with or
 # without VORTREL: no Ctrl-Break here.)
@@ -19,10 +19,12 @@ line() { echo "HOLD=$1 'echo SPACE 'a F1 'b F2 F3 'c SHIFT+F4 ALT+F5 'd>LINE$1.T
 scenario_batch "@echo off" "VORTREL CHARS.KBD" "SET M=mark" "echo prompt" "COMMAND" "echo burst" \
                "KEYCODES /E > BURST.TXT" "VORTREL -u"
 
-# 200 keys: five bursts of the same 40 (26 letters, 9 digits, 5 function
-# keys), typed with a hold time of 1 ms once KEYCODES has read all before
-# (a Q first: KEYCODES is reading once it is gone from the BIOS buffer).
-burst="A B C D E F1 F G H I J K F2 L M N O P Q F3 R S T U V W X SHIFT+F4 Y Z 1 2 3 4 ALT+F5 5 6 7 8 9"
+# 200 keys: the same 40 (26 letters, 9 digits, 5 function keys) five times,
+# in bursts of 10 typed with a hold time of 1 ms, each once KEYCODES has read
+# all before (a Q first: KEYCODES is reading once it is gone from the BIOS
+# buffer). A burst fits the BIOS buffer (15 keys) while KEYCODES waits for
+# the floppy, as every 512 bytes of its output make it do.
+burst="A B C D E F1 F G H I ! J K F2 L M N O P Q F3 ! R S T U V W X SHIFT+F4 Y Z ! 1 2 3 4 ALT+F5 5 6 7 8 9"
 burst_codes="1E61 3062 2E63 2064 1265 2D78 2166 2267 2368 1769 246A 256B 1559 266C 326D 316E 186F 1970 1071 0837
 1372 1F73 1474 1675 2F76 1177 2D78 342E 1579 2C7A 0231 0332 0433 0534 2F76 0635 0736 0837 0938 0A39"
 # shellcheck disable=SC2046
