@@ -9,9 +9,12 @@ scenario_begin "$1" "$2"
 make_keyfile=$3
 
 # The 48 keys in table order: name, scan code, key code.
-keys=""
+# Typed after an A that KEYCODES has read (so it is reading), twelve at a
+# time, each twelve once all before are read (the BIOS buffer holds 15).
+keys="A !"
 for mod in "" SHIFT+ CTRL+ ALT+; do
     for n in 1 2 3 4 5 6 7 8 9 10 11 12; do keys="$keys $mod""F$n"; done
+    keys="$keys !"
 done
 scans="3B 3C 3D 3E 3F 40 41 42 43 44 85 86 54 55 56 57 58 59 5A 5B 5C 5D 87 88
 5E 5F 60 61 62 63 64 65 66 67 89 8A 68 69 6A 6B 6C 6D 6E 6F 70 71 8B 8C"
@@ -39,9 +42,11 @@ scenario_run_typing 60 HOLD=5 @enhanced $keys ESC @plain $keys ESC @right RSHIFT
 
 expect_file RC_IN.TXT 0
 expect_file ENH.TXT "Press keys; Esc ends.
+1E61
 $next_codes
 011B"
 expect_file PLAIN.TXT "Press keys; Esc ends.
+1E61
 $next_codes
 011B"
 expect_file RIGHT.TXT "Press keys; Esc ends.
