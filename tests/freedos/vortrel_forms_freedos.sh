@@ -116,7 +116,8 @@ expect_file K3.TXT "3B00>3D00"
 expect_file RC_S1.TXT 0
 copy=$(copies MCB3.TXT)
 expect_text "/S while resident" "$(tr -d '\r' < "$SCENARIO_DIR/S1.TXT")" \
-"Vortrel is resident at segment ${copy% *} in conventional memory, $((0x${copy#* } * 16)) bytes, version 1.00.
+"Vortrel is resident at segment ${copy% *} in conventional memory:
+  $((0x${copy#* } * 16)) bytes, version 1.00.
 F1 -> F3
 The resident copy does not keep the key file's description."
 # /C and /? as in pcsim, which runs the same program on the same files.
