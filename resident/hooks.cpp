@@ -71,7 +71,9 @@ void RestoreHookedVectors() {
     PutBackVectors(DataSegment(), HookList);
 }
 
-void BindFeedEndNotice() { FeedEndNotice = Offset16(reinterpret_cast<const void*>(WakeWaitingTask)); }
+void BindFeedEndNotice() {
+    PokeWord(CodeSegment(), Offset16(&FeedEndNotice), Offset16(reinterpret_cast<const void*>(WakeWaitingTask)));
+}
 
 void ResetRemoteCopy() {
     RemoteCodeSegment = CodeSegment();
@@ -107,9 +109,14 @@ uint16_t FindResidentCopy() {
     return 0;
 }
 
-bool ResidentCopyIsThisBuild() {
-    const uint16_t cs = CodeSegment(), x = RemoteCodeSegment;
-    if (PeekWord(x, HEADER_VERSION) != PeekWord(cs, HEADER_VERSION)) return false;
+namespace {
+
+// Whether the copy at code segment x runs this program's resident code, but
+// for the header and the code-segment variables: then its variables lie
+// where this program's do, those in its data segment included, since the
+// code names them all.
+bool RunsThisResidentCode(uint16_t x) {
+    const uint16_t cs = CodeSegment();
     const uint16_t variables = Offset16(KernelCodeVariables), variablesEnd = Offset16(KernelCodeVariablesEnd);
     const uint16_t end = Offset16(KernelCodeEnd);
     for (uint16_t at = sizeof(CodeHeader); at < end; ++at) {
@@ -117,6 +124,29 @@ bool ResidentCopyIsThisBuild() {
         if (at < end && PeekByte(x, at) != PeekByte(cs, at)) return false;
     }
     return true;
+}
+
+// A copy that is removed while it holds a key (taken from the BIOS buffer,
+// its replacement not yet read) puts the key the program would have read
+// next back into the buffer, through function 05h. Only a copy with this
+// resident code can be asked where its feed stands.
+void PutBackHeldKey(uint16_t x, uint16_t y) {
+    if (!RunsThisResidentCode(x) || !(PeekByte(x, Offset16(&FilterState)) & FILTER_FEEDING)) return;
+    const uint16_t at = PeekWord(y, Offset16(&FeedPosition));
+    if (!at) return;
+    const uint16_t item = PeekWord(y, at);
+    if (item > FEED_LITERAL) return;   // a shift command or the end: no key held
+    Regs store{};
+    store.ax = 0x0500;
+    store.cx = item == FEED_LITERAL ? PeekWord(y, at + 2) : item;
+    Interrupt(0x16, store);
+}
+
+}  // namespace
+
+bool ResidentCopyIsThisBuild() {
+    const uint16_t x = RemoteCodeSegment;
+    return PeekWord(x, HEADER_VERSION) == PeekWord(CodeSegment(), HEADER_VERSION) && RunsThisResidentCode(x);
 }
 
 uint16_t RemoveResidentCopy() {
@@ -134,6 +164,7 @@ uint16_t RemoveResidentCopy() {
         const uint16_t segment = PeekWord(0, static_cast<uint16_t>(vector * 4 + 2));
         if (segment != x && segment != y) return 0;
     }
+    PutBackHeldKey(x, y);
     PutBackVectors(y, head);
     const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
     Dos(0x5000, q);

@@ -76,7 +76,7 @@ expect_file KEYS1.TXT "3B00>2C1A
 1E61>1E61"
 expect_file KEYS1E.TXT "8C00>4400
 3B00>2C1A"
-expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
+expect_file PEEKS1.TXT "3B00>2C1A peeks 2C1A 2C1A 2C1A"
 outcome I2 0 ""
 expect_file KEYS2.TXT "3B00>3D00
 5400>5400"
@@ -84,11 +84,11 @@ expect_file KEYS2W.TXT "8C00>none"
 outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>none"
-# One copy of 6Fh paragraphs (1,776 bytes with its PSP, as in pcsim) after
+# One copy of 70h paragraphs (1,792 bytes with its PSP, as in pcsim) after
 # each installation; none, and the memory of the first start back, after
 # unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "006F"
-expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "006F"
+expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "0070"
+expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "0070"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 
@@ -96,7 +96,7 @@ if [ -n "$umbload" ]; then
     outcome HI 0 ""
     high=$(copies MCBHI.TXT)
     case "$high" in
-        [A-F]???" 006F") echo "ok: copy in upper memory ($high)" ;;
+        [A-F]???" 0070") echo "ok: copy in upper memory ($high)" ;;
         *) echo "FAIL: copy in upper memory: '$high'"; failures=$((failures + 1)) ;;
     esac
     expect_file KEYSHI.TXT "3B00>2C1A"

@@ -41,14 +41,12 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
     }
 }
 
-TEST(Substitution, PeeksSeeNothingTwiceThenTheReplacementUntilRead) {
+TEST(Substitution, PeeksSeeTheReplacementAtOnceUntilRead) {
     for (uint8_t peek : {0x01, 0x11}) {
         SCOPED_TRACE(peek);
         Vortrel v;
         v.Install({{0, F2}});
         v.m.PressKey(F1);
-        EXPECT_EQ(v.Peek(peek), std::nullopt);
-        EXPECT_EQ(v.Peek(peek), std::nullopt);
         EXPECT_EQ(v.Peek(peek), F2);
         EXPECT_EQ(v.Peek(peek), F2);
         EXPECT_EQ(v.Read(static_cast<uint8_t>(peek - 1)), F2);
@@ -80,7 +78,7 @@ TEST(Substitution, WhatEachKeyDelivers) {
         {0x47E0, 0x10, 0x4700},    // grey Home: identity slot 12, without E0h
         {0x73E0, 0x10, 0x7300},    // grey Ctrl Left: identity slot 56
         {0x3E00, 0x00, 0x0000},    // F4: a slot holding 0 delivers 0
-        {0x3F00, 0x00, 0xFFFF},    // F5: a reserved value is delivered as a key
+        {0x3F00, 0x10, 0xFFFF},    // F5: a reserved value is delivered as a key
         {0x4000, 0x10, 0xFFFD},    // F6: likewise, not obeyed as a shift command
     };
     for (const Case& c : cases) {
@@ -123,17 +121,30 @@ TEST(Substitution, APassedKeyIsNotOfferedAgainUntilRead) {
     EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
 }
 
-TEST(Substitution, APassedKeyTakenAwayLetsTheNextReadThroughUnoffered) {
-    Vortrel v;
-    ResidentCopy copy = v.Install({{0, F2}});
-    v.m.PressKey(0x1E61);
-    EXPECT_EQ(v.Peek(), 0x1E61);
-    v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));   // emptied behind the filter's back
-    v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F1);   // handed on without an offer
-    EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
-    v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F2);   // and the next one is offered again
+// The clear probe: a program peeks, sees a letter, empties the buffer itself
+// (tail := head, as games and the BIOS's Ctrl-Break do) and reads the next
+// key. The pass-through was the letter's; F1 typed next is remapped.
+TEST(Substitution, APassedKeyThatIsGoneLeavesTheNextKeyToTheTable) {
+    for (const bool tailToHead : {true, false}) {
+        SCOPED_TRACE(tailToHead ? "tail := head" : "head := tail");
+        Vortrel v;
+        ResidentCopy copy = v.Install({{0, F2}});
+        v.m.PressKey(0x1E61);
+        EXPECT_EQ(v.Peek(), 0x1E61);
+        EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 1);
+        if (tailToHead) v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
+        else v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
+        EXPECT_EQ(v.Peek(), std::nullopt);
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Peek(), F2);
+        EXPECT_EQ(v.Read(), F2);
+        EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
+        // A letter stored over the passed one in the same slot is offered too.
+        v.m.PressKey(0x1E61);
+        EXPECT_EQ(v.Peek(), 0x1E61);
+        v.m.PokeWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), F1);   // replaced in place
+        EXPECT_EQ(v.Read(), F2);
+    }
 }
 
 TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
@@ -154,7 +165,7 @@ TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), std::nullopt);   // offered: the callback now waits
+    EXPECT_EQ(v.Peek(), F2);   // offered: the callback now waits
     ASSERT_NE(v.DataWord(copy, "WaitingStack"), 0);
     v.m.AdvanceTicks(4);
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
@@ -173,7 +184,7 @@ TEST(Dispatch, EveryTickStillReachesTheBiosOnce) {
     const uint32_t before = biosCount();
     const uint64_t raised = v.m.Ticks();
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), std::nullopt);   // a callback waits through some of the ticks
+    EXPECT_EQ(v.Peek(), F2);   // a callback waits through some of the ticks
     v.m.AdvanceTicks(20);
     EXPECT_EQ(biosCount() - before, v.m.Ticks() - raised);
     EXPECT_GE(v.m.Ticks() - raised, 20u);
@@ -183,7 +194,7 @@ TEST(Dispatch, AWakeUpWhileBusyIsPutOffNotLost) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), std::nullopt);
+    EXPECT_EQ(v.Peek(), F2);
     v.m.PokeByte(copy.code, 0x12, 0x01);   // some other resident activity
     EXPECT_EQ(v.Read(), F2);                // the feed ends; its wake-up must wait
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
@@ -561,7 +572,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         ++blocks;
         EXPECT_EQ(mcb.segment + 1, copy.psp);
         EXPECT_EQ(mcb.size, 0x10 + code + data);
-        EXPECT_LE(mcb.size * 16, 1776);
+        EXPECT_LE(mcb.size * 16, 1792);
     }
     EXPECT_EQ(blocks, 1);   // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.
@@ -577,9 +588,9 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 0), map["SubstituteKey"]);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 1), 300);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 2), 0x20);
-    EXPECT_EQ(v.DataWord(copy, "FeedEndNotice"), map["WakeWaitingTask"]);
+    EXPECT_EQ(v.m.PeekWord(copy.code, map["FeedEndNotice"]), map["WakeWaitingTask"]);
     EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStack"]);
-    EXPECT_EQ(v.m.PeekByte(copy.data, map["FeedMode"]), 0x82);
+    EXPECT_EQ(v.CodeByte(copy, "FeedMode"), 0x82);
     EXPECT_EQ(v.CodeByte(copy, "FilterState"), 0x01);
     EXPECT_EQ(v.CodeByte(copy, "OfferMask"), 0x7F);
     EXPECT_EQ(v.Busy(copy), 0);
