@@ -24,8 +24,10 @@ TextLine& PutValueName(TextLine& line, KeyCode value);
 // lines; `unknown` counts those of them with no substitute key.
 uint16_t ReportRemappedKeys(const RemapTable& table, const TextOutput& out, uint16_t& unknown);
 
-// What the install does with a key file of `fileSize` bytes whose first
-// `length` bytes (at most 212) are `bytes`: its size, the function keys it
+// What the install does with a key file whose first `length` bytes (at most
+// 212, as a read delivered them) are `bytes`; `fileSize` is the size its
+// directory entry gives, asked only whether more than 212 bytes follow: its
+// size (from the bytes read), the function keys it
 // remaps, every fixed slot that does not hold its own code and every value
 // that is no key of the substitute list, then a verdict line. Returns
 // CHECK_AS_IS or CHECK_WITH_FINDINGS.

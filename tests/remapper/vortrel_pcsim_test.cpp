@@ -305,7 +305,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The key file is only read: a read-only one serves as well.
         StartCase{"ReadOnlyFile", true, " locked.kbd", "", false, 0, 1},
         StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
-        StartCase{"TabIsPartOfTheName", true, " my-file\t.kbd", INVALID_NAME, true, 1, 1}),
+        // A tab separates words as a blank does.
+        StartCase{"TabBeforeTheName", false, "\tmy-file.kbd", "", false, 0, 1},
+        StartCase{"TabSplitsAName", true, " my-file\t.kbd", NO_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Names, TheConsoleIsNotReadFrom) {
