@@ -2,6 +2,7 @@
 // foreground installation of the keyboard filter and the timer tick. All of it
 // runs in the foreground and stays behind when the program goes resident; the
 // resident copy keeps only the records and previous-handler slots it fills.
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/kernel_internal.h"
 #include "resident/memory_chain.h"
@@ -128,18 +129,21 @@ bool RunsThisResidentCode(uint16_t x) {
 
 // A copy that is removed while it holds a key (taken from the BIOS buffer,
 // its replacement not yet read) puts the key the program would have read
-// next back into the buffer, through function 05h. Only a copy with this
-// resident code can be asked where its feed stands.
+// next back into the buffer, in front of the keys typed after it (function
+// 05h would store it behind them). Only a copy with this resident code can
+// be asked where its feed stands. Interrupts are disabled.
 void PutBackHeldKey(uint16_t x, uint16_t y) {
     if (!RunsThisResidentCode(x) || !(PeekByte(x, Offset16(&FilterState)) & FILTER_FEEDING)) return;
     const uint16_t at = PeekWord(y, Offset16(&FeedPosition));
     if (!at) return;
     const uint16_t item = PeekWord(y, at);
     if (item > FEED_LITERAL) return;   // a shift command or the end: no key held
-    Regs store{};
-    store.ax = 0x0500;
-    store.cx = item == FEED_LITERAL ? PeekWord(y, at + 2) : item;
-    Interrupt(0x16, store);
+    const uint16_t start = PeekWord(BDA_SEGMENT, BDA_BUFFER_START), end = PeekWord(BDA_SEGMENT, BDA_BUFFER_END);
+    const uint16_t head = PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
+    const uint16_t front = static_cast<uint16_t>((head == start ? end : head) - 2);
+    if (front == PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL)) return;   // the buffer is full
+    PokeWord(BDA_SEGMENT, front, item == FEED_LITERAL ? PeekWord(y, at + 2) : item);
+    PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, front);
 }
 
 }  // namespace

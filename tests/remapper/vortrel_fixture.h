@@ -80,7 +80,9 @@ inline std::string MessageLine(const pcsim::Machine& m) {
 
 class Vortrel {
 public:
-    Vortrel() { m.PutHostFile("VORTREL.EXE", VORTREL_EXE); }
+    explicit Vortrel(const pcsim::Profile& profile = pcsim::Profile{}) : m(profile) {
+        m.PutHostFile("VORTREL.EXE", VORTREL_EXE);
+    }
 
     pcsim::RunResult Start(const std::string& tail, const pcsim::RunOptions& options = {}) {
         return m.Run("C:\\VORTREL.EXE", tail, options);

@@ -44,6 +44,10 @@ public:
         keys_.push_back(code);
         return true;
     }
+    // In front of the others, as a removed copy puts back the key it held.
+    void StoreInFront(uint16_t code) {
+        if (keys_.size() < kCapacity) keys_.push_front(code);
+    }
     // The key the next read of this kind gets; keys it cannot deliver are dropped.
     std::optional<uint16_t> Front(bool extended) {
         while (!keys_.empty()) {
@@ -122,10 +126,10 @@ public:
     }
     // A program empties the BIOS buffer behind the filter's back (tail := head).
     void ClearBuffer() { buffer_ = ModelBuffer(); }
-    // The copy is removed: a key it holds goes back into the buffer (05h),
-    // and from then on the BIOS answers alone.
+    // The copy is removed: a key it holds goes back into the buffer, in
+    // front, and from then on the BIOS answers alone.
     void Remove() {
-        if (feeding_) buffer_.Store(replacement_);
+        if (feeding_) buffer_.StoreInFront(replacement_);
         feeding_ = false;
         passed_.reset();
         installed_ = false;

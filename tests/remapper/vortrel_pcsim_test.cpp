@@ -159,6 +159,96 @@ TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
     EXPECT_EQ(v.Read(), F2);
 }
 
+// --- Programs that flush, clear and peek ------------------------------------
+
+// A program stores a key as a keyboard would, through function 05h.
+void Stuff(Vortrel& v, uint16_t key) {
+    pcsim::Regs r;
+    r.ax = 0x0500;
+    r.cx = key;
+    v.m.Interrupt(0x16, r);
+}
+
+// The flush probe: "peek, and read while a key waits" empties the buffer and
+// the feed alike, for F1 and for the cursor keys of an identity slot; the key
+// typed after the flush is the one read.
+TEST(Programs, AFlushLoopLeavesNothingBehind) {
+    for (const uint16_t first : {F1, uint16_t(0x4800), uint16_t(0x4700), uint16_t(0x5300), uint16_t(0x7300),
+                                 uint16_t(0x48E0)}) {
+        for (const uint8_t peek : {0x01, 0x11}) {
+            SCOPED_TRACE(testing::Message() << std::hex << first << " peek " << int(peek));
+            Vortrel v;
+            v.Install({{0, 0x2C1A}});
+            for (uint16_t key : {first, uint16_t(0x1E61), uint16_t(0x3062)}) Stuff(v, key);
+            int flushed = 0;
+            while (v.Peek(peek) && flushed < 10) {
+                v.Read(static_cast<uint8_t>(peek - 1));
+                ++flushed;
+            }
+            EXPECT_EQ(flushed, 3);
+            v.m.PressKey(0x1F73);
+            EXPECT_EQ(v.Read(static_cast<uint8_t>(peek - 1)), 0x1F73);
+            EXPECT_TRUE(v.BufferEmpty());
+        }
+    }
+}
+
+// The stuff-and-read probe: a stored F1 shows its replacement to every peek
+// and to the read.
+TEST(Programs, AStoredFunctionKeyShowsItsReplacementToPeeksAndTheRead) {
+    Vortrel v;
+    v.Install({{0, 0x2C1A}});
+    Stuff(v, F1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(v.Peek(), 0x2C1A);
+    EXPECT_EQ(v.Read(), 0x2C1A);
+    EXPECT_EQ(v.Peek(), std::nullopt);
+}
+
+// F11 and F12 through 00h and 01h: offered like the other function keys; a
+// plain reader gets what the plain functions make of the replacement, and
+// nothing where they would drop it. Extended reads get the table as it stands.
+TEST(Programs, F11AndF12ReachPlainReadersAsTheirReplacements) {
+    constexpr int F11_SLOT = 0x85 - 0x3B, SHIFT_F11_SLOT = 0x87 - 0x3B, ALT_F12_SLOT = 0x8C - 0x3B;
+    const std::map<int, uint16_t> table = {
+        {F11_SLOT, 0x256B}, {SHIFT_F11_SLOT, 0x47E0}, {ALT_F12_SLOT, 0x8500}};   // F12 keeps 8600
+    const struct {
+        uint16_t pressed;
+        uint8_t read;
+        uint16_t delivered;   // with the letter a stored behind the key
+    } cases[] = {
+        {0x8500, 0x00, 0x256B}, {0x85E0, 0x00, 0x256B},   // F11 to k, either character code
+        {0x8600, 0x00, 0x1E61},                           // F12 as itself: dropped, a follows
+        {0x8700, 0x00, 0x4700},                           // Shift F11 to grey Home: folded
+        {0x8C00, 0x00, 0x1E61},                           // Alt F12 to F11: dropped
+        {0x8DE0, 0x00, 0x1E61},                           // grey Ctrl Up, no function key: dropped
+        {0xE00D, 0x00, 0x1C0D},                           // grey Enter: folded by the BIOS
+        {0x8500, 0x10, 0x256B}, {0x8600, 0x10, 0x8600}, {0x8700, 0x10, 0x47E0}, {0x8C00, 0x10, 0x8500},
+        {0x8DE0, 0x10, 0x8DE0}, {0xE00D, 0x10, 0xE00D},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pressed << " read " << int(c.read));
+        Vortrel v;
+        v.Install(table);
+        v.m.PressKey(c.pressed);
+        v.m.PressKey(0x1E61);
+        EXPECT_EQ(v.Peek(static_cast<uint8_t>(c.read + 1)), c.delivered);
+        EXPECT_EQ(v.Read(c.read), c.delivered);
+    }
+}
+
+// On a BIOS without the extended functions nothing changes: its 01h peek
+// drops what only the enhanced keyboard has, and the filter offers nothing of it.
+TEST(Programs, ABiosWithoutTheExtendedFunctionsDropsF11AsBefore) {
+    pcsim::Profile old;
+    old.enhancedKeyboard = false;
+    Vortrel v(old);
+    ResidentCopy copy = v.Install({{0x85 - 0x3B, 0x256B}, {0, 0x2C1A}});
+    EXPECT_EQ(v.CodeByte(copy, "PeekFunction"), 0x01);
+    v.m.PressKey(0x8500);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), 0x2C1A);
+}
+
 // --- The waiting callback and the timer -------------------------------------
 
 TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
@@ -394,6 +484,53 @@ TEST(Removal, ACopyHookedOverTakesANewTableButIsNotRemoved) {
     EXPECT_EQ(v.m.PeekWord(0, 0x5A), pcsim::Machine::kScratchSegment);   // nothing restored
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F3);
+}
+
+// -u while the copy holds a key (taken from the buffer, its replacement not
+// yet read): the replacement goes back into the buffer, in front of the keys
+// typed after it, before the vectors go back.
+TEST(Removal, UnloadingPutsAHeldKeyBack) {
+    Vortrel v;
+    v.Install({{0, 0x2C1A}});
+    v.m.PressKey(F1);
+    v.m.PressKey(0x1E61);
+    EXPECT_EQ(v.Peek(), 0x2C1A);   // F1 is held now
+    v.Start(" -u");
+    EXPECT_EQ(MessageLine(v.m), "Vortrel has been unloaded.");
+    EXPECT_EQ(CountCopies(v.m), 0);
+    EXPECT_EQ(v.Read(), 0x2C1A);
+    EXPECT_EQ(v.Read(), 0x1E61);
+    EXPECT_TRUE(v.BufferEmpty());
+}
+
+// Starting VORTREL again while a key is typed ahead, whether the copy takes
+// the new table or another build replaces it: the keyboard test at start
+// discards what was typed ahead (a key the copy held included, which the
+// replacement first puts back) and leaves no probe key of its own.
+TEST(Reinstall, TypeAheadLeavesNoStrayKey) {
+    for (const bool otherBuild : {false, true}) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (otherBuild ? "another build" : "this build")
+                                            << (held ? ", F1 held" : ", F1 typed ahead"));
+            Vortrel v;
+            const ResidentCopy old = v.Install({{0, F2}});
+            if (otherBuild) v.m.PokeWord(old.code, 0x06, 0x0063);
+            v.m.PressKey(0x2D78);   // x
+            v.m.PressKey(F1);
+            if (held) {
+                v.Read();           // x; then F1 is taken and held
+                EXPECT_EQ(v.Peek(), F2);
+            }
+            v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+            auto run = v.Start(" new.kbd");
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(CountCopies(v.m), 1);
+            EXPECT_EQ(v.Peek(), std::nullopt);
+            EXPECT_TRUE(v.BufferEmpty());
+            v.m.PressKey(F1);
+            EXPECT_EQ(v.Read(), F3);
+        }
+    }
 }
 
 TEST(Removal, ABusyCopyIsRefused) {
