@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "keymodel/keycode.h"
@@ -247,6 +249,40 @@ TEST(Programs, ABiosWithoutTheExtendedFunctionsDropsF11AsBefore) {
     v.m.PressKey(0x8500);
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), 0x2C1A);
+}
+
+// KEYPROBE.COM's probes, run as the DOSBox and DOSBox-X scenario runs them
+// (vortrel_probes_dosbox.sh), against the same expected lines.
+TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
+    std::map<std::string, std::string> expected;   // name="text" lines of the shared file
+    std::ifstream file(PROBES_EXPECTED);
+    for (std::string line; std::getline(file, line);) {
+        const size_t eq = line.find("=\"");
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        expected[line.substr(0, eq)] = line.substr(eq + 2, line.rfind('"') - eq - 2);
+    }
+    ASSERT_EQ(expected.size(), 6u);
+    Vortrel v;
+    v.m.PutHostFile("KEYPROBE.COM", KEYPROBE_COM);
+    const std::map<int, uint16_t> table = {{0, 0x2C1A}, {0x85 - 0x3B, 0x256B}};
+    auto probe = [&](const char* letter) {
+        v.m.TakeOutput();
+        v.m.Run("C:\\KEYPROBE.COM", std::string(" ") + letter);
+        std::string out = v.m.TakeOutput();
+        std::erase(out, '\r');
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    };
+    v.Install(table);
+    EXPECT_EQ(probe("F"), expected["flush"]);
+    EXPECT_EQ(probe("C"), expected["clear"]);
+    EXPECT_EQ(probe("K"), expected["f11"]);
+    probe("T");
+    EXPECT_EQ(v.Start(" KEYS.KBD").exitCode, 0);   // the copy takes the table again
+    EXPECT_EQ(probe("R"), expected["ahead"]);
+    EXPECT_EQ(probe("H"), expected["hold"]);
+    v.Start(" -u");
+    EXPECT_EQ(probe("R"), expected["putback"]);
 }
 
 // --- The waiting callback and the timer -------------------------------------
