@@ -25,7 +25,7 @@ set(DOS_CXX_FLAGS
   -fno-asynchronous-unwind-tables -nostdlib -fno-stack-protector -fno-threadsafe-statics
   -fno-common -mpreferred-stack-boundary=2 -mno-80387 -fomit-frame-pointer -malign-data=abi
   -ffunction-sections -fdata-sections -fno-builtin-printf
-  -Wall -Wextra -Werror=return-type -DPLATFORM_REALMODE -I${PROJECT_SOURCE_DIR})
+  ${PROJECT_WARNING_FLAGS} -Werror=return-type -DPLATFORM_REALMODE -I${PROJECT_SOURCE_DIR})
 
 # Every program links the run-time routines (platform/, dos_runtime) and, unless
 # NO_STARTUP, the start-up code (resident/, resident_startup).

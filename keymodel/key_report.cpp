@@ -35,10 +35,7 @@ uint16_t ReportRemappedKeys(const RemapTable& table, const TextOutput& out, uint
     return remapped;
 }
 
-namespace {
-
-// The size line: what the install does with a file that is not 212 bytes.
-bool ReportSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out) {
+bool ReportKeyFileSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out) {
     TextLine line;
     line.Decimal(fileSize).Put(fileSize == 1 ? " byte" : " bytes");
     if (fileSize == KEY_FILE_BYTES) {
@@ -57,8 +54,6 @@ bool ReportSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out)
     return true;
 }
 
-}  // namespace
-
 uint16_t CheckKeyFile(const uint8_t* bytes, uint16_t length, uint32_t fileSize, const TextOutput& out) {
     if (length > KEY_FILE_BYTES) length = KEY_FILE_BYTES;
     RemapTable table;
@@ -67,7 +62,7 @@ uint16_t CheckKeyFile(const uint8_t* bytes, uint16_t length, uint32_t fileSize, 
     // emulator that keeps an old size after an attribute change). Only
     // beyond the 212 bytes a read takes does the entry say whether more follow.
     const uint32_t size = length < KEY_FILE_BYTES ? length : fileSize > KEY_FILE_BYTES ? fileSize : KEY_FILE_BYTES;
-    bool findings = ReportSize(size, covered, out);
+    bool findings = ReportKeyFileSize(size, covered, out);
 
     uint16_t unknown = 0;
     if (ReportRemappedKeys(table, out, unknown) == 0) SendLine(out, "No function key is remapped.");

@@ -27,7 +27,8 @@ void BuildListOfLists(Core& c) {
     c.SetWord(kListSegment, kListOffset + 0x24, 0xFFFF);
     c.SetWord(kListSegment, kListOffset + 0x26, 0x8004);
     std::memcpy(list + 0x2C, "NUL     ", 8);
-    c.SetWord(kListSegment, kListOffset + 0x66, kUpperLinkMcb);  // first MCB of upper memory
+    // The MCB through which upper memory is linked in; FFFFh: none.
+    c.SetWord(kListSegment, kListOffset + 0x66, c.profile.upperMemoryBlocks ? kUpperLinkMcb : 0xFFFF);
 }
 
 }  // namespace
@@ -40,9 +41,16 @@ void Core::InitDos() {
     dtaSeg = kRootPsp;
     dtaOff = 0x80;
     // Conventional memory and the upper range, each one free block, and
-    // between them DOS's block over the video range, not linked.
+    // between them DOS's block over the video range, not linked. Without
+    // upper memory, conventional memory is all there is.
     Byte(kFirstMcb, 0) = 'Z';
     SetWord(kFirstMcb, 1, 0);
+    upperLinked = false;
+    if (!profile.upperMemoryBlocks) {
+        SetWord(kFirstMcb, 3, uint16_t(kConventionalEnd - kFirstMcb - 1));
+        BuildListOfLists(*this);
+        return;
+    }
     SetWord(kFirstMcb, 3, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
     Byte(kUpperLinkMcb, 0) = 'M';
     SetWord(kUpperLinkMcb, 1, 8);
@@ -52,7 +60,6 @@ void Core::InitDos() {
     Byte(kUpperMcb, 0) = 'Z';
     SetWord(kUpperMcb, 1, 0);
     SetWord(kUpperMcb, 3, uint16_t(kUpperEnd - kUpperMcb - 1));
-    upperLinked = false;
     BuildListOfLists(*this);
 }
 
@@ -204,10 +211,12 @@ void Core::DosService() {
             finish(fitOk ? 0 : DOS_INVALID_FUNCTION, ax);
             return;
         case 2: finish(0, upperLinked ? 1 : 0); return;
-        case 3:
-            if (bx <= 1) LinkUpperMemory(bx == 1);
-            finish(bx <= 1 ? 0 : DOS_INVALID_FUNCTION, ax);
+        case 3: {
+            bool ok = bx <= 1 && profile.upperMemoryBlocks;
+            if (ok) LinkUpperMemory(bx == 1);
+            finish(ok ? 0 : DOS_INVALID_FUNCTION, ax);
             return;
+        }
         default: finish(DOS_INVALID_FUNCTION, ax); return;
         }
     }

@@ -82,6 +82,7 @@ void Split(Core& c, uint16_t mcb, uint16_t paragraphs) {
 }  // namespace
 
 void Core::LinkUpperMemory(bool on) {
+    if (!profile.upperMemoryBlocks) return;
     for (const Mcb& m : Chain(kFirstMcb)) {
         if (uint16_t(m.segment + 1 + m.size) != kUpperLinkMcb) continue;
         Byte(m.segment, 0) = on ? 'M' : 'Z';
@@ -97,6 +98,10 @@ void Core::EndLoadingHigh() {
 }
 
 uint16_t Core::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available) {
+    if (upper && !profile.upperMemoryBlocks) {
+        if (available) *available = 0;
+        return 0;
+    }
     uint16_t first = upper ? kUpperMcb : kFirstMcb;
     Coalesce(first);
     const Mcb* chosen = nullptr;
@@ -144,12 +149,13 @@ uint16_t Core::AllocateForProgram(uint16_t paragraphs, uint16_t* available) {
     return seg;
 }
 
+// As DOS does, a freed block stays apart from free neighbours until DOS next
+// looks for memory in its chain (AllocateBlock, ResizeBlock).
 int Core::FreeBlock(uint16_t segment) {
     uint16_t mcb = uint16_t(segment - 1);
     if (!IsMcb(mcb)) return DOS_INVALID_BLOCK;
     McbRef{*this, mcb}.setOwner(0);
     std::memset(&Byte(mcb, 8), 0, 8);
-    Coalesce(ChainStart(mcb));
     return 0;
 }
 
@@ -175,14 +181,20 @@ int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available
     return 0;
 }
 
+// A program's end: its blocks are freed and joined with their free
+// neighbours, in the chains that held them only (the shell's next start
+// would join them in DOS); free blocks elsewhere stay as they were.
 void Core::FreeOwnedBy(uint16_t psp) {
     for (uint16_t first : {kFirstMcb, kUpperMcb}) {
+        if (first == kUpperMcb && !profile.upperMemoryBlocks) break;
+        bool freed = false;
         for (const Mcb& m : Chain(first))
-            if (m.owner == psp) {
+            if (m.owner == psp && (first == kUpperMcb || m.segment < kUpperLinkMcb)) {
                 McbRef{*this, m.segment}.setOwner(0);
                 std::memset(&Byte(m.segment, 8), 0, 8);
+                freed = true;
             }
-        Coalesce(first);
+        if (freed) Coalesce(first);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/cpu_flags.h"
+
 namespace platform {
 
 // Register set for a software interrupt. Every field goes in and comes back out.
@@ -12,11 +14,18 @@ struct Regs {
     uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
 };
 
+// Its layout as the real-mode backend's NASM code reads it (platform/regs.inc).
 enum : uint16_t {
-    FLAG_CF = 0x0001,
-    FLAG_ZF = 0x0040,
-    FLAG_IF = 0x0200,
-    FLAG_DF = 0x0400,
+    REGS_AX = offsetof(Regs, ax),
+    REGS_BX = offsetof(Regs, bx),
+    REGS_CX = offsetof(Regs, cx),
+    REGS_DX = offsetof(Regs, dx),
+    REGS_SI = offsetof(Regs, si),
+    REGS_DI = offsetof(Regs, di),
+    REGS_BP = offsetof(Regs, bp),
+    REGS_DS = offsetof(Regs, ds),
+    REGS_ES = offsetof(Regs, es),
+    REGS_FLAGS = offsetof(Regs, flags),
 };
 
 constexpr uint8_t Lo(uint16_t w) { return static_cast<uint8_t>(w); }
@@ -25,7 +34,11 @@ constexpr uint16_t Word(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(h
 
 // The vectors Interrupt serves: the real-mode backend has a fixed entry for
 // each (platform/realmode/interrupt.asm). Any other vector only sets CF.
-inline constexpr uint8_t INTERRUPT_VECTORS[] = {0x10, 0x16, 0x1A, 0x21, 0x28};
+inline constexpr uint8_t INTERRUPT_VECTORS[] = {
+#define VECTOR(number, service) number,
+#include "platform/interrupt_vectors.def"
+#undef VECTOR
+};
 
 constexpr bool ServedVector(uint8_t vector) {
     for (uint8_t v : INTERRUPT_VECTORS)

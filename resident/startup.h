@@ -61,6 +61,11 @@ constexpr uint16_t PSP_TAIL = 0x5C;
 constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
 static_assert(PSP_TAIL == 0x5C && CODE_SEGMENT_ABOVE_PSP == 0x10, "as in resident/startup.inc");
 static_assert(PSP_TAIL_BYTES == 164 && PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
+// The PSP's environment word (PSP_ENVIRONMENT in resident/startup.inc) and
+// its table of the program's 20 file handles.
+constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
+constexpr uint16_t PSP_HANDLE_TABLE = 0x18, PSP_HANDLES = 20;
+constexpr uint8_t PSP_HANDLE_CLOSED = 0xFF;
 constexpr uint16_t ARGV_ENTRIES = 20;
 constexpr uint16_t PROGRAM_PATH_BYTES = 66;
 
@@ -74,14 +79,12 @@ extern uint16_t EnvSegment;
 extern uint16_t PspSegment;
 extern uint16_t CommandTail;      // offset of the NUL-ended copy of the command tail
 extern uint16_t PspPlus8;
-extern uint16_t WriterBytesToKeep;
 extern uint16_t ResidentCodeEnd;
 extern uint16_t ResidentDataMark;
 // The linker's mark (program.ld) of the first resident data byte: the
 // resident objects' data start there, on a paragraph boundary.
 extern uint8_t __resident_data_start[];
 extern StartupRoutine ExitHook;
-extern StartupRoutine ResidentMoveHook;
 extern void (*GoResidentHook)(uint32_t exitCode);
 extern StartupRoutine* ResidentSteps;
 extern uint8_t StayResident;

@@ -6,7 +6,7 @@
 # into build/.
 set -e
 packages="cmake make g++ clang libclang-rt-dev nasm binutils googletest libgtest-dev
-          libunicorn-dev pkg-config libncurses-dev dosbox tmux mtools zip unzip
+          libunicorn-dev pkg-config libncurses-dev dosbox qemu-system-x86 tmux mtools zip unzip
           chromium"
 missing=""
 for p in $packages; do
@@ -27,5 +27,6 @@ if [ ! -f "$root/node_modules/.package-lock.json" ] ||
    [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
     (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
 fi
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WARNINGS_AS_ERRORS=ON in the environment (CI sets it) fails the build on any warning.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-OFF}"
 cmake --build "$root/build" -j"$(nproc)"

@@ -139,14 +139,14 @@ void EnableInterrupts() {
 }
 
 void Interrupt(uint8_t vector, Regs& regs) {
-    constexpr uint16_t kStatusFlags = 0x08D5;  // the caller's status flags; IF is the host's
     pcsim::Machine& m = Call();
     if (!ServedVector(vector)) {  // as in real mode: no entry for it
         regs.flags |= FLAG_CF;
         return;
     }
+    // The caller's status flags; IF is the host's.
     pcsim::Regs in{regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.bp, regs.ds, regs.es,
-                   uint16_t((regs.flags & kStatusFlags) | (hostFlags & FLAG_IF) | 0x0002)};
+                   uint16_t((regs.flags & STATUS_FLAGS) | (hostFlags & FLAG_IF) | 0x0002)};
     pcsim::Regs out = m.Interrupt(vector, in);
     regs = Regs{out.ax, out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.ds, out.es, out.flags};
 }

@@ -4,26 +4,14 @@
 ; entry in a table and reaches it with a RET, after every register is loaded.
 ; No code is written at run time. A vector without an entry sets CF in
 ; regs.flags and changes nothing else. The entries are the vectors of
-; INTERRUPT_VECTORS in platform/platform.h.
+; platform/interrupt_vectors.def, which INTERRUPT_VECTORS in
+; platform/platform.h reads too.
 bits 16
 section .text.interrupt progbits alloc exec
 
 global RealModeInterrupt
 
-; Field offsets of platform::Regs (pinned by static_assert in platform/realmode/layout.cpp).
-REGS_AX    equ 0
-REGS_BX    equ 2
-REGS_CX    equ 4
-REGS_DX    equ 6
-REGS_SI    equ 8
-REGS_DI    equ 10
-REGS_BP    equ 12
-REGS_DS    equ 14
-REGS_ES    equ 16
-REGS_FLAGS equ 18
-
-; Status flags that a caller may pass in; IF, DF and TF stay as they are.
-STATUS_FLAGS equ 0x08D5
+%include "platform/regs.inc"
 
 ; One entry per vector: the vector byte, then the code the helper runs.
 %macro entry 1
@@ -34,11 +22,9 @@ STATUS_FLAGS equ 0x08D5
 ENTRY_BYTES equ 4
 
 entries:
-    entry 10h           ; video
-    entry 16h           ; keyboard
-    entry 1Ah           ; time of day
-    entry 21h           ; DOS
-    entry 28h           ; DOS idle
+%define VECTOR(number, service) entry number
+%include "platform/interrupt_vectors.def"
+%undef VECTOR
 entries_end:
 
 RealModeInterrupt:

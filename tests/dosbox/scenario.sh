@@ -7,6 +7,8 @@
 #   expect_text WHAT ACTUAL EXPECTED   the two texts are equal
 #   screen_line NAME N         line N of the screen dump NAME (trailing blanks dropped)
 #   psp_of NAME                the PSP in the output NAME of SHOWARGS /psp
+#   plain_read CODE            what a plain read (00h) returns for a stored F11 or
+#                              F12 code: none here (the BIOS drops them)
 #   scenario_end               prints the verdict and exits
 here=$(dirname "$0")
 failures=0
@@ -37,13 +39,15 @@ expect_text() {
         echo "FAIL: $1"; echo "--- expected"; printf '%s\n' "$3"; echo "--- actual"; printf '%s\n' "$2"
         failures=$((failures + 1)); fi
 }
+plain_read() { echo none; }
 psp_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n 's/^psp=//p'; }
-# Batch lines that record the exit code of the previous command in FILE.
+# Batch lines that record the exit code of the previous command in FILE
+# (no blank before ">": FreeCOM writes it into the file).
 errorlevel_lines() {
     label=$1; file=$2
     scenario_batch "IF ERRORLEVEL 2 GOTO ${label}2" "IF ERRORLEVEL 1 GOTO ${label}1" \
-        "echo 0 > $file" "GOTO ${label}end" ":${label}1" "echo 1 > $file" "GOTO ${label}end" \
-        ":${label}2" "echo 2+ > $file" ":${label}end"
+        "echo 0>$file" "GOTO ${label}end" ":${label}1" "echo 1>$file" "GOTO ${label}end" \
+        ":${label}2" "echo 2+>$file" ":${label}end"
 }
 scenario_end() {
     [ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }

@@ -156,6 +156,20 @@ TEST(DosResident, TsrRemapsKeysAndGivesMemoryBack) {
         Regs freeIt = Ax(0x4900);
         freeIt.es = tsr;
         EXPECT_FALSE(m.Interrupt(0x21, freeIt).flags & kCF);
+        // As in DOS, the freed block stays apart from its free neighbours
+        // until DOS next looks for memory in its chain: here a request for
+        // more than there is, from that chain only.
+        EXPECT_GT(m.Mcbs().size(), boot.size());
+        auto dos = [&](uint16_t ax, uint16_t bx) {
+            Regs r = Ax(ax);
+            r.bx = bx;
+            return m.Interrupt(0x21, r);
+        };
+        dos(0x5803, 1);
+        dos(0x5801, upper ? 0x40 : 0x00);
+        EXPECT_TRUE(dos(0x4800, 0xFFFF).flags & kCF);
+        dos(0x5801, 0);
+        dos(0x5803, 0);
         chain = m.Mcbs();
         ASSERT_EQ(chain.size(), boot.size());
         for (size_t i = 0; i < chain.size(); i++) {

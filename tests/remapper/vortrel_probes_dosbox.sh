@@ -1,8 +1,9 @@
 #!/bin/sh
 # VORTREL with programs that flush, clear and peek, one run of KEYPROBE's
-# probes (tests/remapper/fixtures/keyprobe.asm) in DOSBox, or in DOSBox-X with
-# SCENARIO_HELPERS naming tests/dosboxx/scenario.sh. The same probes run in
-# pcsim (vortrel_pcsim_test.cpp, Probes).
+# probes (tests/remapper/fixtures/keyprobe.asm) in DOSBox, or in DOSBox-X or
+# FreeDOS with SCENARIO_HELPERS naming tests/dosboxx/scenario.sh or
+# tests/freedos/scenario.sh. The same probes run in pcsim
+# (vortrel_pcsim_test.cpp, Programs.KeyprobeSeesWhatItSeesInDosbox).
 #   vortrel_probes_dosbox.sh VORTREL.EXE KEYPROBE.COM make_keyfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 scenario_begin "$1" "$2"

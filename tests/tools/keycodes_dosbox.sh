@@ -16,6 +16,6 @@ expect_file PLAIN.TXT "3B00>3B00
 expect_file RC.TXT "0"
 expect_file ENHANCED.TXT "8500>8500
 48E0>48E0"
-expect_file DROPPED.TXT "8500>none"
+expect_file DROPPED.TXT "8500>$(plain_read 8500)"
 expect_file PEEKS.TXT "3B00>3B00 peeks 3B00 3B00 3B00"
 scenario_end
