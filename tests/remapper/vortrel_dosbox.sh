@@ -1,7 +1,7 @@
 #!/bin/sh
 # VORTREL in DOSBox, the independent DOS, one run: the messages and exit
 # codes, installing with a key file, the keys programs then receive (KEYCODES:
-# plain and extended reads, the peek delay), replacing the copy with another
+# plain and extended reads, what peeks see), replacing the copy with another
 # file, unloading, the memory blocks (MCBLIST: the machine offers upper
 # memory, so the copy goes there by itself and unloading gives the block
 # back; /L keeps it in conventional memory). Given UMBLOAD.COM, the same
