@@ -262,7 +262,7 @@ TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
         if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
         expected[line.substr(0, eq)] = line.substr(eq + 2, line.rfind('"') - eq - 2);
     }
-    ASSERT_EQ(expected.size(), 6u);
+    ASSERT_EQ(expected.size(), 7u);
     Vortrel v;
     v.m.PutHostFile("KEYPROBE.COM", KEYPROBE_COM);
     const std::map<int, uint16_t> table = {{0, 0x2C1A}, {0x85 - 0x3B, 0x256B}};
@@ -276,6 +276,7 @@ TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
     };
     v.Install(table);
     EXPECT_EQ(probe("F"), expected["flush"]);
+    EXPECT_EQ(probe("D"), expected["dosflush"]);
     EXPECT_EQ(probe("C"), expected["clear"]);
     EXPECT_EQ(probe("K"), expected["f11"]);
     probe("T");
