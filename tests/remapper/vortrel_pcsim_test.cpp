@@ -280,7 +280,7 @@ TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
     EXPECT_EQ(probe("C"), expected["clear"]);
     EXPECT_EQ(probe("K"), expected["f11"]);
     probe("T");
-    EXPECT_EQ(v.Start(" KEYS.KBD").exitCode, 0);   // the copy takes the table again
+    EXPECT_EQ(v.Start("\tKEYS.KBD").exitCode, 0);   // a tab before the name; the copy takes the table again
     EXPECT_EQ(probe("R"), expected["ahead"]);
     EXPECT_EQ(probe("H"), expected["hold"]);
     v.Start(" -u");

@@ -9,16 +9,19 @@
 scenario_begin "$1" "$2"
 # F1 (scan code 3B) to z, F11 (85) to k.
 "$3" "$SCENARIO_DIR/KEYS.KBD" test 3B=2C1A 85=256B || exit 1
+# The second start has a tab between the program's name and the file's.
 scenario_batch "@echo off" "VORTREL KEYS.KBD > NUL" \
                "KEYPROBE F > FLUSH.TXT" "KEYPROBE D > DOSFLUSH.TXT" "KEYPROBE C > CLEAR.TXT" "KEYPROBE K > F11.TXT" \
-               "KEYPROBE T" "VORTREL KEYS.KBD > NUL" "KEYPROBE R > AHEAD.TXT" \
-               "KEYPROBE H > HOLD.TXT" "VORTREL -u > NUL" "KEYPROBE R > PUTBACK.TXT"
+               "KEYPROBE T" "$(printf 'VORTREL\tKEYS.KBD > NUL')"
+errorlevel_lines tab RC_TAB.TXT
+scenario_batch "KEYPROBE R > AHEAD.TXT" "KEYPROBE H > HOLD.TXT" "VORTREL -u > NUL" "KEYPROBE R > PUTBACK.TXT"
 scenario_run 60
 . "$(dirname "$0")/vortrel_probes.expected"
 expect_file FLUSH.TXT "$flush"
 expect_file DOSFLUSH.TXT "$dosflush"
 expect_file CLEAR.TXT "$clear"
 expect_file F11.TXT "$f11"
+expect_file RC_TAB.TXT 0
 expect_file AHEAD.TXT "$ahead"
 expect_file HOLD.TXT "$hold"
 expect_file PUTBACK.TXT "$putback"
