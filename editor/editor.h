@@ -5,13 +5,13 @@
 #include <stdint.h>
 
 #include "keymodel/catalogue.h"
+#include "console/filename.h"
 #include "console/screen_template.h"
 #include "keymodel/keyfile.h"
 
 // ---------------------------------------------------------------------------
 // State of one run.
 
-constexpr uint16_t FILE_NAME_BYTES = 80;        // 79 characters and the NUL
 constexpr uint16_t FILE_NAME_FIELD_CHARS = 70;  // what the name prompts accept
 
 extern char FileName[FILE_NAME_BYTES];
@@ -20,16 +20,6 @@ extern FunctionKeyList EditorKeyList;   // the 48 function keys and their curren
 
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;
-
-// Clears the screen, draws a prompt box (the input name, output name or
-// description box) and runs the line input field in it on buffer, width
-// characters, cursor at the first place. Returns the key that ended the input.
-// With a failure line, the line stands below the box and the error beep sounds
-// before the input starts.
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const char* failure = nullptr);
-// RunPrompt on FileName (input or output name box); blanks around the typed
-// name are dropped before it is used or shown again.
-uint16_t RunNamePrompt(ScreenTemplate box, const char* failure = nullptr);
 
 // MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
 uint16_t ShowEditorHelp();
@@ -57,8 +47,10 @@ void LoadKeyFile();
 
 // Asks for the output name and writes the key file. The new file is written
 // whole under a name DOS makes up in the target's directory and only then put
-// in the old file's place, so a failure leaves any old file as it was. After a
-// failure the prompt comes back with the name as it was, the failure line and
-// a beep, for another try. Returns true once saved, false when the user left
-// with Esc after a failure.
+// in the old file's place, so a failure leaves any old file as it was. An
+// existing file that is not a key file (not 212 bytes long) is replaced only
+// when the user answers the question with Enter; any other key goes back to
+// the name. After a failure the prompt comes back with the name as it was,
+// the failure line and the reason under it, and a beep, for another try.
+// Returns true once saved, false when the user left with Esc after a failure.
 bool SaveKeyFile();

@@ -254,6 +254,13 @@ struct Core {
     void KeyboardIrq();
     void BreakDone();
     void DosService();
+    struct DosCall;
+    // The groups of INT 21h functions; each answers false for a function it
+    // does not know.
+    bool DosConsoleAndProcess(const DosCall& call);
+    bool DosFiles(const DosCall& call);
+    bool DosHandles(const DosCall& call);
+    bool DosMemory(const DosCall& call);
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
     void InitDos();
@@ -290,6 +297,10 @@ struct Core {
     uint32_t uniqueNames = 0;  // names handed out by CreateUniqueFile
     int DeleteFile(const std::string& name);
     int RenameFile(const std::string& from, const std::string& to);
+    // Function 36h for drive (0 the current one, 1 A:): false for a drive
+    // that does not exist; else the geometry and the free clusters.
+    struct DiskGeometry { uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters; };
+    bool DiskFreeSpace(uint8_t drive, DiskGeometry* geometry) const;
     int FindFirst(const std::string& pattern, uint8_t attr);
     int GetAttributes(const std::string& name, uint16_t* attr);
     int SetAttributesOf(const std::string& name, uint16_t attr);

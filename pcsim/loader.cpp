@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "pcsim/core.h"
+#include "platform/dos_memory.h"
 
 namespace pcsim::detail {
 
@@ -93,10 +94,23 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     memory[a + 0x80] = uint8_t(n);
     if (n) std::memcpy(&memory[a + 0x81], tail.data(), n);
     if (n < 127) memory[a + 0x81 + n] = 0x0D;
-    // Handles 0 to 2: the console.
-    for (int h = 0; h < 3; h++) {
-        memory[a + 0x18 + h] = uint8_t(h);
-        sft[h].refs++;
+    // Handles: DOS's own PSP starts with the console on 0 to 2; a program
+    // inherits its parent's open handles, so that a redirection the parent
+    // set up on 0 to 2 holds for it.
+    if (psp == parent) {
+        for (int h = 0; h < 3; h++) {
+            memory[a + 0x18 + h] = uint8_t(h);
+            sft[h].refs++;
+        }
+        return psp;
+    }
+    uint32_t table = (uint32_t(Word(parent, 0x36)) << 4) + Word(parent, 0x34);
+    uint16_t count = std::min<uint16_t>(Word(parent, 0x32), 20);
+    for (uint16_t h = 0; h < count; h++) {
+        uint8_t entry = memory[table + h];
+        if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) continue;
+        memory[a + 0x18 + h] = entry;
+        sft[entry].refs++;
     }
     return psp;
 }
@@ -137,9 +151,9 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
         FreeBlock(psp);
         return LoadError("not enough memory for " + program);
     }
-    const uint16_t blockParas = Word(uint16_t(psp - 1), 3);
-    SetWord(uint16_t(envSeg - 1), 1, psp);
-    SetWord(uint16_t(psp - 1), 1, psp);
+    const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
+    SetWord(uint16_t(envSeg - 1), MCB_OWNER, psp);
+    SetWord(uint16_t(psp - 1), MCB_OWNER, psp);
     NameProgramBlock(psp, dosPath);
     BuildPsp(psp, uint16_t(psp + blockParas), envSeg, currentPsp, tail);
     for (uint32_t page = codeBegin & ~0xFFFu; page < codeEnd; page += 0x1000) {
@@ -176,7 +190,7 @@ bool Core::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16
 // The image behind the PSP, relocated to its load segment; the block shrinks
 // to what the header's maximum allocation asks for.
 bool Core::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start) {
-    const uint16_t blockParas = Word(uint16_t(psp - 1), 3);
+    const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
     if (0x10 + mz.ImageParas() + mz.minAlloc > blockParas) return false;
     const uint32_t wanted = std::min<uint32_t>(0x10 + mz.ImageParas() + uint32_t(mz.maxAlloc), 0xFFFF);
     if (wanted < blockParas) ResizeBlock(psp, uint16_t(wanted), nullptr);
@@ -193,7 +207,7 @@ bool Core::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, P
 
 // A COM image at PSP:0100h with the stack at the segment's top, a zero word on it.
 bool Core::PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start) {
-    if (image.size() > 0xFF00 || Word(uint16_t(psp - 1), 3) < 0x1000) return false;
+    if (image.size() > 0xFF00 || Word(uint16_t(psp - 1), MCB_SIZE) < 0x1000) return false;
     std::memcpy(&memory[(uint32_t(psp) << 4) + 0x100], image.data(), image.size());
     SetWord(psp, 0xFFFE, 0);
     *start = ProgramStart{psp, 0x100, psp, 0xFFFE};
@@ -204,8 +218,8 @@ bool Core::PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start)
 void Core::NameProgramBlock(uint16_t psp, const std::string& dosPath) {
     std::string base = dosPath.substr(dosPath.find_last_of('\\') + 1);
     base = base.substr(0, base.find('.'));
-    std::memset(&Byte(uint16_t(psp - 1), 8), 0, 8);
-    std::memcpy(&Byte(uint16_t(psp - 1), 8), base.data(), std::min<size_t>(base.size(), 8));
+    std::memset(&Byte(uint16_t(psp - 1), MCB_NAME), 0, MCB_NAME_BYTES);
+    std::memcpy(&Byte(uint16_t(psp - 1), MCB_NAME), base.data(), std::min<size_t>(base.size(), MCB_NAME_BYTES));
 }
 
 // The registers as DOS hands over to a program: segment registers at the PSP

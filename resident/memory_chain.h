@@ -4,11 +4,8 @@
 
 #include <stdint.h>
 
-// A memory control block's type byte (at 0), owner word and size word, and
-// the name (up to 8 characters, NUL-padded) that DOS 4 and later write into
-// a program's block.
-constexpr uint8_t MCB_MIDDLE = 'M', MCB_LAST = 'Z';
-constexpr uint16_t MCB_OWNER = 1, MCB_SIZE = 3, MCB_NAME = 8, MCB_NAME_BYTES = 8;
+#include "platform/dos_memory.h"
+
 constexpr uint16_t UPPER_MEMORY_START = 0xA000;   // segments from here on are upper memory
 
 // One memory control block: the paragraph in front of the block it describes.

@@ -12,6 +12,7 @@
 #include "keymodel/keycode.h"
 #include "platform/bios_data.h"
 #include "tests/remapper/vortrel_fixture.h"
+#include "tests/support/name_rule_cases.h"
 
 namespace vortrel::test {
 namespace {
@@ -440,6 +441,31 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"TabBeforeTheName", false, "\tmy-file.kbd", "", false, 0, 1},
         StartCase{"TabSplitsAName", true, " my-file\t.kbd", NO_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The name rule that MORVANE follows too: a name against it is invalid even
+// where a DOS would take it as a key file that is there; the path syntax it
+// keeps installs. A blank splits the command line, so those names are left
+// to the editor's test.
+TEST(Names, TheNameRuleDecidesWhichNamesAreInvalid) {
+    for (const auto& [name, why] : name_rule::kRefused) {
+        if (std::string(name).find(' ') != std::string::npos) continue;
+        Vortrel v;
+        std::filesystem::create_directory(v.m.DriveDirectory() / "SUB");
+        for (const char* decoy : name_rule::kNameRuleDecoys) v.m.PutFile(decoy, KeyFile({{0, F3}}));
+        auto run = v.Start(std::string(" ") + name);
+        EXPECT_EQ(run.stop, pcsim::Stop::Exited) << why << ": " << name;
+        EXPECT_EQ(run.exitCode, 1) << why << ": " << name;
+        EXPECT_EQ(MessageLine(v.m), INVALID_NAME) << why << ": " << name;
+    }
+    for (const char* name : name_rule::kAllowed) {
+        Vortrel v;
+        std::filesystem::create_directory(v.m.DriveDirectory() / "SUB");
+        for (const char* file : {"SUB\\Y.KBD", "Y.KBD", "Y", "ABCDEFGH.K\xE0"}) v.m.PutFile(file, KeyFile({{0, F3}}));
+        auto run = v.Start(std::string(" ") + name);
+        EXPECT_EQ(run.exitCode, 0) << name << " " << MessageLine(v.m);
+        EXPECT_TRUE(FindCopy(v.m).found) << name;   // resident, low or high
+    }
+}
 
 TEST(Names, TheConsoleIsNotReadFrom) {
     Vortrel v;
