@@ -45,9 +45,13 @@ expect_file ENH.TXT "Press keys; Esc ends.
 1E61
 $next_codes
 011B"
+# A 00h reader gets each replacement as a plain read delivers it: VORTREL drops
+# the enhanced-only codes (F11 and F12 in every shift state, 85h-8Ch) for it,
+# as the IBM BIOS does, even where SeaBIOS itself would pass them on.
+plain_codes=$(printf '%s\n' "$next_codes" | grep -v -E '^8[5-9A-C]00$')
 expect_file PLAIN.TXT "Press keys; Esc ends.
 1E61
-$next_codes
+$plain_codes
 011B"
 expect_file RIGHT.TXT "Press keys; Esc ends.
 5500
