@@ -24,7 +24,6 @@
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'M', 'R', 'V', 'N'}, 0x000A};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "MORVANE key file editor 1.0    ";
 StartupRoutine InitSteps[] = {InitDisplay, nullptr};
-const bool SplitStopsAtUnloadOption = false;
 
 char FileName[FILE_NAME_BYTES];
 FileDescriptionText FileDescription;

@@ -111,13 +111,16 @@ constexpr bool IsFunctionKeySlot(uint16_t slot) {
            !(slot >= SLOT_FIXED_HIGH && slot <= SLOT_FIXED_HIGH_LAST);
 }
 
-// Word-form KeyFeedList command words. They are no KeyCodes: a list
-// must put FEED_LITERAL in front of a key code from 0xFFFC to 0xFFFF.
-constexpr uint16_t FEED_LITERAL = 0xFFFC;     // next word: a KeyCode, whatever its value
-constexpr uint16_t FEED_OR_SHIFT = 0xFFFD;    // next word: mask ORed into 0040:0017 (word)
-constexpr uint16_t FEED_AND_SHIFT = 0xFFFE;   // next word: mask ANDed into 0040:0017 (word)
-constexpr uint16_t FEED_END = 0xFFFF;         // end of the list
-constexpr uint16_t FEED_FIRST_COMMAND = FEED_LITERAL;
+// The words from 0xFFFC on are the resident kernel's feed commands
+// (resident/kernel.h): no catalogue key has such a code, and a table value
+// among them is delivered behind a literal command.
+constexpr uint16_t FEED_FIRST_COMMAND = 0xFFFC;
 
 // Whether a word would act as a feed command if written bare into a list.
 constexpr bool IsFeedCommand(uint16_t word) { return word >= FEED_FIRST_COMMAND; }
+
+// The plain functions 00h and 01h know scan codes up to this one and drop the
+// keys above it (F11 and F12 in every shift state among them); the grey
+// Enter and grey / are stored with this scan code by the extended functions.
+constexpr uint8_t LAST_PLAIN_SCAN = 0x84;
+constexpr uint8_t SCAN_GRAY_BLOCK = 0xE0;

@@ -19,7 +19,6 @@
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'V', 'R', 'T', 'L'}, 0x0064};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "VORTREL function-key remapper  ";
 StartupRoutine InitSteps[] = {BindFeedEndNotice, ResetRemoteCopy, InitDisplay, nullptr};
-const bool SplitStopsAtUnloadOption = true;
 
 namespace {
 
@@ -77,12 +76,10 @@ extern "C" uint16_t ProgramMain() {
     RenderTemplate(BANNER, nullptr, nullptr);
     PlaceCursor();
 
-    const SwitchRequest request = TakeSwitch();
-    if (request.action == SwitchAction::Done) return request.exitCode;
+    const RemapperCommand command = ReadCommandLine();
+    if (command.action == RemapperAction::Done) return command.exitCode;
 
-    const char* tail = CommandTailText();
-    const uint16_t dash = FindChar('-', tail);
-    if (dash && (tail[dash] | 0x20) == 'u') {
+    if (command.action == RemapperAction::Unload) {
         if (!FindResidentCopy()) return Fail(NOT_INSTALLED, true);
         if (!RemoveResidentCopy()) return Fail(NOT_REMOVED, true);
         return Fail(UNLOADED, false);
@@ -97,7 +94,7 @@ extern "C" uint16_t ProgramMain() {
     // that cannot be read leaves the old copy in place and working.
     const int16_t bytes = ReadKeyFile();
     if (bytes < 0) return Fail(INVALID_NAME, true);
-    if (request.action == SwitchAction::Check) return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
+    if (command.action == RemapperAction::Check) return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
     ReadRemapTable(keyFile, static_cast<uint16_t>(bytes), remapTable);
     if (FindResidentCopy()) {
         // A copy of this build takes the new table where it is, so memory
@@ -118,7 +115,7 @@ extern "C" uint16_t ProgramMain() {
     ResidentDataMark = static_cast<uint16_t>(Offset16(__resident_data_start) - 2);
     ResidentSteps = remapperResidentSteps;
     RequestResidency(PrivateStack, PRIVATE_STACK_BYTES);
-    if (request.action == SwitchAction::StayLow) StayInConventionalMemory();
+    if (command.stayLow) StayInConventionalMemory();
     KeepInPspTail(&remapTable, sizeof(RemapTable));
     InstallKeyFilter(SubstituteKey, CALLBACK_STACK_BYTES, CALLBACK_OFFER_MASK);
     ResetKeyFeed();

@@ -9,22 +9,25 @@
 
 #include "console/dosfile.h"
 
-enum class SwitchAction : uint8_t {
-    None,    // no switch: the command line means what it always meant
-    Done,    // /? or /S ran; end with exitCode
-    Check,   // /C: argv now holds the file name alone; read it as the install
-             // does, then call ReportKeyFileCheck instead of installing
-    StayLow, // /L: argv now holds the words behind it; install as without it,
-             // with the copy kept in conventional memory
+// What VORTREL's command line asks for, read once from the split line.
+enum class RemapperAction : uint8_t {
+    Done,      // /? or /S ran, or /C on a line that unloads; end with exitCode
+    Unload,    // the line's first '-' is followed by u or U (with or without /L)
+    Check,     // /C: argv holds the words behind it; read the file as the
+               // install does, then call ReportKeyFileCheck instead of installing
+    Install,   // argv holds the words behind /L, if any
 };
 
-struct SwitchRequest {
-    SwitchAction action;
-    uint16_t exitCode;
+struct RemapperCommand {
+    RemapperAction action;
+    bool stayLow;        // /L: the copy stays in conventional memory
+    uint16_t exitCode;   // with Done
 };
 
-// Looks at the first word of the command line (after the banner is drawn).
-SwitchRequest TakeSwitch();
+// Reads the command line (after the banner is drawn). The report switches
+// (/?, /S, /C) are looked at first; /L only changes where an install puts the
+// copy, so a line that unloads without it unloads with it too.
+RemapperCommand ReadCommandLine();
 
 // /C, after the install's own name checks and reading: what the install would
 // make of the `length` bytes read from the file `found` describes. Exit code

@@ -5,6 +5,7 @@
 
 uint16_t argc = 1;
 char* argv[ARGV_ENTRIES];
+uint16_t commandTailLength;
 static char programPath[PROGRAM_PATH_BYTES];
 
 namespace {
@@ -16,13 +17,6 @@ uint8_t DosMajorVersion() {
     r.ax = 0x3000;
     platform::Interrupt(0x21, r);
     return platform::Lo(r.ax);
-}
-
-bool HoldsUnloadOption(const char* tail) {
-    for (const char* p = tail; *p; ++p) {
-        if (*p == '-') return (p[1] | 0x20) == 'u';
-    }
-    return false;
 }
 
 }  // namespace
@@ -46,7 +40,7 @@ uint16_t ProgramPath(char* buffer) {
 void SplitCommandTail() {
     if (ProgramPath(programPath) != 0) argv[0] = programPath;
     char* p = CommandTailText();
-    if (SplitStopsAtUnloadOption && HoldsUnloadOption(p)) return;
+    while (p[commandTailLength]) ++commandTailLength;
     SplitWords(p);
 }
 

@@ -11,13 +11,17 @@
 
 #include "keymodel/keycode.h"
 
-// FeedMode bits (shared with resident/kernel.inc).
+// The feeder's protocol. FeedMode bits:
 constexpr uint8_t FEED_WORD_ITEMS = 0x02;
 constexpr uint8_t FEED_NOTIFY_ON_END = 0x80;
+// Word-form KeyFeedList command words. They are no KeyCodes: a list must put
+// FEED_LITERAL in front of a key code from 0xFFFC to 0xFFFF.
+constexpr uint16_t FEED_LITERAL = FEED_FIRST_COMMAND;   // next word: a KeyCode, whatever its value
+constexpr uint16_t FEED_OR_SHIFT = 0xFFFD;    // next word: mask ORed into 0040:0017 (word)
+constexpr uint16_t FEED_AND_SHIFT = 0xFFFE;   // next word: mask ANDed into 0040:0017 (word)
+constexpr uint16_t FEED_END = 0xFFFF;         // end of the list
 // BusyFlags bit held while the hot-key callback runs.
 constexpr uint16_t BUSY_CALLBACK = 0x0020;
-static_assert(FEED_LITERAL == 0xFFFC && FEED_OR_SHIFT == 0xFFFD && FEED_AND_SHIFT == 0xFFFE &&
-              FEED_END == 0xFFFF, "feed command words as in resident/kernel.inc");
 
 using HotKeyCallback = void (*)(KeyCode key);
 

@@ -1,7 +1,9 @@
 // What only the resident kernel's own files (and its tests) need: the filter
 // state, the records and variables the interrupt-time code keeps, its entry
-// points and the hook registry's internals. The layouts shared with
-// resident/kernel.inc are pinned here. Programs use resident/kernel.h.
+// points and the hook registry's internals. resident/kernel.inc holds the
+// numbers shared with NASM under the same names; the build compiles each of
+// them against the constant here or in resident/kernel.h. Programs use
+// resident/kernel.h.
 #pragma once
 
 #include "resident/kernel.h"
@@ -19,10 +21,10 @@ struct HotKeyFields {
     uint16_t stackBytes;
     uint16_t busyBits;
 };
-static_assert(sizeof(HotKeyFields) == 6);
-static_assert(offsetof(HotKeyFields, callback) == 0);
-static_assert(offsetof(HotKeyFields, stackBytes) == 2);
-static_assert(offsetof(HotKeyFields, busyBits) == 4);
+constexpr uint16_t HOTKEY_CALLBACK = offsetof(HotKeyFields, callback);
+constexpr uint16_t HOTKEY_STACK_BYTES = offsetof(HotKeyFields, stackBytes);
+constexpr uint16_t HOTKEY_BUSY_BITS = offsetof(HotKeyFields, busyBits);
+constexpr uint16_t HOTKEY_BYTES = sizeof(HotKeyFields);
 
 // One hooked vector: how to put it back.
 struct HookRecord {
@@ -31,12 +33,14 @@ struct HookRecord {
     uint16_t oldSegment;
     uint16_t vector;
 };
-static_assert(sizeof(HookRecord) == 8);
-static_assert(offsetof(HookRecord, next) == 0 && offsetof(HookRecord, oldOffset) == 2 &&
-              offsetof(HookRecord, oldSegment) == 4 && offsetof(HookRecord, vector) == 6);
+constexpr uint16_t HOOK_NEXT = offsetof(HookRecord, next);
+constexpr uint16_t HOOK_OLD_OFFSET = offsetof(HookRecord, oldOffset);
+constexpr uint16_t HOOK_OLD_SEGMENT = offsetof(HookRecord, oldSegment);
+constexpr uint16_t HOOK_VECTOR = offsetof(HookRecord, vector);
+constexpr uint16_t HOOK_RECORD_BYTES = sizeof(HookRecord);
 
 // The record of an interrupted context on the private stack (NASM only; kept
-// here so that its size is pinned with the rest).
+// here so that the build checks its layout with the rest).
 struct __attribute__((packed)) TaskRecord {
     uint16_t previous;
     uint16_t es;
@@ -45,11 +49,16 @@ struct __attribute__((packed)) TaskRecord {
     uint32_t esp;
     uint16_t ss;
 };
-static_assert(sizeof(TaskRecord) == 28);
-static_assert(offsetof(TaskRecord, es) == 2 && offsetof(TaskRecord, ebp) == 4 && offsetof(TaskRecord, edi) == 8 &&
-              offsetof(TaskRecord, esi) == 12 && offsetof(TaskRecord, ecx) == 16 &&
-              offsetof(TaskRecord, busy) == 20 && offsetof(TaskRecord, esp) == 22 &&
-              offsetof(TaskRecord, ss) == 26);
+constexpr uint16_t TASK_PREVIOUS = offsetof(TaskRecord, previous);
+constexpr uint16_t TASK_ES = offsetof(TaskRecord, es);
+constexpr uint16_t TASK_EBP = offsetof(TaskRecord, ebp);
+constexpr uint16_t TASK_EDI = offsetof(TaskRecord, edi);
+constexpr uint16_t TASK_ESI = offsetof(TaskRecord, esi);
+constexpr uint16_t TASK_ECX = offsetof(TaskRecord, ecx);
+constexpr uint16_t TASK_BUSY = offsetof(TaskRecord, busy);
+constexpr uint16_t TASK_ESP = offsetof(TaskRecord, esp);
+constexpr uint16_t TASK_SS = offsetof(TaskRecord, ss);
+constexpr uint16_t TASK_RECORD_BYTES = sizeof(TaskRecord);
 
 extern "C" {
 // --- Resident code segment (addresses are offsets in the code segment; reach

@@ -96,16 +96,15 @@ extern StartupRoutine InitSteps[];      // null-terminated, run once each before
 uint16_t ProgramMain();
 }
 
-// Whether SplitCommandTail leaves the tail unsplit when it holds "-u" (the
-// remapper's unload option). Each program defines it.
-extern const bool SplitStopsAtUnloadOption;
-
 // The command line, filled by SplitCommandTail.
 extern uint16_t argc;
 extern char* argv[ARGV_ENTRIES];
+extern uint16_t commandTailLength;
 
-// Splits the copied command tail into argc and argv; argv[0] is the program's
-// path when DOS can tell it. Words past the 20th are counted in argc but not
+// Splits the copied command tail in place into argc and argv (the blanks
+// become NULs; commandTailLength keeps how long the whole line is, so that a
+// program can still look at all of it); argv[0] is the program's path when
+// DOS can tell it. Words past the 20th are counted in argc but not
 // stored, so a caller that tests argc still sees them.
 void SplitCommandTail();
 // The splitting itself: the words of `text` (blanks and tabs between them

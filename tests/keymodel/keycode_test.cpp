@@ -82,10 +82,6 @@ TEST(KeyCode, FunctionKeyAndFixedSlots) {
 }
 
 TEST(KeyCode, FeedCommandWords) {
-    EXPECT_EQ(FEED_LITERAL, 0xFFFC);
-    EXPECT_EQ(FEED_OR_SHIFT, 0xFFFD);
-    EXPECT_EQ(FEED_AND_SHIFT, 0xFFFE);
-    EXPECT_EQ(FEED_END, 0xFFFF);
     EXPECT_FALSE(IsFeedCommand(0xFFFB));
     EXPECT_TRUE(IsFeedCommand(0xFFFC));
     EXPECT_TRUE(IsFeedCommand(0xFFFF));

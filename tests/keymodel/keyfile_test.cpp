@@ -174,16 +174,17 @@ TEST(KeyFile, EditorRoundTrip) {
 
 TEST(KeyFile, ResidentReaderTakesEverySlotAsStored) {
     Bytes file = MarkedFile();
-    const KeyCode reserved[] = {FEED_LITERAL, FEED_OR_SHIFT, FEED_AND_SHIFT, FEED_END};
+    // The words the kernel's feeder takes as commands (0xFFFC-0xFFFF).
+    const KeyCode reserved[] = {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF};
     for (uint16_t i = 0; i < 4; ++i) PutWord(file, KeyFileSlotOffset(20 + i), reserved[i]);   // fixed slots
-    PutWord(file, KeyFileSlotOffset(0), FEED_END);                                         // F1
+    PutWord(file, KeyFileSlotOffset(0), 0xFFFF);                                           // F1
     RemapTable table;
     EXPECT_EQ(ReadRemapTable(file.data(), file.size(), table), REMAP_SLOTS);
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
         EXPECT_EQ(table.slots[slot], WordAt(file, KeyFileSlotOffset(slot))) << slot;
     }
-    EXPECT_EQ(table.slots[0], FEED_END);
-    EXPECT_EQ(table.slots[23], FEED_END);
+    EXPECT_EQ(table.slots[0], 0xFFFF);
+    EXPECT_EQ(table.slots[23], 0xFFFF);
 }
 
 TEST(KeyFile, BytesPastTheFileAreIgnored) {

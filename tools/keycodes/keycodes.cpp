@@ -26,7 +26,6 @@ uint8_t ReadTimedOut();
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'K', 'C', 'O', 'D'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "KEYCODES key code viewer       ";
 StartupRoutine InitSteps[] = {nullptr};
-const bool SplitStopsAtUnloadOption = false;
 
 namespace {
 

@@ -12,7 +12,6 @@
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'M', 'C', 'B', 'L'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "MCBLIST memory block list      ";
 StartupRoutine InitSteps[] = {nullptr};
-const bool SplitStopsAtUnloadOption = false;
 
 namespace {
 

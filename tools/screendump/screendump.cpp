@@ -9,7 +9,6 @@
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'S', 'D', 'M', 'P'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "SCRDUMP text screen dump       ";
 StartupRoutine InitSteps[] = {nullptr};
-const bool SplitStopsAtUnloadOption = false;
 
 namespace {
 
