@@ -1,4 +1,6 @@
-// Millisecond busy-wait calibrated against the BIOS timer tick.
+// Millisecond delays timed by the machine's clock: the BIOS tick count and,
+// for what lies below one tick, the count of timer channel 0, so that a delay
+// lasts as long on a fast machine as on a slow one.
 #include "console/timing.h"
 #include "platform/bios_data.h"
 #include "platform/platform.h"
@@ -7,8 +9,20 @@ uint16_t loopsPerMs = DEFAULT_LOOPS_PER_MS;
 
 namespace {
 
-constexpr uint32_t PASS_POLLS = 65536;
-constexpr uint16_t MAX_PASSES = 20;
+constexpr uint16_t TIMER_CHANNEL0 = 0x40;
+constexpr uint16_t TIMER_CONTROL = 0x43;
+constexpr uint8_t LATCH_CHANNEL0 = 0x00;              // counter latch command, channel 0
+constexpr uint8_t READ_BACK_CHANNEL0_STATUS = 0xE2;   // read-back: the status of channel 0 only
+constexpr uint32_t COUNTS_PER_WRAP = 65536;
+// The BIOS tick count goes back to 0 after 1800B0h ticks, at midnight.
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
+// More ticks than this between two readings is no delay's doing: the clock
+// was set. The longest delay, 65,535 ms, is 1,194 ticks.
+constexpr uint32_t MOST_TICKS_BETWEEN_READINGS = 2048;
+// A count that reads the same this often in a row has stopped: on every
+// machine the chip counts 1.19 million times a second, far faster than
+// anything can read it 65,535 times.
+constexpr uint16_t STOPPED_READINGS = 0xFFFF;
 
 // One BIOS tick is 54.925 ms = 3680 / 67 ms.
 constexpr uint32_t TICK_MS_NUMERATOR = 3680;
@@ -17,66 +31,98 @@ constexpr uint32_t TICK_MS_DENOMINATOR = 67;
 bool calibrated = false;
 bool fixedDelay = false;
 
-// Polls the tick count from `tick` on in passes of PASS_POLLS, at most
-// MAX_PASSES; returns the polls done before it changed (all of them when it
-// never did) and whether it changed.
-uint32_t PollsUntilTickChanges(uint16_t tick, bool& changed) {
-    uint32_t count = 0;
-    for (uint16_t pass = 0; pass < MAX_PASSES; ++pass) {
-        uint32_t left = PollWhileEqual(BDA_SEGMENT, BDA_TICK_COUNT, tick, PASS_POLLS);
-        count += PASS_POLLS - left;
-        if (left != 0) {
-            changed = true;
-            return count;
+struct ClockReading {
+    uint16_t count;   // channel 0, counting down
+    uint32_t tick;    // the BIOS tick count
+};
+
+// The latch command and the two bytes it holds, and the two words of the tick
+// count, are read with interrupts held back, so that no interrupt handler's
+// own timer access falls between them and no tick between the words; the
+// interrupt flag then goes back to what it was.
+ClockReading ReadClock() {
+    platform::InterruptGuard quiet;
+    platform::OutByte(TIMER_CONTROL, LATCH_CHANNEL0);
+    platform::IoDelay();
+    const uint8_t low = platform::InByte(TIMER_CHANNEL0);
+    platform::IoDelay();
+    const uint8_t high = platform::InByte(TIMER_CHANNEL0);
+    const uint32_t tick = platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT) |
+                          uint32_t(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2)) << 16;
+    return ClockReading{platform::Word(high, low), tick};
+}
+
+// Timer counts since it was started, from channel 0: every reading adds what
+// the count went down since the last one, across its wrap. Should readings
+// ever lie more than one wrap apart (a long interrupt handler, a host that
+// stopped the machine), the ticks counted meanwhile put the lost wraps back.
+// Works with interrupts disabled too, when the tick count stands still.
+class Stopwatch {
+public:
+    Stopwatch() : last_(ReadClock()) {}
+
+    uint32_t Read() {
+        const ClockReading now = ReadClock();
+        uint32_t counted = static_cast<uint16_t>(last_.count - now.count);
+        uint32_t ticks = now.tick >= last_.tick ? now.tick - last_.tick : now.tick + TICKS_PER_DAY - last_.tick;
+        if (ticks > 1 && ticks <= MOST_TICKS_BETWEEN_READINGS) {
+            // At least ticks - 1 whole ticks went by.
+            const uint32_t least = (ticks - 1) * (loopsPerMs * TICK_MS_NUMERATOR / TICK_MS_DENOMINATOR);
+            if (counted < least) counted += (least - counted + COUNTS_PER_WRAP - 1) / COUNTS_PER_WRAP * COUNTS_PER_WRAP;
         }
+        sameReadings_ = now.count == last_.count ? static_cast<uint16_t>(sameReadings_ + 1) : 0;
+        last_ = now;
+        elapsed_ += counted;
+        return elapsed_;
     }
-    changed = false;
-    return count;
+
+    bool Stopped() const { return sameReadings_ == STOPPED_READINGS; }
+
+private:
+    ClockReading last_;
+    uint32_t elapsed_ = 0;
+    uint16_t sameReadings_ = 0;
+};
+
+// In mode 3 (square wave, what most BIOSes set up) channel 0's count goes down
+// by two at every input clock, in mode 2 (rate generator) by one. The 8254's
+// read-back command tells the mode; an answer that is not in the form the
+// BIOS leaves (low then high byte, binary, mode 2 or 3) is taken as mode 3.
+bool CountsByTwo() {
+    uint8_t status;
+    {
+        platform::InterruptGuard quiet;
+        platform::OutByte(TIMER_CONTROL, READ_BACK_CHANNEL0_STATUS);
+        platform::IoDelay();
+        status = platform::InByte(TIMER_CHANNEL0);
+    }
+    constexpr uint8_t ACCESS_AND_BCD = 0x31, LOW_THEN_HIGH = 0x30;
+    const uint8_t mode = (status >> 1) & 3;   // modes 6 and 7 are 2 and 3 again
+    if ((status & ACCESS_AND_BCD) != LOW_THEN_HIGH || mode < 2) return true;
+    return mode == 3;
 }
 
 }  // namespace
 
-uint16_t LoopsPerMsFromCount(uint32_t count) {
-    uint32_t product = count * TICK_MS_DENOMINATOR;
-    // The quotient must fit in 16 bits: a high word of the dividend at or above
-    // the divisor is cut to just below it.
-    if ((product >> 16) >= TICK_MS_NUMERATOR) {
-        product = ((TICK_MS_NUMERATOR - 1) << 16) | (product & 0xFFFF);
-    }
-    uint16_t loops = static_cast<uint16_t>(product / TICK_MS_NUMERATOR);
-    return loops == 0 ? 1 : loops;
-}
-
 void CalibrateDelay() {
     if (calibrated) return;
     platform::EnableInterrupts();
-    uint16_t before = loopsPerMs;
-    bool changed = false;
-    PollsUntilTickChanges(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), changed);
-    if (!changed) {
-        loopsPerMs = FALLBACK_LOOPS_PER_MS;
-    } else {
-        uint32_t count = PollsUntilTickChanges(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT), changed);
-        loopsPerMs = LoopsPerMsFromCount(count);
-    }
-    fixedDelay = (before & 1) != 0;
+    fixedDelay = (loopsPerMs & 1) != 0;
+    loopsPerMs = CountsByTwo() ? 2 * TIMER_COUNTS_PER_MS : TIMER_COUNTS_PER_MS;
     calibrated = true;
 }
 
 uint16_t DelayMs(uint16_t n) {
-    uint16_t head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
-    for (uint16_t left = n; left != 0; --left) {
-        if (!fixedDelay) {
-            // A key is waiting when the tail differs from the head seen at the start.
-            if (PollWhileEqual(BDA_SEGMENT, BDA_BUFFER_TAIL, head, loopsPerMs) != 0) return left;
-            continue;
-        }
-        // Fixed form: the same polls, watching the head pointer, which only a
-        // read moves; should something read a key meanwhile, the polls go on.
-        uint32_t polls = loopsPerMs;
-        while ((polls = PollWhileEqual(BDA_SEGMENT, BDA_BUFFER_HEAD, head, polls)) != 0) {
-            head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
-        }
+    if (n == 0) return 0;
+    const uint16_t head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
+    const uint32_t counts = uint32_t(n) * loopsPerMs;
+    Stopwatch watch;
+    for (;;) {
+        const uint32_t done = watch.Read();
+        if (done >= counts || watch.Stopped()) return 0;
+        // Interruptible form: a key is waiting when the tail differs from the
+        // head seen at the start; the millisecond under way counts as not waited.
+        if (!fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head)
+            return static_cast<uint16_t>(n - done / loopsPerMs);
     }
-    return 0;
 }

@@ -30,6 +30,9 @@ struct Profile {
     uint16_t signatureWord = 0;    // F000:FFEA
     bool enhancedKeyboard = true;  // INT 16h functions 05h, 10h, 11h, 12h exist
     uint8_t dosMajor = 5, dosMinor = 0;
+    // Guest instructions per virtual second: the speed of the machine's processor
+    // against its clock (timer, ticks, tones).
+    uint64_t instructionsPerSecond = 10'000'000;
 
     // "vga" (default), "mda", "ega-mda" (display code 1), "ega-mono" (code 7),
     // "cga-pc" (model FFh), "cga-xt" (FEh), "cga-xt2" (FBh), "compaq",
@@ -126,6 +129,8 @@ public:
     // Advance the clock without running guest code; pending timer interrupts
     // are delivered the next time guest code runs.
     void Spend(uint64_t instructions);
+    // The same up to the moment the next timer tick is due (host code that halts).
+    void SpendUntilNextTick();
     // With no program running: deliver timer interrupts that are due, running
     // their handlers (the BIOS's and any hooks) to the end.
     void ServeInterrupts();
