@@ -23,6 +23,8 @@ constexpr uint32_t MOST_TICKS_BETWEEN_READINGS = 2048;
 // machine the chip counts 1.19 million times a second, far faster than
 // anything can read it 65,535 times.
 constexpr uint16_t STOPPED_READINGS = 0xFFFF;
+constexpr uint16_t PIC_MASK = 0x21;
+constexpr uint8_t TIMER_IRQ_BIT = 0x01;
 
 // One BIOS tick is 54.925 ms = 3680 / 67 ms.
 constexpr uint32_t TICK_MS_NUMERATOR = 3680;
@@ -30,6 +32,10 @@ constexpr uint32_t TICK_MS_DENOMINATOR = 67;
 
 bool calibrated = false;
 bool fixedDelay = false;
+bool countsByOne = false;   // channel 0 in mode 2: one wrap a tick, at the tick
+// A halt is begun only this many clocks or more after a tick, so that it
+// ends (at the next tick) less than one wrap after the reading before it.
+constexpr uint16_t CLOCKS_AFTER_TICK_BEFORE_HALT = 4096;
 
 struct ClockReading {
     uint16_t count;   // channel 0, counting down
@@ -78,6 +84,16 @@ public:
 
     bool Stopped() const { return sameReadings_ == STOPPED_READINGS; }
 
+    // True when the machine may halt until the next interrupt and the next
+    // reading still tell the time: channel 0 counts by one and wraps at the
+    // tick, so a halt ended by the tick (or sooner) spans less than one wrap
+    // when it begins well after the last tick. In mode 3 the count wraps
+    // twice a tick, and a halt could hide a wrap.
+    bool MaySleep() const {
+        const uint32_t left = last_.count == 0 ? COUNTS_PER_WRAP : last_.count;   // clocks to the next tick
+        return countsByOne && left <= COUNTS_PER_WRAP - CLOCKS_AFTER_TICK_BEFORE_HALT;
+    }
+
 private:
     ClockReading last_;
     uint32_t elapsed_ = 0;
@@ -88,6 +104,21 @@ private:
 // by two at every input clock, in mode 2 (rate generator) by one. The 8254's
 // read-back command tells the mode; an answer that is not in the form the
 // BIOS leaves (low then high byte, binary, mode 2 or 3) is taken as mode 3.
+// Halts until the next interrupt when one is sure to come within a tick: the
+// interrupt flag was set by the caller and the timer's interrupt is not masked
+// at the interrupt controller. In the interruptible form a key already waiting
+// (seen with interrupts disabled, so that none can slip in unseen before the
+// HLT) keeps it from halting. HLT under a V86 memory manager traps to the
+// manager, which halts (or returns at once) on the program's behalf; either
+// way the next reading of the clock decides.
+void SleepUntilInterrupt(uint16_t head) {
+    const uint16_t flags = platform::SaveFlagsAndDisable();
+    const bool tickComes = (flags & platform::FLAG_IF) && (platform::InByte(PIC_MASK) & TIMER_IRQ_BIT) == 0;
+    const bool keyWaits = !fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head;
+    if (tickComes && !keyWaits) platform::WaitForInterrupt();
+    else platform::RestoreFlags(flags);
+}
+
 bool CountsByTwo() {
     uint8_t status;
     {
@@ -108,7 +139,8 @@ void CalibrateDelay() {
     if (calibrated) return;
     platform::EnableInterrupts();
     fixedDelay = (loopsPerMs & 1) != 0;
-    loopsPerMs = CountsByTwo() ? 2 * TIMER_COUNTS_PER_MS : TIMER_COUNTS_PER_MS;
+    countsByOne = !CountsByTwo();
+    loopsPerMs = countsByOne ? TIMER_COUNTS_PER_MS : 2 * TIMER_COUNTS_PER_MS;
     calibrated = true;
 }
 
@@ -116,6 +148,10 @@ uint16_t DelayMs(uint16_t n) {
     if (n == 0) return 0;
     const uint16_t head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
     const uint32_t counts = uint32_t(n) * loopsPerMs;
+    // While more than a tick and a little is left, the machine sleeps from
+    // one interrupt to the next where the clock allows it (Stopwatch::MaySleep)
+    // instead of reading the clock all the time; the rest is read out to the end.
+    const uint32_t tick = loopsPerMs * TICK_MS_NUMERATOR / TICK_MS_DENOMINATOR;
     Stopwatch watch;
     for (;;) {
         const uint32_t done = watch.Read();
@@ -124,5 +160,6 @@ uint16_t DelayMs(uint16_t n) {
         // head seen at the start; the millisecond under way counts as not waited.
         if (!fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head)
             return static_cast<uint16_t>(n - done / loopsPerMs);
+        if (counts - done > tick + tick / 8 && watch.MaySleep()) SleepUntilInterrupt(head);
     }
 }
