@@ -23,6 +23,8 @@ constexpr uint32_t MOST_TICKS_BETWEEN_READINGS = 2048;
 // machine the chip counts 1.19 million times a second, far faster than
 // anything can read it 65,535 times.
 constexpr uint16_t STOPPED_READINGS = 0xFFFF;
+constexpr uint32_t PACE_FEWEST_COUNTS = 64, PACE_MOST_COUNTS = 256;
+constexpr uint16_t PACE_MOST_POLLS = 0x4000;
 constexpr uint16_t PIC_MASK = 0x21;
 constexpr uint8_t TIMER_IRQ_BIT = 0x01;
 
@@ -34,7 +36,9 @@ bool calibrated = false;
 bool fixedDelay = false;
 bool countsByOne = false;   // channel 0 in mode 2: one wrap a tick, at the tick
 // A halt is begun only this many clocks or more after a tick, so that it
-// ends (at the next tick) less than one wrap after the reading before it.
+// ends (at the next tick) less than one wrap after the reading before it,
+// and only when the delay ends this much or more after the next tick (the
+// tick's handler may take a while).
 constexpr uint16_t CLOCKS_AFTER_TICK_BEFORE_HALT = 4096;
 
 struct ClockReading {
@@ -67,11 +71,18 @@ class Stopwatch {
 public:
     Stopwatch() : last_(ReadClock()) {}
 
-    uint32_t Read() {
+    // afterHalt: the machine halted since the last reading, which was taken
+    // where MaySleep allowed it.
+    uint32_t Read(bool afterHalt) {
         const ClockReading now = ReadClock();
         uint32_t counted = static_cast<uint16_t>(last_.count - now.count);
         uint32_t ticks = now.tick >= last_.tick ? now.tick - last_.tick : now.tick + TICKS_PER_DAY - last_.tick;
-        if (ticks > 1 && ticks <= MOST_TICKS_BETWEEN_READINGS) {
+        if (afterHalt && ticks != 0 && ticks <= MOST_TICKS_BETWEEN_READINGS) {
+            // Counting by one, the count wraps at each tick: the clocks left
+            // to the first tick, the whole ticks between, the clocks since the
+            // last. Exact however late the halted machine got to run again.
+            counted = Clocks(last_.count) + (ticks - 1) * COUNTS_PER_WRAP + (COUNTS_PER_WRAP - Clocks(now.count));
+        } else if (ticks > 1 && ticks <= MOST_TICKS_BETWEEN_READINGS) {
             // At least ticks - 1 whole ticks went by.
             const uint32_t least = (ticks - 1) * (loopsPerMs * TICK_MS_NUMERATOR / TICK_MS_DENOMINATOR);
             if (counted < least) counted += (least - counted + COUNTS_PER_WRAP - 1) / COUNTS_PER_WRAP * COUNTS_PER_WRAP;
@@ -82,16 +93,19 @@ public:
         return elapsed_;
     }
 
+    static uint32_t Clocks(uint16_t count) { return count == 0 ? COUNTS_PER_WRAP : count; }
+
     bool Stopped() const { return sameReadings_ == STOPPED_READINGS; }
 
-    // True when the machine may halt until the next interrupt and the next
-    // reading still tell the time: channel 0 counts by one and wraps at the
-    // tick, so a halt ended by the tick (or sooner) spans less than one wrap
-    // when it begins well after the last tick. In mode 3 the count wraps
-    // twice a tick, and a halt could hide a wrap.
-    bool MaySleep() const {
-        const uint32_t left = last_.count == 0 ? COUNTS_PER_WRAP : last_.count;   // clocks to the next tick
-        return countsByOne && left <= COUNTS_PER_WRAP - CLOCKS_AFTER_TICK_BEFORE_HALT;
+    // True when the machine may halt until the next interrupt with `counts`
+    // still to wait: channel 0 counts by one and wraps at the tick, so a halt
+    // ended by the tick (or sooner) spans less than one wrap when it begins
+    // well after the last tick, and the tick comes before the delay's end.
+    // In mode 3 the count wraps twice a tick, and a halt could hide a wrap.
+    bool MaySleep(uint32_t counts) const {
+        const uint32_t left = Clocks(last_.count);   // to the next tick
+        return countsByOne && left <= COUNTS_PER_WRAP - CLOCKS_AFTER_TICK_BEFORE_HALT &&
+               counts > left + CLOCKS_AFTER_TICK_BEFORE_HALT;
     }
 
 private:
@@ -104,19 +118,23 @@ private:
 // by two at every input clock, in mode 2 (rate generator) by one. The 8254's
 // read-back command tells the mode; an answer that is not in the form the
 // BIOS leaves (low then high byte, binary, mode 2 or 3) is taken as mode 3.
-// Halts until the next interrupt when one is sure to come within a tick: the
+// Halts until the next interrupt (and says so) when one is sure to come within a tick: the
 // interrupt flag was set by the caller and the timer's interrupt is not masked
 // at the interrupt controller. In the interruptible form a key already waiting
 // (seen with interrupts disabled, so that none can slip in unseen before the
 // HLT) keeps it from halting. HLT under a V86 memory manager traps to the
 // manager, which halts (or returns at once) on the program's behalf; either
 // way the next reading of the clock decides.
-void SleepUntilInterrupt(uint16_t head) {
+bool SleepUntilInterrupt(uint16_t head) {
     const uint16_t flags = platform::SaveFlagsAndDisable();
     const bool tickComes = (flags & platform::FLAG_IF) && (platform::InByte(PIC_MASK) & TIMER_IRQ_BIT) == 0;
     const bool keyWaits = !fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head;
-    if (tickComes && !keyWaits) platform::WaitForInterrupt();
-    else platform::RestoreFlags(flags);
+    if (tickComes && !keyWaits) {
+        platform::WaitForInterrupt();
+        return true;
+    }
+    platform::RestoreFlags(flags);
+    return false;
 }
 
 bool CountsByTwo() {
@@ -148,18 +166,30 @@ uint16_t DelayMs(uint16_t n) {
     if (n == 0) return 0;
     const uint16_t head = platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
     const uint32_t counts = uint32_t(n) * loopsPerMs;
-    // While more than a tick and a little is left, the machine sleeps from
-    // one interrupt to the next where the clock allows it (Stopwatch::MaySleep)
-    // instead of reading the clock all the time; the rest is read out to the end.
-    const uint32_t tick = loopsPerMs * TICK_MS_NUMERATOR / TICK_MS_DENOMINATOR;
+    // Up to the last tick before its end the delay sleeps from one interrupt
+    // to the next where the clock allows it (Stopwatch::MaySleep) instead of
+    // reading the clock all the time; the rest is read out to the end.
+    // Between two readings it looks at the key buffer `pace` times, a number
+    // kept such that readings lie some 64 to 256 timer counts apart (50 to 200
+    // microseconds): as exact as a delay needs, without a flood of timer
+    // accesses on a fast machine.
     Stopwatch watch;
+    uint32_t done = 0;
+    uint16_t pace = 1;
+    bool slept = false;
     for (;;) {
-        const uint32_t done = watch.Read();
+        const uint32_t before = done;
+        done = watch.Read(slept);
+        slept = false;
         if (done >= counts || watch.Stopped()) return 0;
+        if (done - before < PACE_FEWEST_COUNTS && pace < PACE_MOST_POLLS) pace = static_cast<uint16_t>(pace * 2);
+        else if (done - before > PACE_MOST_COUNTS && pace > 1) pace = static_cast<uint16_t>(pace / 2);
         // Interruptible form: a key is waiting when the tail differs from the
         // head seen at the start; the millisecond under way counts as not waited.
-        if (!fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head)
-            return static_cast<uint16_t>(n - done / loopsPerMs);
-        if (counts - done > tick + tick / 8 && watch.MaySleep()) SleepUntilInterrupt(head);
+        for (uint16_t look = 0; look < pace; ++look) {
+            if (!fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head)
+                return static_cast<uint16_t>(n - done / loopsPerMs);
+        }
+        if (watch.MaySleep(counts - done)) slept = SleepUntilInterrupt(head);
     }
 }

@@ -90,3 +90,25 @@ INSTANTIATE_TEST_SUITE_P(Machines, ProbeTiming,
                          [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ReadKey as the editor's lists and line input wait in it: halted between
+// peeks, so that five seconds without a key cost the machine a few hundred
+// instructions a tick instead of a peek loop's 50 million; the key is then
+// taken at once.
+TEST(ConsoleProbe, ReadKeyHaltsWhileNoKeyComes) {
+    pcsim::Machine m;
+    m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
+    ASSERT_EQ(m.Run("CONPROBE.EXE", " WAIT").stop, pcsim::Stop::WaitingForInput);
+    const uint64_t before = m.Instructions();
+    ASSERT_EQ(m.AdvanceTime(5000).stop, pcsim::Stop::TimeReached);
+    EXPECT_LT(m.Instructions() - before, 200'000u);
+    const double pressed = m.VirtualMs();
+    m.PressKey(0x1C0D);
+    ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);   // the second wait
+    EXPECT_LT(m.VirtualMs() - pressed, 5.0);
+    EXPECT_EQ(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C)) << "the key was taken";
+}
+
+}  // namespace
