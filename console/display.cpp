@@ -5,7 +5,6 @@
 #include "console/writers.h"
 #include "platform/bios_data.h"
 #include "platform/platform.h"
-#include "resident/startup.h"
 
 namespace {
 
@@ -127,17 +126,10 @@ void SelectVideoWriters() {
     if (BindMoreVideoWriters)
 #endif
         BindMoreVideoWriters(synchronised);
-    // No writer code stays resident with either form: see KeepVideoWriters.
-    WriterBytesToKeep = 0;
-    ResidentMoveHook = synchronised ? KeepVideoWriters : NoOperation;
+    // Either form stays out of the resident copy: every caller of a writer is
+    // foreground code, the writers lie behind the resident code end, and the
+    // linker's resident check refuses any resident reference to them.
 }
-
-// Every caller of a video writer is foreground code, and the resident copy of
-// the remapper keeps none of it: the renderer, the cursor routines and the
-// writers all lie behind the resident code end, so the linker's resident check
-// already refuses any resident reference to them. Nothing resident can reach a
-// writer, so there is no writer code to move and no call site to redirect.
-void KeepVideoWriters() {}
 
 void InitDisplay() {
     if (displayReady) return;

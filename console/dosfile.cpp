@@ -19,6 +19,8 @@ constexpr uint8_t FN_READ = 0x3F;
 constexpr uint8_t FN_WRITE = 0x40;
 constexpr uint8_t FN_DELETE = 0x41;
 constexpr uint8_t FN_IOCTL = 0x44;
+constexpr uint8_t FN_FREE_SPACE = 0x36;
+constexpr uint16_t NO_SUCH_DRIVE = 0xFFFF;
 constexpr uint8_t FN_FIND_FIRST = 0x4E;
 constexpr uint8_t FN_RENAME = 0x56;
 constexpr uint8_t READ_ACCESS = 0x00;
@@ -130,6 +132,14 @@ uint16_t DosClose(uint16_t handle) {
     r.ax = platform::Word(FN_CLOSE, 0);
     r.bx = handle;
     return Call(r);
+}
+
+bool DosDriveExists(char letter) {
+    platform::Regs r{};
+    r.ax = platform::Word(FN_FREE_SPACE, 0);
+    r.dx = static_cast<uint16_t>((letter | 0x20) - 'a' + 1);   // 1 is A:
+    platform::Interrupt(DOS, r);
+    return r.ax != NO_SUCH_DRIVE;
 }
 
 bool DosIsCharacterDevice(uint16_t handle) {

@@ -38,6 +38,9 @@ uint16_t DosDelete(const char* name);
 constexpr uint16_t UNIQUE_NAME_ROOM = 13;
 uint16_t DosCreateUnique(char* path, uint16_t pathBytes);
 uint16_t DosRename(const char* from, const char* to);
+// Whether DOS knows the drive of that letter (A to Z, either case): the free
+// space call (function 36h) answers FFFFh for a drive that does not exist.
+bool DosDriveExists(char letter);
 // Whether the open handle is a character device (CON, NUL, PRN...) rather
 // than a file on a disk: the device-information word of IOCTL 4400h. A
 // handle DOS does not know counts as a device, so that nothing reads from it.

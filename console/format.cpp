@@ -84,110 +84,138 @@ void PutText(Output& out, uint8_t flags, int32_t width, const char* text, uint16
     if (flags & LEFT) out.Repeat(' ', fill);
 }
 
+// One conversion's flags, width, precision and size, as read from the format.
+struct Spec {
+    uint8_t flags;
+    int32_t width;
+    int32_t precision;   // -1: none
+    bool isLong;
+};
+
+// Reads what stands between the percent sign and the conversion letter; p is
+// left on the letter. A star takes its number from the arguments.
+Spec ReadSpec(const char*& p, va_list& args) {
+    Spec spec{0, 0, -1, false};
+    for (;; ++p) {
+        if (*p == '-') spec.flags |= LEFT;
+        else if (*p == '+') spec.flags |= PLUS;
+        else if (*p == ' ') spec.flags |= BLANK;
+        else if (*p == '#') spec.flags |= PREFIX;
+        else if (*p == '0') spec.flags |= ZEROS;
+        else break;
+    }
+    if (*p == '*') {
+        spec.width = static_cast<int16_t>(va_arg(args, int));
+        if (spec.width < 0) {
+            spec.flags |= LEFT;
+            spec.width = -spec.width;
+        }
+        ++p;
+    } else {
+        spec.width = Number(p);
+    }
+    if (*p == '.') {
+        ++p;
+        if (*p == '*') {
+            spec.precision = static_cast<int16_t>(va_arg(args, int));
+            if (spec.precision < 0) spec.precision = -1;
+            ++p;
+        } else {
+            spec.precision = Number(p);
+        }
+    }
+    if (*p == 'h') ++p;
+    else if (*p == 'l') {
+        spec.isLong = true;
+        ++p;
+    }
+    return spec;
+}
+
+void PutSigned(Output& out, const Spec& spec, va_list& args) {
+    int32_t value = spec.isLong ? static_cast<int32_t>(va_arg(args, long))
+                                : static_cast<int16_t>(va_arg(args, int));
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    char lead[1];
+    uint16_t leadLength = 0;
+    if (value < 0) lead[leadLength++] = '-';
+    else if (spec.flags & PLUS) lead[leadLength++] = '+';
+    else if (spec.flags & BLANK) lead[leadLength++] = ' ';
+    char digits[MAX_DIGITS];
+    uint16_t n = Digits(magnitude, 10, false, digits);
+    PutNumber(out, spec.flags, spec.width, spec.precision, lead, leadLength, digits, n);
+}
+
+void PutUnsigned(Output& out, const Spec& spec, char letter, va_list& args) {
+    uint32_t value = spec.isLong ? static_cast<uint32_t>(va_arg(args, unsigned long))
+                                 : static_cast<uint16_t>(va_arg(args, unsigned int));
+    uint8_t base = letter == 'u' ? 10 : letter == 'o' ? 8 : 16;
+    char lead[2];
+    uint16_t leadLength = 0;
+    if ((spec.flags & PREFIX) && base != 10) {
+        lead[leadLength++] = '0';
+        if (base == 16) lead[leadLength++] = letter;
+    }
+    char digits[MAX_DIGITS];
+    uint16_t n = Digits(value, base, letter == 'X', digits);
+    PutNumber(out, spec.flags, spec.width, spec.precision, lead, leadLength, digits, n);
+}
+
+void PutString(Output& out, const Spec& spec, va_list& args) {
+    const char* text = va_arg(args, const char*);
+    uint16_t length = 0;
+    if (text != nullptr) {
+        while (text[length] != '\0' && (spec.precision < 0 || length < spec.precision)) ++length;
+    }
+    PutText(out, spec.flags, spec.width, text, length);
+}
+
+// Carries out one conversion; false for an unknown letter (or the format's
+// end right after the percent sign).
+bool Convert(Output& out, const Spec& spec, char letter, va_list& args) {
+    switch (letter) {
+    case 'd':
+    case 'i': PutSigned(out, spec, args); return true;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': PutUnsigned(out, spec, letter, args); return true;
+    case 'c': {
+        char ch = static_cast<char>(va_arg(args, int));
+        PutText(out, spec.flags, spec.width, &ch, 1);
+        return true;
+    }
+    case 's': PutString(out, spec, args); return true;
+    case '%': out.Put('%'); return true;
+    case 'n':
+        if (spec.isLong) *va_arg(args, int32_t*) = out.count;
+        else *va_arg(args, int16_t*) = out.count;
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 int16_t FormatToSink(CharSink sink, void* context, const char* format, va_list args) {
+    // A copy the steps can share by reference: a va_list parameter is an
+    // array on some targets, and an array parameter is a pointer.
+    va_list list;
+    va_copy(list, args);
     Output out{sink, context, 0};
+    int16_t result = 0;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             out.Put(*p);
             continue;
         }
         ++p;
-        uint8_t flags = 0;
-        for (;; ++p) {
-            if (*p == '-') flags |= LEFT;
-            else if (*p == '+') flags |= PLUS;
-            else if (*p == ' ') flags |= BLANK;
-            else if (*p == '#') flags |= PREFIX;
-            else if (*p == '0') flags |= ZEROS;
-            else break;
-        }
-        int32_t width = 0;
-        if (*p == '*') {
-            width = static_cast<int16_t>(va_arg(args, int));
-            if (width < 0) {
-                flags |= LEFT;
-                width = -width;
-            }
-            ++p;
-        } else {
-            width = Number(p);
-        }
-        int32_t precision = -1;   // none
-        if (*p == '.') {
-            ++p;
-            if (*p == '*') {
-                precision = static_cast<int16_t>(va_arg(args, int));
-                if (precision < 0) precision = -1;
-                ++p;
-            } else {
-                precision = Number(p);
-            }
-        }
-        bool isLong = false;
-        if (*p == 'h') ++p;
-        else if (*p == 'l') {
-            isLong = true;
-            ++p;
-        }
-
-        char digits[MAX_DIGITS];
-        char lead[2];
-        uint16_t leadLength = 0;
-        switch (*p) {
-        case 'd':
-        case 'i': {
-            int32_t value = isLong ? static_cast<int32_t>(va_arg(args, long))
-                                   : static_cast<int16_t>(va_arg(args, int));
-            uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-            if (value < 0) lead[leadLength++] = '-';
-            else if (flags & PLUS) lead[leadLength++] = '+';
-            else if (flags & BLANK) lead[leadLength++] = ' ';
-            uint16_t n = Digits(magnitude, 10, false, digits);
-            PutNumber(out, flags, width, precision, lead, leadLength, digits, n);
+        const Spec spec = ReadSpec(p, list);
+        if (!Convert(out, spec, *p, list)) {
+            result = FORMAT_FAILED;
             break;
-        }
-        case 'u':
-        case 'x':
-        case 'X':
-        case 'o': {
-            uint32_t value = isLong ? static_cast<uint32_t>(va_arg(args, unsigned long))
-                                    : static_cast<uint16_t>(va_arg(args, unsigned int));
-            uint8_t base = *p == 'u' ? 10 : *p == 'o' ? 8 : 16;
-            if ((flags & PREFIX) && base != 10) {
-                lead[leadLength++] = '0';
-                if (base == 16) lead[leadLength++] = *p;
-            }
-            uint16_t n = Digits(value, base, *p == 'X', digits);
-            PutNumber(out, flags, width, precision, lead, leadLength, digits, n);
-            break;
-        }
-        case 'c': {
-            char ch = static_cast<char>(va_arg(args, int));
-            PutText(out, flags, width, &ch, 1);
-            break;
-        }
-        case 's': {
-            const char* text = va_arg(args, const char*);
-            uint16_t length = 0;
-            if (text != nullptr) {
-                while (text[length] != '\0' && (precision < 0 || length < precision)) ++length;
-            }
-            PutText(out, flags, width, text, length);
-            break;
-        }
-        case '%':
-            out.Put('%');
-            break;
-        case 'n':
-            if (isLong) *va_arg(args, int32_t*) = out.count;
-            else *va_arg(args, int16_t*) = out.count;
-            break;
-        default:
-            // An unknown letter, or the format's end right after the percent sign.
-            return FORMAT_FAILED;
         }
     }
-    return out.count;
+    va_end(list);
+    return result == FORMAT_FAILED ? result : out.count;
 }

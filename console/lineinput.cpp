@@ -11,19 +11,32 @@ constexpr char BLANK = ' ';
 constexpr uint8_t SCAN_G = 0x22;        // its character code is typed, whatever it is
 constexpr uint8_t FIRST_TYPABLE = 0x20;
 
-// The grey cursor block (Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins,
-// Del) reports character code E0h with the extended keyboard functions; such
-// a key acts as its keypad twin, which reports 00h.
+// The separate keys of the extended keyboard functions and their twins:
+// the grey cursor block reports character code E0h where the keypad reports
+// 00h, the keypad Enter, Ctrl+Enter and "/" scan code E0h where the main
+// block reports 1Ch and 35h.
+constexpr uint8_t GREY_CURSOR_SCANS[] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53,
+                                         0x77, 0x8D, 0x84, 0x73, 0x74, 0x75, 0x91, 0x76, 0x92, 0x93};
+constexpr uint8_t SCAN_KEYPAD_SEPARATE = 0xE0;
+struct KeyPair {
+    uint16_t separate;
+    uint16_t twin;
+};
+constexpr KeyPair KEYPAD_SEPARATE_TWINS[] = {
+    {KEY_KEYPAD_ENTER, KEY_ENTER}, {0xE00A, KEY_CTRL_ENTER}, {0xE02F, 0x352F}};
+
 uint16_t KeypadTwin(uint16_t key) {
-    uint8_t scan = static_cast<uint8_t>(key >> 8);
-    if (static_cast<uint8_t>(key) != CHAR_GRAY) return key;
-    switch (scan) {
-    case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D:
-    case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:
-        return static_cast<uint16_t>(scan << 8);
-    default:
-        return key;
+    const uint8_t scan = KeyScan(key);
+    if (KeyChar(key) == CHAR_GRAY) {
+        for (uint8_t grey : GREY_CURSOR_SCANS) {
+            if (grey == scan) return IdentityCode(scan);
+        }
+    } else if (scan == SCAN_KEYPAD_SEPARATE) {
+        for (const KeyPair& pair : KEYPAD_SEPARATE_TWINS) {
+            if (pair.separate == key) return pair.twin;
+        }
     }
+    return key;
 }
 
 // An index from outside the field is taken as at entry: a larger positive one

@@ -22,10 +22,12 @@ using KeySource = uint16_t (*)(uint16_t* index);
 // ended the input. On return trailing blanks are cut (a NUL goes where the
 // text ends) and *index is at most the length of the text.
 //
-// The grey cursor keys of the extended keyboard functions (Home, Up, PgUp,
-// Left, Right, End, Down, PgDn, Ins, Del with character code E0h) act as their
-// keypad twins (character code 00h); one that ends the input is returned as
-// its twin, so callers compare with one code only.
+// The separate keys that the extended keyboard functions tell apart from
+// their twins by one byte act as those twins: the grey cursor keys (Home, Up,
+// PgUp, Left, Right, End, Down, PgDn, Ins, Del, alone or with Ctrl; character
+// code E0h) as the keypad's (00h), the keypad Enter, Ctrl+Enter and "/" (scan
+// code E0h) as the main block's. One that ends the input is returned as its
+// twin, so callers compare with one code only.
 uint16_t EditLine(char* buffer, uint16_t width, uint16_t* index, KeySource source);
 
 // Buffer operations on the width places of a field (the NUL stays at width).

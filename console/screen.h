@@ -89,11 +89,6 @@ void DetectAdapter();
 void ReadVideoState();
 void SelectVideoWriters();
 
-// The hook the resident exit calls (through ResidentMoveHook) just before the
-// program stays resident, with interrupts disabled. It moves nothing; its
-// definition (console/display.cpp) says why.
-void KeepVideoWriters();
-
 // ---------------------------------------------------------------------------
 // Whole-screen and cursor operations.
 

@@ -21,15 +21,26 @@ extern FunctionKeyList EditorKeyList;   // the 48 function keys and their curren
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;
 
+// Up to two lines of plain text under a prompt box, in the prompt's colours:
+// why a save failed, or the question before a file is replaced.
+struct PromptNote {
+    const char* first;
+    const char* second;
+};
+// Draws the note's lines (rows PROMPT_NOTE_ROW and the one below), blanking
+// what those rows held; the attribute is kept.
+void ShowPromptNote(const PromptNote& note);
+
 // Clears the screen, draws a prompt box (the input name, output name or
 // description box) and runs the line input field in it on buffer, width
 // characters, cursor at the first place. Returns the key that ended the input.
-// With a failure line, the line stands below the box and the error beep sounds
-// before the input starts.
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const char* failure = nullptr);
+// With a note, its lines stand below the box; with beep, the field's text is
+// drawn and the error beep sounds before the input starts.
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const PromptNote* note = nullptr,
+                   bool beep = false);
 // RunPrompt on FileName (input or output name box); blanks around the typed
 // name are dropped before it is used or shown again.
-uint16_t RunNamePrompt(ScreenTemplate box, const char* failure = nullptr);
+uint16_t RunNamePrompt(ScreenTemplate box, const PromptNote* note = nullptr, bool beep = false);
 
 // MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
 uint16_t ShowEditorHelp();
@@ -57,8 +68,10 @@ void LoadKeyFile();
 
 // Asks for the output name and writes the key file. The new file is written
 // whole under a name DOS makes up in the target's directory and only then put
-// in the old file's place, so a failure leaves any old file as it was. After a
-// failure the prompt comes back with the name as it was, the failure line and
-// a beep, for another try. Returns true once saved, false when the user left
-// with Esc after a failure.
+// in the old file's place, so a failure leaves any old file as it was. An
+// existing file that is not a key file (not 212 bytes long) is replaced only
+// when the user answers the question with Enter; any other key goes back to
+// the name. After a failure the prompt comes back with the name as it was,
+// the failure line and the reason under it, and a beep, for another try.
+// Returns true once saved, false when the user left with Esc after a failure.
 bool SaveKeyFile();

@@ -19,7 +19,7 @@ constexpr char USAGE[] =
     "Exit codes (IF ERRORLEVEL):\r\n"
     "  0  saved, or left without saving; /?\r\n"
     "  1  the file name is invalid, or Esc after a failed save\r\n"
-    "See MORVANE.TXT.\r\n";
+    "See MORVANE.TXT. MIT licence: LICENSE.TXT.\r\n";
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 // file but the target is ever overwritten or deleted, except the save's own.
 #include "console/dosfile.h"
 #include "console/filename.h"
+#include "console/keyboard.h"
 #include "console/strings.h"
 #include "console/timing.h"
 #include "editor/editor.h"
@@ -44,40 +45,91 @@ uint16_t CreateSaveFile(char (&path)[SAVE_PATH_BYTES]) {
     return DosCreateUnique(path, SAVE_PATH_BYTES);
 }
 
-bool WriteAll(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+// Why one attempt to save failed, and the DOS error code behind it if any.
+enum class SaveFault : uint8_t {
+    None,
+    InvalidName,
+    DeviceOrDirectory,
+    HiddenFile,
+    ReadOnlyOrInUse,
+    NoDirectory,
+    NoDrive,
+    DiskFull,
+    OtherDosError,
+};
+struct SaveOutcome {
+    SaveFault fault;
+    uint16_t dosCode;
+};
+
+// What the error of a failed DOS call means to the user. DOS answers a
+// missing drive as it answers a missing directory (error 3), so the drive of
+// the name is asked about. Access denied while a file is replaced is the
+// file's doing (read-only, or opened by another program).
+SaveOutcome FromDosError(uint16_t code, bool replacing) {
+    switch (code) {
+    case DOS_PATH_NOT_FOUND:
+        if (FileName[0] != '\0' && FileName[1] == ':' && !DosDriveExists(FileName[0]))
+            return SaveOutcome{SaveFault::NoDrive, code};
+        return SaveOutcome{SaveFault::NoDirectory, code};
+    case DOS_INVALID_DRIVE:
+    case DOS_DRIVE_NOT_READY:
+    case DOS_FAILED_ON_CRITICAL_ERROR: return SaveOutcome{SaveFault::NoDrive, code};
+    case DOS_SHARING_VIOLATION:
+    case DOS_LOCK_VIOLATION: return SaveOutcome{SaveFault::ReadOnlyOrInUse, code};
+    case DOS_DISK_FULL: return SaveOutcome{SaveFault::DiskFull, code};
+    case DOS_ACCESS_DENIED:
+        if (replacing) return SaveOutcome{SaveFault::ReadOnlyOrInUse, code};
+        break;
+    default: break;
+    }
+    return SaveOutcome{SaveFault::OtherDosError, code};
+}
+
+constexpr SaveOutcome SAVED{SaveFault::None, 0};
+
+// A write that DOS takes in part, without an error, ran out of disk space.
+SaveOutcome WriteAll(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     const uint16_t written = DosWrite(handle, bytes, count);
-    return dosError == 0 && written == count;
+    if (dosError != 0) return FromDosError(dosError, false);
+    return written == count ? SAVED : SaveOutcome{SaveFault::DiskFull, 0};
 }
 
 // The key file into the open handle, front to back: the description, then one
-// write per slot. False when any call fails or writes short; the file is
-// closed either way.
-bool WriteKeyFile(uint16_t handle, const uint8_t (&image)[KEY_FILE_BYTES]) {
-    bool ok = WriteAll(handle, image, DESCRIPTION_CHARS);
-    for (uint16_t slot = 0; ok && slot < REMAP_SLOTS; ++slot) {
-        ok = WriteAll(handle, image + KeyFileSlotOffset(slot), KEY_FILE_SLOT_BYTES);
+// write per slot, until one fails; the file is closed either way.
+SaveOutcome WriteKeyFile(uint16_t handle, const uint8_t (&image)[KEY_FILE_BYTES]) {
+    SaveOutcome outcome = WriteAll(handle, image, DESCRIPTION_CHARS);
+    for (uint16_t slot = 0; outcome.fault == SaveFault::None && slot < REMAP_SLOTS; ++slot) {
+        outcome = WriteAll(handle, image + KeyFileSlotOffset(slot), KEY_FILE_SLOT_BYTES);
     }
     DosClose(handle);
-    return ok && dosError == 0;
+    if (outcome.fault == SaveFault::None && dosError != 0) return FromDosError(dosError, false);
+    return outcome;
 }
 
-// One attempt to put image under FileName. False: the disk is as it was.
-bool SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES]) {
+// One attempt to put image under FileName, which CheckFileName judged as
+// verdict (found describing an existing file). On a failure the disk is as it
+// was.
+SaveOutcome SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES], FileNameVerdict verdict,
+                              const FindBuffer& found) {
     // Only an ordinary file is ever replaced; a name taken by anything else
-    // (hidden or system file, directory, device) or holding a wildcard is
-    // refused.
-    FindBuffer found{};
-    const FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
-    if (verdict == FileNameVerdict::Invalid) return false;
+    // or against the name rule is refused.
+    switch (verdict) {
+    case FileNameVerdict::Invalid: return SaveOutcome{SaveFault::InvalidName, 0};
+    case FileNameVerdict::DeviceOrDirectory: return SaveOutcome{SaveFault::DeviceOrDirectory, 0};
+    case FileNameVerdict::HiddenEntry: return SaveOutcome{SaveFault::HiddenFile, 0};
+    default: break;
+    }
     const bool replacing = verdict == FileNameVerdict::ExistingFile;
-    if (replacing && (found.attributes & DOS_ATTRIBUTE_READ_ONLY)) return false;
+    if (replacing && (found.attributes & DOS_ATTRIBUTE_READ_ONLY)) return SaveOutcome{SaveFault::ReadOnlyOrInUse, 0};
 
     char fresh[SAVE_PATH_BYTES];
     const uint16_t handle = CreateSaveFile(fresh);
-    if (dosError != 0) return false;
-    if (!WriteKeyFile(handle, image)) {
+    if (dosError != 0) return FromDosError(dosError, false);
+    const SaveOutcome written = WriteKeyFile(handle, image);
+    if (written.fault != SaveFault::None) {
         DosDelete(fresh);
-        return false;
+        return written;
     }
     // The old file's name while the new file takes its place: a name DOS
     // made up a moment ago, freed again just before the rename.
@@ -90,18 +142,64 @@ bool SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES]) {
         }
         if (dosError == 0) DosRename(FileName, previous);
         if (dosError != 0) {
+            const uint16_t code = dosError;
             DosDelete(fresh);
-            return false;
+            return FromDosError(code, true);
         }
     }
     DosRename(fresh, FileName);
     if (dosError != 0) {
+        const uint16_t code = dosError;
         if (replacing) DosRename(previous, FileName);
         DosDelete(fresh);
-        return false;
+        return FromDosError(code, replacing);
     }
     if (replacing) DosDelete(previous);
-    return true;
+    return SAVED;
+}
+
+// "DOS error ", up to five digits, a dot and the NUL.
+constexpr uint16_t REASON_BYTES = 20;
+
+// The line that says why a save failed.
+const char* ReasonLine(const SaveOutcome& outcome, char (&number)[REASON_BYTES]) {
+    switch (outcome.fault) {
+    case SaveFault::InvalidName: return InvalidNameMessage;
+    case SaveFault::DeviceOrDirectory: return DeviceOrDirectoryReason;
+    case SaveFault::HiddenFile: return HiddenFileReason;
+    case SaveFault::ReadOnlyOrInUse: return ReadOnlyReason;
+    case SaveFault::NoDirectory: return NoDirectoryReason;
+    case SaveFault::NoDrive: return NoDriveReason;
+    case SaveFault::DiskFull: return DiskFullReason;
+    default: break;
+    }
+    StringCopy(number, DosErrorReason);
+    uint16_t end = StringLength(number);
+    char digits[5];
+    uint16_t count = 0;
+    uint16_t code = outcome.dosCode;
+    do {
+        digits[count++] = static_cast<char>('0' + code % 10);
+        code /= 10;
+    } while (code != 0);
+    while (count > 0) number[end++] = digits[--count];
+    number[end++] = '.';
+    number[end] = '\0';
+    return number;
+}
+
+// An existing file of another size than a key file's is someone else's data.
+bool IsKeyFileSize(const FindBuffer& found) { return found.sizeHigh == 0 && found.sizeLow == KEY_FILE_BYTES; }
+
+// Asks before such a file is replaced, under the field that shows its name.
+// True when the user answers with Enter.
+bool ReplaceConfirmed() {
+    char question[40];   // a name of up to 12 characters and NotAKeyFile
+    StringCopy(question, FileName + NameStart(FileName));   // at most 12 characters by the name rule
+    StringCopy(question + StringLength(question), NotAKeyFile);
+    ShowPromptNote(PromptNote{question, ReplaceOrEdit});
+    const uint16_t key = ReadKey();
+    return key == KEY_ENTER || key == KEY_KEYPAD_ENTER;
 }
 
 }  // namespace
@@ -126,11 +224,20 @@ bool SaveKeyFile() {
     FormatKeyFile(FileDescription, EditorKeyList, image);
     // Every ending key saves, Esc too, until a save has failed; from then on
     // the prompt shows why it came back, and Esc gives up.
-    const char* failure = nullptr;
+    char number[REASON_BYTES];
+    PromptNote failure{SaveFailedMessage, nullptr};
+    bool failed = false;
+    bool beep = false;
     for (;;) {
-        const uint16_t key = RunNamePrompt(OutputNameScreen, failure);
-        if (failure && key == KEY_ESC) return false;
-        if (SaveUnderFileName(image)) return true;
-        failure = SaveFailedMessage;
+        const uint16_t key = RunNamePrompt(OutputNameScreen, failed ? &failure : nullptr, beep);
+        beep = false;
+        if (failed && key == KEY_ESC) return false;
+        FindBuffer found{};
+        const FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
+        if (verdict == FileNameVerdict::ExistingFile && !IsKeyFileSize(found) && !ReplaceConfirmed()) continue;
+        const SaveOutcome outcome = SaveUnderFileName(image, verdict, found);
+        if (outcome.fault == SaveFault::None) return true;
+        failure.second = ReasonLine(outcome, number);
+        failed = beep = true;
     }
 }

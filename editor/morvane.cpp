@@ -93,27 +93,42 @@ bool CanCreate(const char* name) {
 
 }  // namespace
 
-uint16_t RunNamePrompt(ScreenTemplate box, const char* failure) {
-    const uint16_t key = RunPrompt(box, FileName, FILE_NAME_FIELD_CHARS, failure);
+uint16_t RunNamePrompt(ScreenTemplate box, const PromptNote* note, bool beep) {
+    const uint16_t key = RunPrompt(box, FileName, FILE_NAME_FIELD_CHARS, note, beep);
     DropSurroundingBlanks(FileName);
     return key;
 }
 
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const char* failure) {
+void ShowPromptNote(const PromptNote& note) {
+    const uint16_t kept = attribute;
+    attribute = PROMPT_NOTE_ATTRIBUTE;
+    const char* lines[] = {note.first, note.second};
+    for (uint16_t i = 0; i < 2; ++i) {
+        column = 0;
+        row = static_cast<uint16_t>(PROMPT_NOTE_ROW + i);
+        RepeatChar(' ', columns);
+        column = PROMPT_FIELD_COLUMN;
+        if (lines[i]) WriteString(lines[i]);
+    }
+    attribute = kept;
+}
+
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const PromptNote* note, bool beep) {
     attribute = 0x70;
     ClearScreen();
-    if (failure) {
-        column = PROMPT_FIELD_COLUMN;
-        row = PROMPT_FAILURE_ROW;
-        RenderTemplate(failure, nullptr, nullptr);
-    }
+    if (note) ShowPromptNote(*note);
     column = PROMPT_BOX_COLUMN;
     row = PROMPT_BOX_ROW;
     RenderTemplate(box, EditorPalette, nullptr);
     column = PROMPT_FIELD_COLUMN;
     row = PROMPT_FIELD_ROW;
     PlaceCursor();
-    if (failure) errorBeep();
+    if (beep) {
+        // The user sees what the beep is about: the name as it stands.
+        WriteString(buffer);
+        column = PROMPT_FIELD_COLUMN;
+        errorBeep();
+    }
     uint16_t cursor = 0;
     return EditLine(buffer, width, &cursor, ReadKey);
 }
@@ -157,7 +172,9 @@ extern "C" uint16_t ProgramMain() {
     case FileNameVerdict::NoSuchEntry:
         if (!CanCreate(FileName)) return InvalidNameExit(nameKey, FileName);
         break;
-    case FileNameVerdict::Invalid: return InvalidNameExit(nameKey, FileName);
+    case FileNameVerdict::Invalid:
+    case FileNameVerdict::DeviceOrDirectory:
+    case FileNameVerdict::HiddenEntry: return InvalidNameExit(nameKey, FileName);
     }
 
     RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_CHARS);   // Esc keeps the text too

@@ -109,3 +109,12 @@ const char ValueArrow[] = "\xB3 =>";
 
 const char InvalidNameMessage[] = "The file name you entered is invalid.";
 const char SaveFailedMessage[] = "The key file could not be saved.";
+const char ReadOnlyReason[] = "The file is read-only or in use.";
+const char DeviceOrDirectoryReason[] = "The name is a directory or a device.";
+const char HiddenFileReason[] = "The name is a hidden or system file.";
+const char NoDirectoryReason[] = "The directory does not exist.";
+const char NoDriveReason[] = "The drive is not ready or does not exist.";
+const char DiskFullReason[] = "The disk is full.";
+const char DosErrorReason[] = "DOS error ";
+const char NotAKeyFile[] = " is not a key file.";
+const char ReplaceOrEdit[] = "Enter replaces it, any other key edits the name.";

@@ -27,8 +27,10 @@ constexpr uint16_t PROMPT_BOX_COLUMN = 2;
 constexpr uint16_t PROMPT_BOX_ROW = 10;
 constexpr uint16_t PROMPT_FIELD_COLUMN = 4;
 constexpr uint16_t PROMPT_FIELD_ROW = 11;
-// Where a prompt that came back after a failure shows why: below the shadow.
-constexpr uint16_t PROMPT_FAILURE_ROW = 15;
+// Where a prompt's note stands (why a save failed, the question before a
+// file is replaced): two rows below the shadow, in the screen's colours.
+constexpr uint16_t PROMPT_NOTE_ROW = 15;
+constexpr uint8_t PROMPT_NOTE_ATTRIBUTE = 0x70;
 
 // The two pick-list screens and where they are drawn.
 extern const char FunctionKeyScreen[];
@@ -46,3 +48,17 @@ extern const char ValueArrow[];               // light vertical line, blank, "=>
 // One-line messages.
 extern const char InvalidNameMessage[];
 extern const char SaveFailedMessage[];
+// Why a save failed: the line under SaveFailedMessage (InvalidNameMessage
+// for a name against the rule). A DOS error that none of them names is shown
+// by its number (DosErrorReason).
+extern const char ReadOnlyReason[];
+extern const char DeviceOrDirectoryReason[];
+extern const char HiddenFileReason[];
+extern const char NoDirectoryReason[];
+extern const char NoDriveReason[];
+extern const char DiskFullReason[];
+extern const char DosErrorReason[];   // followed by the number and a dot
+// The question before an existing file that is no key file is replaced: the
+// file's name, then NotAKeyFile; ReplaceOrEdit on the line below.
+extern const char NotAKeyFile[];
+extern const char ReplaceOrEdit[];

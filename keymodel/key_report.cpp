@@ -35,10 +35,7 @@ uint16_t ReportRemappedKeys(const RemapTable& table, const TextOutput& out, uint
     return remapped;
 }
 
-namespace {
-
-// The size line: what the install does with a file that is not 212 bytes.
-bool ReportSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out) {
+bool ReportKeyFileSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out) {
     TextLine line;
     line.Decimal(fileSize).Put(fileSize == 1 ? " byte" : " bytes");
     if (fileSize == KEY_FILE_BYTES) {
@@ -57,13 +54,11 @@ bool ReportSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out)
     return true;
 }
 
-}  // namespace
-
 uint16_t CheckKeyFile(const uint8_t* bytes, uint16_t length, uint32_t fileSize, const TextOutput& out) {
     if (length > KEY_FILE_BYTES) length = KEY_FILE_BYTES;
     RemapTable table;
     const uint16_t covered = ReadRemapTable(bytes, length, table);
-    bool findings = ReportSize(fileSize, covered, out);
+    bool findings = ReportKeyFileSize(fileSize, covered, out);
 
     uint16_t unknown = 0;
     if (ReportRemappedKeys(table, out, unknown) == 0) SendLine(out, "No function key is remapped.");

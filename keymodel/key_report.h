@@ -24,6 +24,11 @@ TextLine& PutValueName(TextLine& line, KeyCode value);
 // lines; `unknown` counts those of them with no substitute key.
 uint16_t ReportRemappedKeys(const RemapTable& table, const TextOutput& out, uint16_t& unknown);
 
+// The size line of a check: "212 bytes, the size of a key file.", or what
+// the install does with a file of another size whose first `coveredSlots`
+// slots it reads. True when the size is not 212.
+bool ReportKeyFileSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out);
+
 // What the install does with a key file of `fileSize` bytes whose first
 // `length` bytes (at most 212) are `bytes`: its size, the function keys it
 // remaps, every fixed slot that does not hold its own code and every value

@@ -4,6 +4,7 @@
 #include "keymodel/key_text.h"
 
 #include "keymodel/key_report.h"
+#include "keymodel/name_suggestion.h"
 
 namespace {
 
@@ -134,14 +135,20 @@ private:
     bool Assignment(Span key, Span value, uint32_t afterEquals) {
         const uint16_t entry = FindFunctionKey(key);
         if (entry == NO_FUNCTION_KEY) {
-            return Fail(key.column, TextLine().Put('\'').Put(key.text, Short(key.length))
-                                        .Put("' is no function key (F1 to F12, with Shift, Ctrl or Alt)"));
+            TextLine what;
+            Quoted(what, key).Put("' is not a function key");
+            if (!PutSuggestions(what, SuggestFunctionKeys(key.text, key.length)))
+                what.Put(" (F1 to F12, alone or with Shift, Ctrl or Alt)");
+            return Fail(key.column, what);
         }
         if (value.length == 0) return Fail(afterEquals, TextLine().Put("a key name is missing after '='"));
         KeyCode code;
         if (!ParseValue(value, code)) {
-            return Fail(value.column, TextLine().Put('\'').Put(value.text, Short(value.length))
-                                          .Put("' is no key of the substitute list nor a 4-digit code"));
+            TextLine what;
+            Quoted(what, value).Put("' is not a key name");
+            if (!PutSuggestions(what, SuggestSubstituteKeys(value.text, value.length)))
+                what.Put(" nor a 4-digit code (kbdfile keys lists the names)");
+            return Fail(value.column, what);
         }
         if (setOnLine_[entry]) {
             return Fail(key.column, TextLine().Put(TrimmedName(FunctionKeyCatalogue[entry].name))
@@ -153,6 +160,16 @@ private:
     }
 
     static uint16_t Short(uint32_t length) { return static_cast<uint16_t>(length < 40 ? length : 40); }
+
+    static TextLine& Quoted(TextLine& line, Span name) { return line.Put('\'').Put(name.text, Short(name.length)); }
+
+    // "; did you mean 'A' or 'B'?", when there is a name to suggest.
+    static bool PutSuggestions(TextLine& line, const Suggestions& close) {
+        for (uint16_t i = 0; i < close.count; ++i)
+            line.Put(i == 0 ? "; did you mean '" : "' or '").Put(close.names[i]);
+        if (close.count) line.Put("'?");
+        return close.count != 0;
+    }
 
     bool Fail(uint32_t column, TextLine& what) {
         error_.line = lineNumber_;
@@ -196,12 +213,17 @@ void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out) {
     InitFunctionKeyList(file.keys);
     ReadKeyFileIntoEditor(bytes, length, file.description, file.keys);
 
-    if (length != KEY_FILE_BYTES) {
-        TextLine().Put("# The file has ").Decimal(static_cast<uint32_t>(length))
-            .Put(length == 1 ? " byte" : " bytes").Put(", not 212; what it does not cover is shown unchanged.").SendTo(out);
-    }
     RemapTable table;
-    ReadRemapTable(bytes, length, table);   // slots the file does not cover keep their own codes
+    const uint16_t covered = ReadRemapTable(bytes, length, table);   // the rest keep their own codes
+    if (length != KEY_FILE_BYTES) {
+        // The size first, in the words of VORTREL /C, as a comment.
+        const TextOutput comment{[](const char* line, void* to) {
+                                     TextLine().Put("# ").Put(line).SendTo(*static_cast<const TextOutput*>(to));
+                                 },
+                                 const_cast<TextOutput*>(&out)};
+        const uint32_t size = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
+        ReportKeyFileSize(size, covered, comment);
+    }
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
         const KeyCode value = table.slots[slot];
         if (IsFunctionKeySlot(slot) || value == SlotIdentityCode(slot)) continue;

@@ -36,10 +36,10 @@ struct KeyTextError {
 // false and `error` set at the first fault.
 bool ParseKeyText(const char* text, size_t length, KeyText& result, KeyTextError& error);
 
-// The text form of a key file's bytes (any length, as the editor reads them):
-// comment lines for what the text cannot carry (a file that is not 212 bytes,
-// fixed slots that do not hold their own codes, a description not in the
-// editor's form), the description line, then one line per function key that
-// does not produce itself. Parsing it and writing the file gives the same 212
+// The text form of a key file's bytes (any length, read as the programs read
+// them): comment lines for what the text cannot carry (first a size other
+// than 212 bytes, in the words of VORTREL /C; fixed slots that do not hold
+// their own codes; a description not in the editor's form), the description
+// line, then one line per function key that does not produce itself. Parsing it and writing the file gives the same 212
 // bytes for every file in the editor's form.
 void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out);

@@ -20,6 +20,7 @@ constexpr uint8_t CHAR_GRAY = 0xE0;       // the separate grey cursor block (fun
 constexpr KeyCode KEY_ESC = 0x011B;
 constexpr KeyCode KEY_ENTER = 0x1C0D;
 constexpr KeyCode KEY_CTRL_ENTER = 0x1C0A;
+constexpr KeyCode KEY_KEYPAD_ENTER = 0xE00D;   // with the extended functions
 constexpr KeyCode KEY_BACKSPACE = 0x0E08;
 constexpr KeyCode KEY_TAB = 0x0F09;
 constexpr KeyCode KEY_SHIFT_TAB = 0x0F00;

@@ -51,3 +51,30 @@ void TextLine::SendTo(const TextOutput& out) {
 }
 
 void SendLine(const TextOutput& out, const char* text) { out.sink(text, out.context); }
+
+void SendFitted(const char* line, void* next) {
+    const TextOutput& out = *static_cast<const TextOutput*>(next);
+    constexpr uint16_t INDENT = 2;
+    uint16_t indent = 0;
+    for (;;) {
+        uint16_t length = 0;
+        while (line[length]) ++length;
+        const uint16_t room = static_cast<uint16_t>(SCREEN_LINE_CHARS - indent);
+        TextLine piece;
+        for (uint16_t i = 0; i < indent; ++i) piece.Put(' ');
+        if (length <= room) {
+            piece.Put(line, length).SendTo(out);
+            return;
+        }
+        uint16_t cut = room;
+        while (cut > 0 && line[cut] != ' ') --cut;
+        if (cut == 0) cut = room;   // one word wider than the screen: cut it
+        uint16_t end = cut;
+        while (end > 0 && line[end - 1] == ' ') --end;
+        piece.Put(line, end).SendTo(out);
+        line += cut;
+        while (*line == ' ') ++line;
+        if (!*line) return;
+        indent = INDENT;
+    }
+}

@@ -39,3 +39,12 @@ private:
 
 // Sends one fixed line.
 void SendLine(const TextOutput& out, const char* text);
+
+// The widest line an 80-column screen shows without the cursor moving on to
+// the next row by itself, which would leave an empty row after the line end.
+constexpr uint16_t SCREEN_LINE_CHARS = 79;
+
+// A sink for lines of any length that hands them on to `next` (a const
+// TextOutput*) in lines of at most SCREEN_LINE_CHARS: a longer line is broken
+// at its last blank that fits, and the rest follows indented by two blanks.
+void SendFitted(const char* line, void* next);

@@ -117,6 +117,8 @@ struct Search {
     std::string dosDirectory;
 };
 
+struct MzHeader;  // loader.cpp
+
 struct Core {
     Core(const Profile& profile, std::filesystem::path drive);
     ~Core();
@@ -304,6 +306,10 @@ struct Core {
     uint32_t uniqueNames = 0;  // names handed out by CreateUniqueFile
     int DeleteFile(const std::string& name);
     int RenameFile(const std::string& from, const std::string& to);
+    // Function 36h for drive (0 the current one, 1 A:): false for a drive
+    // that does not exist; else the geometry and the free clusters.
+    struct DiskGeometry { uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters; };
+    bool DiskFreeSpace(uint8_t drive, DiskGeometry* geometry) const;
     int FindFirst(const std::string& pattern, uint8_t attr);
     int GetAttributes(const std::string& name, uint16_t* attr);
     int SetAttributesOf(const std::string& name, uint16_t attr);
@@ -326,7 +332,15 @@ struct Core {
     int ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
 
     // loader
+    struct ProgramStart {
+        uint16_t cs, ip, ss, sp;
+    };
     RunResult Load(const std::string& program, std::string_view tail, const RunOptions& options);
+    bool AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp);
+    bool PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start);
+    bool PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start);
+    void NameProgramBlock(uint16_t psp, const std::string& dosPath);
+    void StartProgram(uint16_t psp, const ProgramStart& start);
     uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent,
                       std::string_view tail);
 };

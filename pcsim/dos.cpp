@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/dos_memory.h"
 
 namespace pcsim::detail {
 namespace {
@@ -27,7 +28,8 @@ void BuildListOfLists(Core& c) {
     c.SetWord(kListSegment, kListOffset + 0x24, 0xFFFF);
     c.SetWord(kListSegment, kListOffset + 0x26, 0x8004);
     std::memcpy(list + 0x2C, "NUL     ", 8);
-    c.SetWord(kListSegment, kListOffset + 0x66, kUpperLinkMcb);  // first MCB of upper memory
+    // The MCB through which upper memory is linked in; FFFFh: none.
+    c.SetWord(kListSegment, kListOffset + 0x66, c.profile.upperMemoryBlocks ? kUpperLinkMcb : 0xFFFF);
 }
 
 }  // namespace
@@ -40,19 +42,25 @@ void Core::InitDos() {
     dtaSeg = kRootPsp;
     dtaOff = 0x80;
     // Conventional memory and the upper range, each one free block, and
-    // between them DOS's block over the video range, not linked.
-    Byte(kFirstMcb, 0) = 'Z';
-    SetWord(kFirstMcb, 1, 0);
-    SetWord(kFirstMcb, 3, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
-    Byte(kUpperLinkMcb, 0) = 'M';
-    SetWord(kUpperLinkMcb, 1, 8);
-    SetWord(kUpperLinkMcb, 3, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
-    std::memset(&Byte(kUpperLinkMcb, 5), 0, 11);
-    std::memcpy(&Byte(kUpperLinkMcb, 8), "SC", 2);
-    Byte(kUpperMcb, 0) = 'Z';
-    SetWord(kUpperMcb, 1, 0);
-    SetWord(kUpperMcb, 3, uint16_t(kUpperEnd - kUpperMcb - 1));
+    // between them DOS's block over the video range, not linked. Without
+    // upper memory, conventional memory is all there is.
+    Byte(kFirstMcb, MCB_TYPE) = MCB_LAST;
+    SetWord(kFirstMcb, MCB_OWNER, MCB_OWNER_FREE);
     upperLinked = false;
+    if (!profile.upperMemoryBlocks) {
+        SetWord(kFirstMcb, MCB_SIZE, uint16_t(kConventionalEnd - kFirstMcb - 1));
+        BuildListOfLists(*this);
+        return;
+    }
+    SetWord(kFirstMcb, MCB_SIZE, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
+    Byte(kUpperLinkMcb, MCB_TYPE) = MCB_MIDDLE;
+    SetWord(kUpperLinkMcb, MCB_OWNER, MCB_OWNER_DOS);
+    SetWord(kUpperLinkMcb, MCB_SIZE, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
+    std::memset(&Byte(kUpperLinkMcb, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));
+    std::memcpy(&Byte(kUpperLinkMcb, MCB_NAME), "SC", 2);
+    Byte(kUpperMcb, MCB_TYPE) = MCB_LAST;
+    SetWord(kUpperMcb, MCB_OWNER, MCB_OWNER_FREE);
+    SetWord(kUpperMcb, MCB_SIZE, uint16_t(kUpperEnd - kUpperMcb - 1));
     BuildListOfLists(*this);
 }
 
@@ -70,7 +78,7 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
     if (resident) {
         uint16_t keep = std::max<uint16_t>(keepParagraphs, 6);
         uint16_t available = 0;
-        if (ResizeBlock(psp, keep, &available) == 8) ResizeBlock(psp, available, nullptr);
+        if (ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY) ResizeBlock(psp, available, nullptr);
     } else {
         CloseAllHandles(psp);
         FreeOwnedBy(psp);
@@ -122,6 +130,18 @@ void Core::DosService() {
         SetReg16(UC_X86_REG_BX, Word(0, uint16_t(al * 4)));
         SetReg16(UC_X86_REG_ES, Word(0, uint16_t(al * 4 + 2)));
         return;
+    case 0x36: {
+        DiskGeometry g{};
+        if (!DiskFreeSpace(uint8_t(dx), &g)) {
+            SetReg16(UC_X86_REG_AX, 0xFFFF);
+            return;
+        }
+        SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
+        SetReg16(UC_X86_REG_BX, g.freeClusters);
+        SetReg16(UC_X86_REG_CX, g.bytesPerSector);
+        SetReg16(UC_X86_REG_DX, g.totalClusters);
+        return;
+    }
     case 0x3C: {
         uint16_t h = 0;
         int e = CreateFile(ReadString(ds, dx), uint8_t(cx), &h);
@@ -204,10 +224,12 @@ void Core::DosService() {
             finish(fitOk ? 0 : DOS_INVALID_FUNCTION, ax);
             return;
         case 2: finish(0, upperLinked ? 1 : 0); return;
-        case 3:
-            if (bx <= 1) LinkUpperMemory(bx == 1);
-            finish(bx <= 1 ? 0 : DOS_INVALID_FUNCTION, ax);
+        case 3: {
+            bool ok = bx <= 1 && profile.upperMemoryBlocks;
+            if (ok) LinkUpperMemory(bx == 1);
+            finish(ok ? 0 : DOS_INVALID_FUNCTION, ax);
             return;
+        }
         default: finish(DOS_INVALID_FUNCTION, ax); return;
         }
     }

@@ -1,10 +1,12 @@
 // DOS files on drive C:, a host directory. DOS rules apply: names are upper
-// case 8.3 (longer parts are cut), handles index the PSP's handle table which
-// points into one system file table, attributes are kept in a table of the
-// drive (never in host file modes), and errors are DOS's codes (2, 3, 4, 5, 6,
-// 12, 18). Read-only files cannot be opened for writing, created over or
-// deleted; hidden and system files cannot be created over (as MS-DOS does),
-// and find-first shows them only when the attribute mask asks for them.
+// case 8.3 (longer parts are cut, as MS-DOS does), a name against DOS's name
+// rule is refused with error 3 before any host file is looked at (see
+// BreaksNameRule), handles index the PSP's handle table which points into one
+// system file table, attributes are kept in a table of the drive (never in
+// host file modes), and errors are DOS's codes (2, 3, 4, 5, 6, 12, 18).
+// Read-only files cannot be opened for writing, created over or deleted;
+// hidden and system files cannot be created over (as MS-DOS does), and
+// find-first shows them only when the attribute mask asks for them.
 // Device names (dos_devices.cpp) are found before any file.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +64,24 @@ std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& dosNam
     for (auto& [name, path] : Listing(dir))
         if (name == dosName) return path;
     return std::nullopt;
+}
+
+// Whether a path part is no DOS name: a character DOS does not allow in
+// file names (a control character, a blank, " + , : ; < = > [ ] |), a second
+// dot, or nothing in front of its dot (".KBD", which would be a hidden host
+// file). Wildcards are the caller's to judge. MS-DOS refuses such a part in
+// any place of a path with error 3 (path not found), as it refuses a name
+// whose directory is missing; a well-formed name that cannot be a file (a
+// directory, the root) gets error 5 (access denied) from the call itself.
+bool BreaksNameRule(std::string_view part) {
+    if (part == "." || part == "..") return false;
+    if (part.empty() || part[0] == '.') return true;
+    size_t dots = 0;
+    for (char ch : part) {
+        if (ch == '.') dots++;
+        if (static_cast<unsigned char>(ch) <= ' ' || std::strchr("\"+,:;<=>[]|", ch)) return true;
+    }
+    return dots > 1;
 }
 
 bool Matches(const std::string& fcbPattern, const std::string& dosName) {
@@ -140,6 +160,8 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
         }
         parts.push_back(std::move(part));
     }
+    for (const std::string& part : parts)
+        if (BreaksNameRule(part)) return DOS_PATH_NOT_FOUND;
     fs::path dir = drive;
     std::string dos = "C:\\";
     size_t dirs = wantParentOnly ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
@@ -459,6 +481,7 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     std::string dosDir;
     if (int e = Resolve(dirPart.empty() ? "C:\\" : dirPart, &dir, &dosDir, true)) return e;
     if (last.empty()) return DOS_NO_MORE_FILES;
+    if (BreaksNameRule(last)) return DOS_PATH_NOT_FOUND;
     uint16_t slot = uint16_t(searchCount++ % 256);  // the oldest searches are forgotten
     if (searches.size() <= slot) searches.resize(slot + 1u);
     searches[slot] = Search{dir, dosDir};
@@ -503,6 +526,18 @@ void Core::CloseAllHandles(uint16_t psp) {
     for (uint16_t h = 0; h < size; h++)
         if (SftIndex(h) >= 0) CloseHandle(h);
     currentPsp = saved;
+}
+
+// One drive, C:, of 4 KB clusters; its free space is what SetDiskSpace left
+// (a large disk when unlimited).
+bool Core::DiskFreeSpace(uint8_t driveNumber, DiskGeometry* geometry) const {
+    constexpr uint16_t kSectorsPerCluster = 8, kBytesPerSector = 512, kClusters = 0xFFF0;
+    constexpr uint64_t kClusterBytes = kSectorsPerCluster * kBytesPerSector;
+    if (driveNumber != 0 && driveNumber != 3) return false;
+    uint64_t free = diskSpace ? *diskSpace / kClusterBytes : kClusters;
+    *geometry = DiskGeometry{kSectorsPerCluster, uint16_t(std::min<uint64_t>(free, kClusters)), kBytesPerSector,
+                             kClusters};
+    return true;
 }
 
 }  // namespace pcsim::detail

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/dos_memory.h"
 
 namespace pcsim::detail {
 namespace {
@@ -14,11 +15,11 @@ namespace {
 struct McbRef {
     Core& c;
     uint16_t seg;
-    uint8_t& type() { return c.Byte(seg, 0); }
-    uint16_t owner() const { return c.Word(seg, 1); }
-    void setOwner(uint16_t v) { c.SetWord(seg, 1, v); }
-    uint16_t size() const { return c.Word(seg, 3); }
-    void setSize(uint16_t v) { c.SetWord(seg, 3, v); }
+    uint8_t& type() { return c.Byte(seg, MCB_TYPE); }
+    uint16_t owner() const { return c.Word(seg, MCB_OWNER); }
+    void setOwner(uint16_t v) { c.SetWord(seg, MCB_OWNER, v); }
+    uint16_t size() const { return c.Word(seg, MCB_SIZE); }
+    void setSize(uint16_t v) { c.SetWord(seg, MCB_SIZE, v); }
     uint16_t next() const { return uint16_t(seg + 1 + size()); }
 };
 
@@ -32,11 +33,11 @@ std::vector<Mcb> Core::Chain(uint16_t first) const {
     for (int guard = 0; guard < 4096; guard++) {
         uint32_t a = uint32_t(seg) << 4;
         char type = char(memory[a]);
-        if (type != 'M' && type != 'Z') break;
-        Mcb m{seg, type, Word(seg, 1), Word(seg, 3), {}};
-        for (int i = 0; i < 8 && memory[a + 8 + i]; i++) m.name += char(memory[a + 8 + i]);
+        if (type != MCB_MIDDLE && type != MCB_LAST) break;
+        Mcb m{seg, type, Word(seg, MCB_OWNER), Word(seg, MCB_SIZE), {}};
+        for (int i = 0; i < MCB_NAME_BYTES && memory[a + MCB_NAME + i]; i++) m.name += char(memory[a + MCB_NAME + i]);
         out.push_back(m);
-        if (type == 'Z') break;
+        if (type == MCB_LAST) break;
         seg = uint16_t(seg + 1 + m.size);
     }
     return out;
@@ -52,9 +53,9 @@ void Core::Coalesce(uint16_t first) {
     uint16_t seg = first;
     for (int guard = 0; guard < 4096; guard++) {
         McbRef m{*this, seg};
-        if (m.type() != 'M') return;
+        if (m.type() != MCB_MIDDLE) return;
         McbRef n{*this, m.next()};
-        if (m.owner() == 0 && n.owner() == 0 && (n.type() == 'M' || n.type() == 'Z')) {
+        if (m.owner() == 0 && n.owner() == 0 && (n.type() == MCB_MIDDLE || n.type() == MCB_LAST)) {
             m.setSize(uint16_t(m.size() + 1 + n.size()));
             m.type() = n.type();
             continue;
@@ -74,17 +75,18 @@ void Split(Core& c, uint16_t mcb, uint16_t paragraphs) {
     rest.type() = m.type();
     rest.setOwner(0);
     rest.setSize(uint16_t(m.size() - paragraphs - 1));
-    std::memset(&c.Byte(restSeg, 5), 0, 11);
-    m.type() = 'M';
+    std::memset(&c.Byte(restSeg, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));   // reserved bytes and name
+    m.type() = MCB_MIDDLE;
     m.setSize(paragraphs);
 }
 
 }  // namespace
 
 void Core::LinkUpperMemory(bool on) {
+    if (!profile.upperMemoryBlocks) return;
     for (const Mcb& m : Chain(kFirstMcb)) {
         if (uint16_t(m.segment + 1 + m.size) != kUpperLinkMcb) continue;
-        Byte(m.segment, 0) = on ? 'M' : 'Z';
+        Byte(m.segment, MCB_TYPE) = on ? MCB_MIDDLE : MCB_LAST;
         upperLinked = on;
         return;
     }
@@ -97,6 +99,10 @@ void Core::EndLoadingHigh() {
 }
 
 uint16_t Core::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available) {
+    if (upper && !profile.upperMemoryBlocks) {
+        if (available) *available = 0;
+        return 0;
+    }
     uint16_t first = upper ? kUpperMcb : kFirstMcb;
     Coalesce(first);
     const Mcb* chosen = nullptr;
@@ -144,12 +150,13 @@ uint16_t Core::AllocateForProgram(uint16_t paragraphs, uint16_t* available) {
     return seg;
 }
 
+// As DOS does, a freed block stays apart from free neighbours until DOS next
+// looks for memory in its chain (AllocateBlock, ResizeBlock).
 int Core::FreeBlock(uint16_t segment) {
     uint16_t mcb = uint16_t(segment - 1);
     if (!IsMcb(mcb)) return DOS_INVALID_BLOCK;
     McbRef{*this, mcb}.setOwner(0);
-    std::memset(&Byte(mcb, 8), 0, 8);
-    Coalesce(ChainStart(mcb));
+    std::memset(&Byte(mcb, MCB_NAME), 0, MCB_NAME_BYTES);
     return 0;
 }
 
@@ -160,7 +167,7 @@ int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available
     McbRef m{*this, mcb};
     uint32_t total = m.size();
     McbRef n{*this, m.next()};
-    bool nextFree = m.type() == 'M' && n.owner() == 0;
+    bool nextFree = m.type() == MCB_MIDDLE && n.owner() == 0;
     if (nextFree) total += 1u + n.size();
     if (paragraphs > total) {
         if (available) *available = uint16_t(total);
@@ -175,14 +182,20 @@ int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available
     return 0;
 }
 
+// A program's end: its blocks are freed and joined with their free
+// neighbours, in the chains that held them only (the shell's next start
+// would join them in DOS); free blocks elsewhere stay as they were.
 void Core::FreeOwnedBy(uint16_t psp) {
     for (uint16_t first : {kFirstMcb, kUpperMcb}) {
+        if (first == kUpperMcb && !profile.upperMemoryBlocks) break;
+        bool freed = false;
         for (const Mcb& m : Chain(first))
-            if (m.owner == psp) {
+            if (m.owner == psp && (first == kUpperMcb || m.segment < kUpperLinkMcb)) {
                 McbRef{*this, m.segment}.setOwner(0);
-                std::memset(&Byte(m.segment, 8), 0, 8);
+                std::memset(&Byte(m.segment, MCB_NAME), 0, MCB_NAME_BYTES);
+                freed = true;
             }
-        Coalesce(first);
+        if (freed) Coalesce(first);
     }
 }
 

@@ -7,14 +7,64 @@
 #include <fstream>
 
 #include "pcsim/core.h"
+#include "platform/dos_memory.h"
 
 namespace pcsim::detail {
+
+// The fields of an MZ header that loading uses, read once.
+struct MzHeader {
+    uint16_t relocations, minAlloc, maxAlloc, ss, sp, ip, cs, relocationTable;
+    size_t header;      // bytes of the header, the relocation table included
+    size_t loadBytes;   // bytes of the image behind it
+
+    uint32_t ImageParas() const { return uint32_t((loadBytes + 15) / 16); }
+};
+
 namespace {
 
 RunResult LoadError(std::string text) { return RunResult{Stop::Error, 0, std::move(text)}; }
 
 uint16_t U16(const std::string& b, size_t at) {
     return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+bool IsMz(const std::string& image) {
+    return image.size() >= 28 && (image.compare(0, 2, "MZ") == 0 || image.compare(0, 2, "ZM") == 0);
+}
+
+// false when the header claims more header than the file holds.
+bool ReadMzHeader(const std::string& image, MzHeader* mz) {
+    enum : size_t {
+        LAST_PAGE_BYTES = 0x02, PAGES = 0x04, RELOCATIONS = 0x06, HEADER_PARAS = 0x08,
+        MIN_ALLOC = 0x0A, MAX_ALLOC = 0x0C, SS = 0x0E, SP = 0x10, IP = 0x14, CS = 0x16,
+        RELOCATION_TABLE = 0x18,
+    };
+    const uint16_t lastPage = U16(image, LAST_PAGE_BYTES);
+    // The file's length as the header gives it, the last page counted as it is
+    // filled, and never more than the file holds.
+    size_t fileSize = size_t(U16(image, PAGES)) * 512 - (lastPage ? 512 - lastPage : 0);
+    fileSize = std::min(fileSize, image.size());
+    *mz = MzHeader{U16(image, RELOCATIONS), U16(image, MIN_ALLOC), U16(image, MAX_ALLOC), U16(image, SS),
+                   U16(image, SP), U16(image, IP), U16(image, CS), U16(image, RELOCATION_TABLE),
+                   size_t(U16(image, HEADER_PARAS)) * 16, 0};
+    if (mz->header > fileSize) return false;
+    mz->loadBytes = fileSize - mz->header;
+    return true;
+}
+
+// The environment block: variables, the empty string, then (DOS 3 on) a count
+// word and the program's full path.
+std::string EnvironmentBlock(const std::vector<std::string>& extra, uint8_t dosMajor, const std::string& dosPath) {
+    std::string env;
+    std::vector<std::string> vars = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+    vars.insert(vars.end(), extra.begin(), extra.end());
+    for (const std::string& v : vars) env += v + '\0';
+    env += '\0';
+    if (dosMajor >= 3) {
+        env += std::string("\x01\x00", 2);
+        env += dosPath + '\0';
+    }
+    return env;
 }
 
 }  // namespace
@@ -62,49 +112,18 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
         std::ifstream in(host, std::ios::binary);
         image.assign(std::istreambuf_iterator<char>(in), {});
     }
-    bool exe = image.size() >= 28 && (image.compare(0, 2, "MZ") == 0 || image.compare(0, 2, "ZM") == 0);
+    const bool exe = IsMz(image);
+    MzHeader mz{};
+    if (exe && !ReadMzHeader(image, &mz)) return LoadError("bad MZ header: " + program);
 
-    // Environment: variables, the empty string, then (DOS 3 on) a count word
-    // and the program's full path.
-    std::string env;
-    std::vector<std::string> vars = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
-    vars.insert(vars.end(), options.environment.begin(), options.environment.end());
-    for (const std::string& v : vars) env += v + '\0';
-    env += '\0';
-    if (profile.dosMajor >= 3) {
-        env += std::string("\x01\x00", 2);
-        env += dosPath + '\0';
-    }
-    uint16_t envParas = uint16_t((env.size() + 15) / 16);
     // Paragraphs the program needs, PSP included: an MZ image and its minimum
     // allocation, or 64 KiB for a COM program.
-    uint32_t needed = 0x1000;
-    if (exe) {
-        size_t fileSize = std::min<size_t>(size_t(U16(image, 4)) * 512, image.size());
-        size_t header = std::min<size_t>(size_t(U16(image, 8)) * 16, fileSize);
-        needed = 0x10 + uint32_t((fileSize - header + 15) / 16) + U16(image, 10);
-    }
-    // Loading high puts the environment and the program into upper memory
-    // when both fit there, and into conventional memory otherwise.
-    bool high = options.upperMemory;
-    uint16_t envSeg = 0, psp = 0, available = 0;
-    for (bool upper : {true, false}) {
-        if (upper && !high) continue;
-        envSeg = AllocateBlock(envParas, 0xFFFF, upper, Fit::First, nullptr);
-        if (!envSeg) continue;
-        psp = AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper, Fit::Largest, &available);
-        if (psp) break;
-        FreeBlock(envSeg);
-        envSeg = 0;
-    }
-    if (!envSeg) return LoadError("not enough memory for " + program);
+    const uint32_t needed = exe ? 0x10 + mz.ImageParas() + mz.minAlloc : 0x1000;
+    const std::string env = EnvironmentBlock(options.environment, profile.dosMajor, dosPath);
+    uint16_t envSeg = 0, psp = 0;
+    if (!AllocateProgram(uint16_t((env.size() + 15) / 16), needed, options.upperMemory, &envSeg, &psp))
+        return LoadError("not enough memory for " + program);
     std::memcpy(&memory[uint32_t(envSeg) << 4], env.data(), env.size());
-    auto fail = [&](std::string text) {
-        FreeBlock(envSeg);
-        FreeBlock(psp);
-        return LoadError(std::move(text));
-    };
-    uint16_t blockParas = Word(uint16_t(psp - 1), 3);
 
     // What the CPU may have translated from this memory before: when the new
     // image is byte for byte the same, the translations stay valid.
@@ -112,53 +131,87 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     const uint32_t codeEnd = std::min<uint32_t>(codeBegin + 0x100 + uint32_t(image.size()), kMemorySize);
     std::vector<uint8_t> before(memory.begin() + codeBegin, memory.begin() + codeEnd);
 
-    uint16_t loadSeg = uint16_t(psp + 0x10);
-    uint16_t cs, ip, ss, sp;
-    if (exe) {
-        uint16_t lastPage = U16(image, 2), pages = U16(image, 4), relocs = U16(image, 6),
-                 headerParas = U16(image, 8), minAlloc = U16(image, 10), maxAlloc = U16(image, 12);
-        size_t fileSize = size_t(pages) * 512 - (lastPage ? 512 - lastPage : 0);
-        size_t header = size_t(headerParas) * 16;
-        if (fileSize > image.size()) fileSize = image.size();
-        if (header > fileSize) return fail("bad MZ header: " + program);
-        size_t loadBytes = fileSize - header;
-        uint32_t imageParas = uint32_t((loadBytes + 15) / 16);
-        if (0x10 + imageParas + minAlloc > blockParas) return fail("not enough memory for " + program);
-        uint32_t wanted = std::min<uint32_t>(0x10 + imageParas + uint32_t(maxAlloc), 0xFFFF);
-        if (wanted < blockParas) ResizeBlock(psp, uint16_t(wanted), nullptr);
-        std::memcpy(&memory[uint32_t(loadSeg) << 4], image.data() + header, loadBytes);
-        size_t table = U16(image, 0x18);
-        for (uint16_t i = 0; i < relocs && table + 4 * i + 4 <= image.size(); i++) {
-            uint16_t off = U16(image, table + 4 * i), seg = U16(image, table + 4 * i + 2);
-            uint16_t at = uint16_t(loadSeg + seg);
-            SetWord(at, off, uint16_t(Word(at, off) + loadSeg));
-        }
-        ss = uint16_t(loadSeg + U16(image, 14));
-        sp = U16(image, 16);
-        ip = U16(image, 20);
-        cs = uint16_t(loadSeg + U16(image, 22));
-    } else {
-        if (image.size() > 0xFF00 || blockParas < 0x1000) return fail("not enough memory for " + program);
-        std::memcpy(&memory[(uint32_t(psp) << 4) + 0x100], image.data(), image.size());
-        cs = ss = psp;
-        ip = 0x100;
-        sp = 0xFFFE;
-        SetWord(psp, 0xFFFE, 0);
+    ProgramStart start{};
+    const bool placed = exe ? PlaceMz(image, mz, psp, &start) : PlaceCom(image, psp, &start);
+    if (!placed) {
+        FreeBlock(envSeg);
+        FreeBlock(psp);
+        return LoadError("not enough memory for " + program);
     }
-    blockParas = Word(uint16_t(psp - 1), 3);
-    SetWord(uint16_t(envSeg - 1), 1, psp);
-    SetWord(uint16_t(psp - 1), 1, psp);
-    std::string base = dosPath.substr(dosPath.find_last_of('\\') + 1);
-    base = base.substr(0, base.find('.'));
-    std::memset(&Byte(uint16_t(psp - 1), 8), 0, 8);
-    std::memcpy(&Byte(uint16_t(psp - 1), 8), base.data(), std::min<size_t>(base.size(), 8));
+    const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
+    SetWord(uint16_t(envSeg - 1), MCB_OWNER, psp);
+    SetWord(uint16_t(psp - 1), MCB_OWNER, psp);
+    NameProgramBlock(psp, dosPath);
     BuildPsp(psp, uint16_t(psp + blockParas), envSeg, currentPsp, tail);
     for (uint32_t page = codeBegin & ~0xFFFu; page < codeEnd; page += 0x1000) {
         uint32_t from = std::max(page, codeBegin), to = std::min(page + 0x1000, codeEnd);
         if (!std::equal(before.begin() + (from - codeBegin), before.begin() + (to - codeBegin), memory.begin() + from))
             FlushCode(from, to);
     }
+    StartProgram(psp, start);
+    if (options.upperMemory) {
+        // As LOADHIGH: upper memory stays linked while the program runs.
+        restoreLinkAtExit = upperLinked ? 1 : 0;
+        LinkUpperMemory(true);
+    }
+    return Execute(RunDeadline());
+}
 
+// Loading high puts the environment and the program into upper memory when
+// both fit there, and into conventional memory otherwise. The program gets the
+// largest block that holds what it needs.
+bool Core::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp) {
+    for (bool upper : {true, false}) {
+        if (upper && !high) continue;
+        *envSeg = AllocateBlock(envParas, 0xFFFF, upper, Fit::First, nullptr);
+        if (!*envSeg) continue;
+        uint16_t available = 0;
+        *psp = AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper, Fit::Largest, &available);
+        if (*psp) return true;
+        FreeBlock(*envSeg);
+        *envSeg = 0;
+    }
+    return false;
+}
+
+// The image behind the PSP, relocated to its load segment; the block shrinks
+// to what the header's maximum allocation asks for.
+bool Core::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start) {
+    const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
+    if (0x10 + mz.ImageParas() + mz.minAlloc > blockParas) return false;
+    const uint32_t wanted = std::min<uint32_t>(0x10 + mz.ImageParas() + uint32_t(mz.maxAlloc), 0xFFFF);
+    if (wanted < blockParas) ResizeBlock(psp, uint16_t(wanted), nullptr);
+    const uint16_t loadSeg = uint16_t(psp + 0x10);
+    std::memcpy(&memory[uint32_t(loadSeg) << 4], image.data() + mz.header, mz.loadBytes);
+    for (uint16_t i = 0; i < mz.relocations && size_t(mz.relocationTable) + 4 * i + 4 <= image.size(); i++) {
+        uint16_t off = U16(image, mz.relocationTable + 4 * i), seg = U16(image, mz.relocationTable + 4 * i + 2);
+        uint16_t at = uint16_t(loadSeg + seg);
+        SetWord(at, off, uint16_t(Word(at, off) + loadSeg));
+    }
+    *start = ProgramStart{uint16_t(loadSeg + mz.cs), mz.ip, uint16_t(loadSeg + mz.ss), mz.sp};
+    return true;
+}
+
+// A COM image at PSP:0100h with the stack at the segment's top, a zero word on it.
+bool Core::PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start) {
+    if (image.size() > 0xFF00 || Word(uint16_t(psp - 1), MCB_SIZE) < 0x1000) return false;
+    std::memcpy(&memory[(uint32_t(psp) << 4) + 0x100], image.data(), image.size());
+    SetWord(psp, 0xFFFE, 0);
+    *start = ProgramStart{psp, 0x100, psp, 0xFFFE};
+    return true;
+}
+
+// The program's block carries its name, as DOS 4 on writes it into the MCB.
+void Core::NameProgramBlock(uint16_t psp, const std::string& dosPath) {
+    std::string base = dosPath.substr(dosPath.find_last_of('\\') + 1);
+    base = base.substr(0, base.find('.'));
+    std::memset(&Byte(uint16_t(psp - 1), MCB_NAME), 0, MCB_NAME_BYTES);
+    std::memcpy(&Byte(uint16_t(psp - 1), MCB_NAME), base.data(), std::min<size_t>(base.size(), MCB_NAME_BYTES));
+}
+
+// The registers as DOS hands over to a program: segment registers at the PSP
+// but for CS:IP and SS:SP, CX 00FFh, DX the PSP, interrupts on.
+void Core::StartProgram(uint16_t psp, const ProgramStart& start) {
     SetReg16(UC_X86_REG_FS, 0);
     SetReg16(UC_X86_REG_GS, 0);
     uint32_t zero = 0;
@@ -169,10 +222,10 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     SetReg16(UC_X86_REG_DX, psp);
     SetReg16(UC_X86_REG_DS, psp);
     SetReg16(UC_X86_REG_ES, psp);
-    SetReg16(UC_X86_REG_SS, ss);
-    SetReg16(UC_X86_REG_SP, sp);
-    SetReg16(UC_X86_REG_CS, cs);
-    SetReg16(UC_X86_REG_IP, ip);
+    SetReg16(UC_X86_REG_SS, start.ss);
+    SetReg16(UC_X86_REG_SP, start.sp);
+    SetReg16(UC_X86_REG_CS, start.cs);
+    SetReg16(UC_X86_REG_IP, start.ip);
     SetFlags(0x0202);
     halted = false;
     haltWaitsForKey = false;
@@ -180,12 +233,6 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     dtaSeg = psp;
     dtaOff = 0x80;
     programRunning = true;
-    if (high) {
-        // As LOADHIGH: upper memory stays linked while the program runs.
-        restoreLinkAtExit = upperLinked ? 1 : 0;
-        LinkUpperMemory(true);
-    }
-    return Execute(RunDeadline());
 }
 
 }  // namespace pcsim::detail

@@ -64,12 +64,16 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.dosMinor = 11;
         return p;
     }
+    if (name == "noumb") {
+        p.upperMemoryBlocks = false;
+        return p;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> Profile::Names() {
     return {"vga", "mda", "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
-            "compaq", "vga43", "vga50", "oldbios", "dos2"};
+            "compaq", "vga43", "vga50", "oldbios", "dos2", "noumb"};
 }
 
 namespace detail {
@@ -370,7 +374,7 @@ std::vector<Mcb> Machine::Mcbs() const {
     // Unlinked, the conventional chain ends in front of DOS's block at 9FFFh,
     // from which the upper chain goes on.
     std::vector<Mcb> out = core_->Chain(detail::kFirstMcb);
-    if (out.empty() || out.back().segment < detail::kUpperLinkMcb) {
+    if (core_->profile.upperMemoryBlocks && (out.empty() || out.back().segment < detail::kUpperLinkMcb)) {
         std::vector<Mcb> upper = core_->Chain(detail::kUpperLinkMcb);
         out.insert(out.end(), upper.begin(), upper.end());
     }

@@ -33,10 +33,15 @@ struct Profile {
     // Guest instructions per virtual second: the speed of the machine's processor
     // against its clock (timer, ticks, tones).
     uint64_t instructionsPerSecond = 10'000'000;
+    // DOS manages the upper range C000h-EFFFh (as MS-DOS with DOS=UMB and an
+    // upper memory manager): without it the conventional chain ends at A000h,
+    // there is no upper chain and linking it (INT 21h 5803h) is refused.
+    bool upperMemoryBlocks = true;
 
     // "vga" (default), "mda", "ega-mda" (display code 1), "ega-mono" (code 7),
     // "cga-pc" (model FFh), "cga-xt" (FEh), "cga-xt2" (FBh), "compaq",
-    // "vga43", "vga50", "oldbios" (no enhanced keyboard functions), "dos2".
+    // "vga43", "vga50", "oldbios" (no enhanced keyboard functions), "dos2",
+    // "noumb" (a DOS without upper memory).
     static std::optional<Profile> Named(std::string_view name);
     static std::vector<std::string> Names();
 };
@@ -206,8 +211,6 @@ public:
     // A guest scratch area that DOS does not hand out (64 KiB at 0100:0000),
     // for hosts that pass buffers to services.
     static constexpr uint16_t kScratchSegment = 0x0100;
-
-    detail::Core& core() { return *core_; }
 
 private:
     std::unique_ptr<detail::Core> core_;

@@ -6,5 +6,6 @@
 
 uint16_t ReportKeyFileCheck(const uint8_t* bytes, uint16_t length, const FindBuffer& found) {
     const uint32_t size = static_cast<uint32_t>(found.sizeHigh) << 16 | found.sizeLow;
-    return CheckKeyFile(bytes, length, size, TextOutput{WriteTextLine, nullptr});
+    const TextOutput lines{WriteTextLine, nullptr};
+    return CheckKeyFile(bytes, length, size, TextOutput{SendFitted, const_cast<TextOutput*>(&lines)});   // 80 columns
 }

@@ -10,6 +10,7 @@ constexpr char USAGE[] =
     "\r\n"
     "  VORTREL file      installs the key file and stays resident; a resident\r\n"
     "                    copy takes the new table or is replaced\r\n"
+    "  VORTREL /L file   the same, but the copy stays in conventional memory\r\n"
     "  VORTREL -u        removes the resident copy from memory\r\n"
     "  VORTREL /S        tells whether a copy is resident, where, and its keys\r\n"
     "  VORTREL /C file   checks a key file as the install reads it, installs nothing\r\n"
@@ -21,7 +22,7 @@ constexpr char USAGE[] =
     "  /S     0 a copy is resident       1 none\r\n"
     "  /C     0 taken as it is   1 bad name, or the line unloads   2 with findings\r\n"
     "  /?     0\r\n"
-    "Key files are made with MORVANE. See VORTREL.TXT.\r\n";
+    "Key files are made with MORVANE. See VORTREL.TXT. MIT licence: LICENSE.TXT.\r\n";
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // VORTREL: installs the key table of a key file as a resident function-key
 // remapper, gives a resident copy of the same build the new table or replaces
 // a copy of another version, or removes the copy with -u; /?, /S and /C FILE
-// report without installing (remapper/switches.h).
+// report without installing, /L FILE installs with the copy kept in
+// conventional memory (remapper/switches.h).
 #include "console/dosfile.h"
 #include "console/filename.h"
 #include "console/keyboard.h"
@@ -116,6 +117,7 @@ extern "C" uint16_t ProgramMain() {
     ResidentDataMark = static_cast<uint16_t>(Offset16(__resident_data_start) - 2);
     ResidentSteps = remapperResidentSteps;
     RequestResidency(PrivateStack, PRIVATE_STACK_BYTES);
+    if (request.action == SwitchAction::StayLow) StayInConventionalMemory();
     KeepInPspTail(&remapTable, sizeof(RemapTable));
     InstallKeyFilter(SubstituteKey, CALLBACK_STACK_BYTES, CALLBACK_OFFER_MASK);
     ResetKeyFeed();

@@ -13,9 +13,9 @@ using namespace platform;
 
 namespace {
 
-constexpr uint16_t UPPER_MEMORY_START = 0xA000;
-
-const TextOutput STANDARD_OUTPUT{WriteTextLine, nullptr};
+const TextOutput STANDARD_OUTPUT_LINES{WriteTextLine, nullptr};
+// Every line fits the 80-column screen.
+const TextOutput STANDARD_OUTPUT{SendFitted, const_cast<TextOutput*>(&STANDARD_OUTPUT_LINES)};
 
 // The resident copy's table, where ResidentTableOf says it lies, provided the
 // copy is of this build and linked like this one: the feed list then holds
@@ -37,15 +37,16 @@ bool ReadResidentTable(uint16_t blockSegment, uint16_t blockParagraphs, RemapTab
 uint16_t ReportResidentStatus() {
     const uint16_t version = FindResidentCopy();
     if (!version) {
-        WriteTextLine("Vortrel is not installed.", nullptr);
+        SendLine(STANDARD_OUTPUT, "Vortrel is not installed.");
         return 1;
     }
     const uint16_t psp = static_cast<uint16_t>(PeekWord(RemoteCodeSegment, HEADER_PSP_PLUS_8) - 8);
     const uint16_t paragraphs = PeekWord(static_cast<uint16_t>(psp - 1), MCB_SIZE);
+    // Where on one line, size and version on the next, indented.
     TextLine line;
     line.Put("Vortrel is resident at segment ").Hex4(psp);
-    line.Put(psp >= UPPER_MEMORY_START ? " in upper memory, " : " in conventional memory, ");
-    line.Decimal(uint32_t(paragraphs) * 16).Put(" bytes, version ").Decimal(version / 100).Put('.');
+    line.Put(psp >= UPPER_MEMORY_START ? " in upper memory:" : " in conventional memory:").SendTo(STANDARD_OUTPUT);
+    line.Put("  ").Decimal(uint32_t(paragraphs) * 16).Put(" bytes, version ").Decimal(version / 100).Put('.');
     line.Decimal(version % 100 / 10).Decimal(version % 10).Put('.').SendTo(STANDARD_OUTPUT);
 
     RemapTable table;

@@ -1,6 +1,8 @@
 // Which switch the command line starts with. The start-up leaves the tail
 // unsplit when it holds "-u" anywhere (the unload test looks at the whole
-// tail); a switch word first decides instead, so its words are split here.
+// tail); a report switch first decides instead, so its words are split here.
+// /L does not: it only changes where an install puts the copy, so a line
+// that unloads without it unloads with it too.
 #include "remapper/switches.h"
 
 #include "console/command_line.h"
@@ -39,6 +41,13 @@ bool WordsMeanUnload() {
 constexpr char UNLOAD_NAME[] =
     "Without /C this command line unloads Vortrel: its first \"-\" is followed by u.";
 
+// Takes the switch word out of argv, so that the install's checks of the
+// words behind it apply unchanged.
+void DropSwitchWord() {
+    --argc;
+    for (uint16_t i = 1; i < argc && i + 1 < ARGV_ENTRIES; ++i) argv[i] = argv[i + 1];
+}
+
 }  // namespace
 
 SwitchRequest TakeSwitch() {
@@ -46,11 +55,13 @@ SwitchRequest TakeSwitch() {
     if (argc < 2) return {SwitchAction::None, 0};
     if (IsSwitchWord(argv[1], '?')) return {SwitchAction::Done, ShowRemapperHelp()};
     if (IsSwitchWord(argv[1], 's')) return {SwitchAction::Done, ReportResidentStatus()};
+    // "/L FILE" and "/C FILE" become "FILE".
+    if (IsSwitchWord(argv[1], 'l')) {
+        DropSwitchWord();
+        return {SwitchAction::StayLow, 0};
+    }
     if (!IsSwitchWord(argv[1], 'c')) return {SwitchAction::None, 0};
-    // "/C FILE" becomes "FILE", so that the install's checks of the words
-    // and of the name apply unchanged.
-    --argc;
-    for (uint16_t i = 1; i < argc && i + 1 < ARGV_ENTRIES; ++i) argv[i] = argv[i + 1];
+    DropSwitchWord();
     // The install would not read the file at all, so no report on it could
     // be true.
     if (WordsMeanUnload()) {

@@ -1,5 +1,6 @@
-// VORTREL's switches: /? (usage), /S (status of the resident copy) and
-// /C FILE (check a key file without installing it). All of it is transient
+// VORTREL's switches: /? (usage), /S (status of the resident copy),
+// /C FILE (check a key file without installing it) and /L FILE (install with
+// the copy in conventional memory). All of it is transient
 // code and data: none of it stays resident. Reports go to standard output
 // through DOS, so they can be redirected.
 #pragma once
@@ -13,6 +14,8 @@ enum class SwitchAction : uint8_t {
     Done,    // /? or /S ran; end with exitCode
     Check,   // /C: argv now holds the file name alone; read it as the install
              // does, then call ReportKeyFileCheck instead of installing
+    StayLow, // /L: argv now holds the words behind it; install as without it,
+             // with the copy kept in conventional memory
 };
 
 struct SwitchRequest {

@@ -13,9 +13,6 @@ uint16_t RemoteCodeSegment, RemoteDataSegment;
 
 namespace {
 
-constexpr uint16_t PSP_HANDLE_TABLE = 0x18;
-constexpr uint16_t PSP_HANDLES = 20;
-constexpr uint16_t PSP_ENVIRONMENT_WORD = 0x2C;
 // The PSP and the code-segment header's paragraphs.
 constexpr uint16_t PROGRAM_BLOCK_MINIMUM = CODE_SEGMENT_ABOVE_PSP + (sizeof(CodeHeader) + 15) / 16;
 
@@ -69,6 +66,15 @@ void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookR
 void RestoreHookedVectors() {
     InterruptGuard guard;
     PutBackVectors(DataSegment(), HookList);
+}
+
+void MoveHookedVectors(uint16_t codeSegment) {
+    const uint16_t cs = CodeSegment();
+    InterruptGuard guard;
+    for (uint16_t at = HookList; at; at = PeekWord(DataSegment(), at + offsetof(HookRecord, next))) {
+        const uint16_t entry = static_cast<uint16_t>(PeekWord(DataSegment(), at + offsetof(HookRecord, vector)) * 4);
+        if (PeekWord(0, entry + 2) == cs) PokeWord(0, entry + 2, codeSegment);
+    }
 }
 
 void BindFeedEndNotice() { FeedEndNotice = Offset16(reinterpret_cast<const void*>(WakeWaitingTask)); }
@@ -138,12 +144,13 @@ uint16_t RemoveResidentCopy() {
     const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
     Dos(0x5000, q);
     for (uint16_t h = 0; h < PSP_HANDLES; ++h) {
-        if (PeekByte(q, PSP_HANDLE_TABLE + h) != 0xFF) Dos(0x3E00, h);
+        if (PeekByte(q, PSP_HANDLE_TABLE + h) != PSP_HANDLE_CLOSED) Dos(0x3E00, h);
     }
     Dos(0x5000, PspSegment);
     PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
-    const uint16_t env = PeekWord(q, PSP_ENVIRONMENT_WORD);
+    const uint16_t env = PeekWord(q, PSP_ENVIRONMENT);
     if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(0x4900, 0, env);
     Dos(0x4900, 0, q);
+    if (q >= UPPER_MEMORY_START) GatherFreeUpperMemory();
     return 1;
 }

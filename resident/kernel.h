@@ -67,3 +67,6 @@ void RequestResidency(void* areaStart, uint16_t areaBytes);
 // them at CodeSegment() - CODE_SEGMENT_ABOVE_PSP: data that need not lie in
 // the kept data block.
 void KeepInPspTail(const void* source, uint16_t bytes);
+// Going resident builds the copy in an upper memory block when DOS offers
+// one large enough; after this call it stays in conventional memory instead.
+void StayInConventionalMemory();

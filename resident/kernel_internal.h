@@ -83,3 +83,7 @@ void ResidentExit(uint16_t source, uint16_t target, uint16_t bytes, uint16_t par
 // --- Foreground: the hook registry (resident/hooks.cpp) -----------------------
 void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookRecord* record);
 void RestoreHookedVectors();
+// Points every vector this program hooked, while it still points into this
+// code segment, at the same handler offset in codeSegment: a copy of the
+// resident code built there takes the hooks over.
+void MoveHookedVectors(uint16_t codeSegment);

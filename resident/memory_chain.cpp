@@ -1,7 +1,8 @@
-// The walk of DOS's memory control blocks. DOS 5 and later keep upper memory
-// in a second chain that joins the first only while the upper-memory link is
-// on; older DOSes, and DOS without upper memory, refuse the link calls, and
-// the walk then covers conventional memory, which is all there is.
+// The walk of DOS's memory control blocks, and taking a block from upper
+// memory. DOS 5 and later keep upper memory in a second chain that joins the
+// first only while the upper-memory link is on; older DOSes, and DOS without
+// upper memory, refuse the link calls, and the walk then covers conventional
+// memory, which is all there is.
 #include "resident/memory_chain.h"
 
 #include "platform/platform.h"
@@ -10,9 +11,16 @@ using namespace platform;
 
 namespace {
 
+constexpr uint16_t GET_VERSION = 0x3000;
+constexpr uint16_t ALLOCATE = 0x4800;
+constexpr uint16_t FREE = 0x4900;
 constexpr uint16_t GET_LIST_OF_LISTS = 0x5200;
+constexpr uint16_t GET_STRATEGY = 0x5800;
+constexpr uint16_t SET_STRATEGY = 0x5801;
 constexpr uint16_t GET_UPPER_LINK = 0x5802;
 constexpr uint16_t SET_UPPER_LINK = 0x5803;
+constexpr uint16_t UPPER_ONLY_FIRST_FIT = 0x40;
+constexpr uint8_t FIRST_DOS_WITH_UPPER_MEMORY = 5;
 
 Regs Dos(uint16_t ax, uint16_t bx = 0) {
     Regs r{};
@@ -22,6 +30,8 @@ Regs Dos(uint16_t ax, uint16_t bx = 0) {
     Interrupt(0x21, r);
     return r;
 }
+
+bool Refused(const Regs& r) { return (r.flags & FLAG_CF) != 0; }
 
 }  // namespace
 
@@ -51,4 +61,49 @@ bool MemoryChain::Next(MemoryBlock& block) {
     ended_ = type == MCB_LAST || following <= next_;
     next_ = following;
     return true;
+}
+
+namespace {
+
+// DOS's allocation of `paragraphs` (INT 21h 48h) from upper memory only: the
+// link switched on and the strategy set to "upper only" for the call, both
+// put back afterwards. False when DOS is older than 5 or refuses the link or
+// the strategy (no upper memory); else `got` holds what 48h answered.
+bool AllocateFromUpperMemory(uint16_t paragraphs, Regs& got) {
+    if (Lo(Dos(GET_VERSION).ax) < FIRST_DOS_WITH_UPPER_MEMORY) return false;
+    const Regs strategy = Dos(GET_STRATEGY), link = Dos(GET_UPPER_LINK);
+    if (Refused(strategy) || Refused(link)) return false;
+    bool asked = false;
+    if (!Refused(Dos(SET_UPPER_LINK, 1))) {
+        if (!Refused(Dos(SET_STRATEGY, UPPER_ONLY_FIRST_FIT))) {
+            got = Dos(ALLOCATE, paragraphs);
+            asked = true;
+            Dos(SET_STRATEGY, strategy.ax);
+        }
+        Dos(SET_UPPER_LINK, Lo(link.ax));
+    }
+    return asked;
+}
+
+}  // namespace
+
+uint16_t AllocateUpperBlock(uint16_t paragraphs) {
+    Regs got{};
+    if (!AllocateFromUpperMemory(paragraphs, got) || Refused(got)) return 0;
+    // A DOS that ignores the strategy's upper bits hands out conventional
+    // memory: that block is no use here.
+    if (got.ax < UPPER_MEMORY_START) {
+        Regs r{};
+        r.ax = FREE;
+        r.ds = DataSegment();
+        r.es = got.ax;
+        Interrupt(0x21, r);
+        return 0;
+    }
+    return got.ax;
+}
+
+void GatherFreeUpperMemory() {
+    Regs got{};
+    AllocateFromUpperMemory(0xFFFF, got);   // more than there is: refused
 }

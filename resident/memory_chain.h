@@ -1,11 +1,12 @@
-// DOS's chain of memory control blocks, conventional and upper memory alike.
+// DOS's chain of memory control blocks, conventional and upper memory alike,
+// and the blocks DOS hands out from upper memory.
 #pragma once
 
 #include <stdint.h>
 
-// A memory control block's type byte (at 0), owner word and size word.
-constexpr uint8_t MCB_MIDDLE = 'M', MCB_LAST = 'Z';
-constexpr uint16_t MCB_OWNER = 1, MCB_SIZE = 3;
+#include "platform/dos_memory.h"
+
+constexpr uint16_t UPPER_MEMORY_START = 0xA000;   // segments from here on are upper memory
 
 // One memory control block: the paragraph in front of the block it describes.
 struct MemoryBlock {
@@ -35,3 +36,15 @@ private:
     bool linked_;   // the walk switched the link on and must switch it off
     bool ended_;
 };
+
+// The upper memory that DOS 5 and later hand out: a block of `paragraphs`
+// taken with the allocation strategy "upper only" while the upper-memory link
+// is on, both put back as they were afterwards. Returns the block's segment,
+// owned by the running program, or 0 when DOS is older, keeps no upper
+// memory, has no free upper block that large, or refuses any of the calls.
+uint16_t AllocateUpperBlock(uint16_t paragraphs);
+// DOS leaves a freed block beside the free blocks around it and joins them
+// only when it next looks for memory there. This has it look in upper memory
+// (for more than there is), so that a block just freed there becomes one free
+// block with its free neighbours again.
+void GatherFreeUpperMemory();

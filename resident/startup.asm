@@ -6,7 +6,7 @@ bits 16
 
 %include "resident/startup.inc"
 
-extern __code_paras, __file_data_end, __data_end, __sync_writers_size
+extern __code_paras, __file_data_end, __data_end
 extern HookList, ProgramIdentity, ProgramNotice, InitSteps, ProgramMain
 
 ; ---------------------------------------------------------------------------
@@ -33,7 +33,7 @@ BusyFlags:
 ; Start-up variables, at the very start of the data segment.
 section .startvars progbits alloc write
 global DataEnd, MemoryWanted, EnvSegment, PspSegment, CommandTail, StayResident
-global ExitHook, ResidentMoveHook, GoResidentHook, WriterBytesToKeep
+global ExitHook, GoResidentHook
 global ResidentCodeEnd, ResidentDataMark, PspPlus8, ResidentSteps
 DataEnd:           dw __data_end
 MemoryWanted:      dw 0xFFFF
@@ -41,12 +41,10 @@ EnvSegment:        dw 0
 PspSegment:        dw 0
 CommandTail:       dw 0
 PspPlus8:          dw 0
-WriterBytesToKeep: dw 0
 ResidentCodeEnd:   dw 0
 ResidentDataMark:  dw 0
 MainResult:        dw 0
 ExitHook:          dd NoOperation   ; near routines, called with a 32-bit return address
-ResidentMoveHook:  dd NoOperation
 GoResidentHook:    dd 0             ; set by the resident kernel; 0: no residency linked
 ResidentSteps:     dd 0             ; null-terminated table of routines, or 0
 StayResident:      db 0
@@ -164,7 +162,6 @@ ProgramEntry:
         mov [cs:HEADER_PSP_PLUS_8], ax
         mov [PspPlus8], ax
         mov [cs:HEADER_DATA_SEGMENT], ds
-        mov word [WriterBytesToKeep], __sync_writers_size
 
         ; The command tail as DOS stored it (count byte without its top bit), NUL-ended.
         push ds
@@ -213,8 +210,9 @@ ProgramEntry:
         jz EndProgram
         movzx ecx, word [MainResult]
         push ecx
-        call eax                        ; does not come back
-        ; fall through if it did anyway
+        call eax                        ; stays resident here, or comes back
+        ; when the resident copy was built elsewhere: this start then ends
+        ; normally with main's result
 
 ; Normal end: the signature is cleared so that no later search finds this
 ; copy, hooked vectors are put back and DOS gets the low byte of main's result.

@@ -20,22 +20,21 @@ struct CodeHeader {
     uint16_t reserved14;
     uint16_t zero16;
 };
-static_assert(sizeof(CodeHeader) == 24);
 
 // Where the header's fields lie, for reading a header with PeekWord and
 // PeekByte (this program's at CodeSegment(), a resident copy's at its own).
+// resident/startup.inc holds the same names for NASM; the build compiles each
+// of its numbers against the constant here.
 constexpr uint16_t HEADER_SIGNATURE = __builtin_offsetof(CodeHeader, signature);
 constexpr uint16_t HEADER_IDENTIFIER = __builtin_offsetof(CodeHeader, identifier);
 constexpr uint16_t HEADER_VERSION = __builtin_offsetof(CodeHeader, version);
+constexpr uint16_t HEADER_IDENTITY = __builtin_offsetof(CodeHeader, identityOffset);
 constexpr uint16_t HEADER_DATA_SEGMENT = __builtin_offsetof(CodeHeader, dataSegment);
 constexpr uint16_t HEADER_PSP_PLUS_8 = __builtin_offsetof(CodeHeader, pspPlus8);
 constexpr uint16_t HEADER_HOOK_LIST = __builtin_offsetof(CodeHeader, hookListOffset);
 constexpr uint16_t HEADER_BUSY_FLAGS = __builtin_offsetof(CodeHeader, busyFlags);
-static_assert(HEADER_SIGNATURE == 0x00 && HEADER_IDENTIFIER == 0x02 && HEADER_VERSION == 0x06,
-              "as in resident/startup.inc");
-static_assert(HEADER_DATA_SEGMENT == 0x0A && HEADER_PSP_PLUS_8 == 0x0C && HEADER_HOOK_LIST == 0x0E &&
-                  HEADER_BUSY_FLAGS == 0x12,
-              "as in resident/startup.inc");
+constexpr uint16_t HEADER_RESERVED_14 = __builtin_offsetof(CodeHeader, reserved14);
+constexpr uint16_t CODE_HEADER_BYTES = sizeof(CodeHeader);
 
 constexpr uint16_t CODE_SIGNATURE = 0x5452;   // 'R', 'T' stored low byte first
 constexpr uint16_t SIGNATURE_ENDED = 0x0000;
@@ -59,8 +58,13 @@ constexpr uint16_t PROGRAM_NOTICE_BYTES = 32;
 constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
 constexpr uint16_t PSP_TAIL = 0x5C;
 constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
-static_assert(PSP_TAIL == 0x5C && CODE_SEGMENT_ABOVE_PSP == 0x10, "as in resident/startup.inc");
-static_assert(PSP_TAIL_BYTES == 164 && PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
+constexpr uint16_t PSP_NOTICE = PSP_TAIL;       // where the notice lies while the program runs
+constexpr uint16_t PSP_TAIL_COUNT = 0x80;       // the command tail's count byte
+static_assert(PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
+// The PSP's environment word and its table of the program's 20 file handles.
+constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
+constexpr uint16_t PSP_HANDLE_TABLE = 0x18, PSP_HANDLES = 20;
+constexpr uint8_t PSP_HANDLE_CLOSED = 0xFF;
 constexpr uint16_t ARGV_ENTRIES = 20;
 constexpr uint16_t PROGRAM_PATH_BYTES = 66;
 
@@ -74,14 +78,12 @@ extern uint16_t EnvSegment;
 extern uint16_t PspSegment;
 extern uint16_t CommandTail;      // offset of the NUL-ended copy of the command tail
 extern uint16_t PspPlus8;
-extern uint16_t WriterBytesToKeep;
 extern uint16_t ResidentCodeEnd;
 extern uint16_t ResidentDataMark;
 // The linker's mark (program.ld) of the first resident data byte: the
 // resident objects' data start there, on a paragraph boundary.
 extern uint8_t __resident_data_start[];
 extern StartupRoutine ExitHook;
-extern StartupRoutine ResidentMoveHook;
 extern void (*GoResidentHook)(uint32_t exitCode);
 extern StartupRoutine* ResidentSteps;
 extern uint8_t StayResident;

@@ -21,7 +21,6 @@ STACK_MINIMUM = 0x100;
 
 /* Parts a program may leave out. */
 PROVIDE(HookList = 0);
-PROVIDE(__sync_writers_size = 0);   /* the start-up refuses less stack than this above DataEnd */
 
 SECTIONS
 {

@@ -31,7 +31,7 @@ TEST(DisplayDosbox, SameAdapterOutcomeAndSameScreenAsPcsim) {
     // Colour VGA, plain writers, 80 x 25; where DOS left the cursor is DOSBox's business.
     const std::string state = ReadAll(dir / "STATE.TXT");
     EXPECT_EQ(state.substr(0, 45), "B800 B800 03DA 00FF 0000 0007 0607 0019 0050 ") << state;
-    EXPECT_EQ(state.substr(55), "0000 N\r\n") << state;
+    EXPECT_EQ(state.substr(54), "\r\n") << state;
 
     pcsim::Machine m;
     m.PutHostFile("DISPROBE.EXE", DISPROBE_EXE);

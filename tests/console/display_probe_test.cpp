@@ -26,14 +26,14 @@ TEST(DisplayProbe, InitDisplayInTheProgramStart) {
         const char* state;
     };
     const Case cases[] = {
-        // base seg  port colour sync insert normal rows cols col row keep hook
-        {"vga", "B800 B800 03DA 00FF 0000 0007 0607 0019 0050 0000 0000 0000 N\r\n"},
-        {"mda", "B000 B000 03BA 0000 0000 000C 0B0C 0019 0050 0000 0000 0000 N\r\n"},
-        {"ega-mda", "B000 B000 03DA 0000 0000 0007 0607 0019 0050 0000 0000 0000 N\r\n"},
-        {"ega-mono", "B800 B800 03DA 0000 0000 0007 0607 0019 0050 0000 0000 0000 N\r\n"},
-        {"cga-xt", "B800 B800 03DA 00FF 00FF 0007 0607 0019 0050 0000 0000 0000 K\r\n"},
-        {"compaq", "B800 B800 03DA 0000 0000 0007 0607 0019 0050 0000 0000 0000 N\r\n"},
-        {"vga50", "B800 B800 03DA 00FF 0000 0007 0607 0032 0050 0000 0000 0000 N\r\n"},
+        // base seg  port colour sync insert normal rows cols col row
+        {"vga", "B800 B800 03DA 00FF 0000 0007 0607 0019 0050 0000 0000\r\n"},
+        {"mda", "B000 B000 03BA 0000 0000 000C 0B0C 0019 0050 0000 0000\r\n"},
+        {"ega-mda", "B000 B000 03DA 0000 0000 0007 0607 0019 0050 0000 0000\r\n"},
+        {"ega-mono", "B800 B800 03DA 0000 0000 0007 0607 0019 0050 0000 0000\r\n"},
+        {"cga-xt", "B800 B800 03DA 00FF 00FF 0007 0607 0019 0050 0000 0000\r\n"},
+        {"compaq", "B800 B800 03DA 0000 0000 0007 0607 0019 0050 0000 0000\r\n"},
+        {"vga50", "B800 B800 03DA 00FF 0000 0007 0607 0032 0050 0000 0000\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -52,7 +52,7 @@ TEST(DisplayProbe, StartsOnTheActivePageWhereTheCursorStands) {
     r.bx = 0x0100;
     r.dx = 0x0A21;
     m.Interrupt(0x10, r);
-    EXPECT_EQ(State(m), "B800 B900 03DA 00FF 0000 0007 0607 0019 0050 0021 000A 0000 N\r\n");
+    EXPECT_EQ(State(m), "B800 B900 03DA 00FF 0000 0007 0607 0019 0050 0021 000A\r\n");
 }
 
 TEST(DisplayProbe, MonochromeCursorRepairedAtStart) {

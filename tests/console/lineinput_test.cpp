@@ -140,6 +140,8 @@ TEST_F(LineInput, KeyActions) {
          Keys({GREY_END, GREY_HOME, GREY_RIGHT, Ch('X'), ENTER}), "  aXcd", 4, ENTER, 0},
         {"grey Ins toggles insert", "abc", 10, 0, Keys({GREY_INS, Ch('x'), ENTER}), "xabc", 1, ENTER, 0},
         {"grey Up ends the input as Up", "abc", 10, 0, Keys({GREY_UP}), "abc", 0, UP, 0},
+        {"keypad / types /", "sub", 10, 3, Keys({0xE02F, Ch('x'), 0xE00D}), "sub/x", 5, ENTER, 0},
+        {"Ctrl+grey Home ends the input as Ctrl+Home", "ab", 10, 1, Keys({0x77E0}), "ab", 1, 0x7700, 0},
         {"character E0h without a grey scan code is typed", "", 10, 0, Keys({0x00E0, ENTER}), "\xE0", 1, ENTER, 0},
     };
     for (const Case& c : cases) {
@@ -151,6 +153,35 @@ TEST_F(LineInput, KeyActions) {
         EXPECT_TRUE(r.guardIntact) << c.name;
     }
 }
+
+// Each separate key of the extended keyboard functions does in the field
+// exactly what its twin does, after text typed and before text typed behind
+// it: the same text, cursor and ending key, and never character E0h.
+TEST_F(LineInput, SeparateKeysActAsTheirTwins) {
+    const std::pair<uint16_t, uint16_t> twins[] = {
+        {0x47E0, 0x4700}, {0x48E0, 0x4800}, {0x49E0, 0x4900}, {0x4BE0, 0x4B00}, {0x4DE0, 0x4D00},
+        {0x4FE0, 0x4F00}, {0x50E0, 0x5000}, {0x51E0, 0x5100}, {0x52E0, 0x5200}, {0x53E0, 0x5300},
+        // With Ctrl: Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del.
+        {0x77E0, 0x7700}, {0x8DE0, 0x8D00}, {0x84E0, 0x8400}, {0x73E0, 0x7300}, {0x74E0, 0x7400},
+        {0x75E0, 0x7500}, {0x91E0, 0x9100}, {0x76E0, 0x7600}, {0x92E0, 0x9200}, {0x93E0, 0x9300},
+        // Keypad Enter, Ctrl+keypad Enter, keypad "/".
+        {0xE00D, ENTER}, {0xE00A, CTRL_ENTER}, {0xE02F, 0x352F},
+    };
+    for (const auto& [separate, twin] : twins) {
+        const auto run = [&](uint16_t key) {
+            insertMode = 0;
+            return Edit("abcd", 10, 2, Keys({Ch('x'), key, Ch('y'), ENTER}));
+        };
+        const Result expected = run(twin);
+        const Result got = run(separate);
+        EXPECT_EQ(got.buffer, expected.buffer) << std::hex << separate;
+        EXPECT_EQ(got.index, expected.index) << std::hex << separate;
+        EXPECT_EQ(got.key, expected.key) << std::hex << separate;
+        EXPECT_EQ(got.buffer.find('\xE0'), std::string::npos) << std::hex << separate;
+        EXPECT_EQ(insertMode, twin == INS ? 1 : 0) << std::hex << separate;
+    }
+}
+
 
 TEST_F(LineInput, TabStopsForwardAndBack) {
     // Text at places 3 to 7 of a 20-place field.

@@ -11,7 +11,7 @@
 //             program's title and then its first screen
 //   +MS       wait MS milliseconds
 //   F1..F12 ENTER ESC TAB BACKSPACE SPACE UP DOWN LEFT RIGHT HOME END PGUP PGDN
-//   INS DEL   one key press (the grey keys; KP0..KP9 for the keypad)
+//   INS DEL   one key press (the grey keys; KP0..KP9, KP/, KPENTER for the keypad)
 //   ALT+K CTRL+K SHIFT+K  key K (a named key or one letter) with the shift key held
 //   'TEXT     types TEXT (letters come lower case; digits and the other
 //             characters of a US keyboard, _ with Shift)
@@ -139,6 +139,8 @@ const namedKeys = {
 };
 for (let n = 1; n <= 12; n++) namedKeys["F" + n] = KEY_CODES["F" + n];
 for (let n = 0; n <= 9; n++) namedKeys["KP" + n] = KEY_CODES["Numpad" + n];
+namedKeys["KP/"] = KEY_CODES.NumpadDivide;   // the names of tests/freedos/freedos_run.js
+namedKeys.KPENTER = KEY_CODES.NumpadEnter;
 const modifierKeys = { SHIFT: SHIFT_KEY, CTRL: KEY_CODES.ControlLeft, ALT: KEY_CODES.AltLeft };   // the left ones
 
 // What DOS wrote to the console so far, and how much of it @ waits have passed.

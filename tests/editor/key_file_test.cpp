@@ -88,7 +88,7 @@ TEST(KeyFile, AShortFileSuppliesOnlyTheSlotsItCovers) {
     EditorSession s;
     s.Machine().PutFile("SHORT.KEY", file);
     s.Start(" SHORT.KEY");
-    s.Press({ENTER, F10, ENTER});
+    s.Press({ENTER, F10, ENTER, ENTER});   // 100 bytes are no key file: Enter replaces it
     ASSERT_TRUE(s.Exited());
     std::string expected = IdentityKeyFile("short");
     for (int scan = 0x3B; scan <= 0x44; ++scan) SetWord(expected, Slot(scan), 0x4700);
@@ -129,6 +129,7 @@ TEST(KeyFile, AReadOnlyFileIsLoadedAsItIs) {
 // saving, with exit status 1.
 struct FailedSave {
     const char* name;
+    const char* reason;   // the line under "The key file could not be saved."
     bool readOnly;
     std::optional<uint64_t> diskSpace;
     const char* typedName = nullptr;   // typed over the offered name, else it is kept
@@ -149,6 +150,8 @@ void TypeOverName(EditorSession& s, const char* name) {
 std::set<std::string> FailOneSave(EditorSession& s, const FailedSave& c, const std::string& old) {
     s.Machine().PutFile("OLD.KEY", old);
     std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUBDIR");
+    s.Machine().PutFile("HID.KEY", IdentityKeyFile("hidden"));
+    s.Machine().SetAttributes("HID.KEY", 0x02);
     s.Start(" OLD.KEY");
     s.Press({ENTER});
     Choose(s, 0, 15);
@@ -175,6 +178,8 @@ TEST_P(SaveFailure, KeepsTheDiskAsItWasAndAsksAgain) {
     EXPECT_EQ(s.Text(10, 27, 26), "  Enter Output File Name  ");
     EXPECT_EQ(s.Text(11, 4, 70), shown);
     EXPECT_EQ(s.Line(15), "    The key file could not be saved." + std::string(80 - 36, ' '));
+    EXPECT_EQ(s.Line(16), "    " + std::string(c.reason) + std::string(76 - std::string(c.reason).size(), ' '));
+    EXPECT_EQ(s.RunAttr(16, 0, 80), 0x70);
     EXPECT_EQ(s.RunAttr(15, 0, 80), 0x70);
     EXPECT_EQ(s.Line(14), std::string(80, ' '));
     const auto cursor = s.Machine().GetCursor();
@@ -211,11 +216,22 @@ TEST_P(SaveFailure, BeepsOnceAndTheNextTrySavesTheEdits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, SaveFailure,
-                         ::testing::Values(FailedSave{"read_only_target", true, std::nullopt},
-                                           FailedSave{"disk_full_at_start", false, 0},
-                                           FailedSave{"disk_full_midway", false, 100},
-                                           FailedSave{"missing_directory", false, std::nullopt, "NODIR\\NEW.KEY"},
-                                           FailedSave{"directory_name", false, std::nullopt, "SUBDIR"}),
+                         ::testing::Values(
+                             FailedSave{"read_only_target", "The file is read-only or in use.", true, std::nullopt},
+                             FailedSave{"disk_full_at_start", "The disk is full.", false, 0},
+                             FailedSave{"disk_full_midway", "The disk is full.", false, 100},
+                             FailedSave{"missing_directory", "The directory does not exist.", false, std::nullopt,
+                                        "NODIR\\NEW.KEY"},
+                             FailedSave{"missing_drive", "The drive is not ready or does not exist.", false,
+                                        std::nullopt, "Q:NEW.KEY"},
+                             FailedSave{"directory_name", "The name is a directory or a device.", false, std::nullopt,
+                                        "SUBDIR"},
+                             FailedSave{"device_name", "The name is a directory or a device.", false, std::nullopt,
+                                        "CON"},
+                             FailedSave{"hidden_file", "The name is a hidden or system file.", false, std::nullopt,
+                                        "HID.KEY"},
+                             FailedSave{"name_rule", "The file name you entered is invalid.", false, std::nullopt,
+                                        "A+B.KEY"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
@@ -234,6 +250,84 @@ TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 1);
     EXPECT_FALSE(s.File("K.KEY"));
+}
+
+// The name stands in the field, and the reason under the failure line,
+// while the beep of a failed save sounds.
+TEST(KeyFile, TheNameIsShownWhileTheFailureBeepSounds) {
+    EditorSession s;
+    s.Start(" K.KEY");
+    s.Press({ENTER, F10});
+    s.Machine().SetDiskSpace(0);
+    const size_t tones = s.Machine().Tones().size();
+    s.Machine().SetRefreshInterval(20);
+    s.Machine().PressKey(ENTER);
+    bool heard = false;
+    for (pcsim::RunResult r = s.Machine().Resume(); r.stop == pcsim::Stop::TimeReached && !heard;
+         r = s.Machine().Resume()) {
+        const auto& sounded = s.Machine().Tones();
+        if (sounded.size() <= tones || sounded.back().stopMs >= 0) continue;
+        heard = true;
+        EXPECT_EQ(s.Text(11, 4, 6), "K.KEY ");
+        EXPECT_EQ(s.Text(16, 4, 18), "The disk is full. ");
+    }
+    EXPECT_TRUE(heard);
+}
+
+std::string Row(const std::string& text) { return "    " + text + std::string(76 - text.size(), ' '); }
+
+// An existing file that is not 212 bytes long is replaced only when the
+// question is answered with Enter; any other key goes back to the name, and
+// until then the file keeps its bytes.
+TEST(KeyFile, AFileThatIsNoKeyFileIsReplacedOnlyAfterTheQuestion) {
+    const std::string batch = "@echo off\r\nver\r\n";
+    EditorSession s;
+    s.Machine().PutFile("AUTOEXEC.BAT", batch);
+    s.Start(" K.KEY");
+    s.Press({ENTER, F10});
+    s.Type("autoexec.bat");
+    const auto asked = [&] {
+        ASSERT_TRUE(s.Waiting());
+        EXPECT_EQ(s.Text(10, 27, 26), "  Enter Output File Name  ");
+        EXPECT_EQ(s.Text(11, 4, 13), "autoexec.bat ");
+        EXPECT_EQ(s.Line(15), Row("autoexec.bat is not a key file."));
+        EXPECT_EQ(s.Line(16), Row("Enter replaces it, any other key edits the name."));
+        EXPECT_EQ(s.File("AUTOEXEC.BAT"), batch);
+    };
+    s.Press({ENTER});
+    asked();
+    s.Press({ESC});   // back to the name
+    ASSERT_TRUE(s.Waiting());
+    EXPECT_EQ(s.Text(11, 4, 13), "autoexec.bat ");
+    EXPECT_EQ(s.Line(15), std::string(80, ' '));
+    s.Press({ENTER});
+    asked();
+    s.Press({ENTER});
+    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    EXPECT_EQ(s.Last().exitCode, 0);
+    EXPECT_EQ(s.File("AUTOEXEC.BAT"), IdentityKeyFile());
+    EXPECT_EQ(s.Beeps(), 0u);
+}
+
+// The file loaded at start is asked about too: a 64 KB file keeps every byte
+// when the user gives another name instead.
+TEST(KeyFile, ABigFileLoadedAtStartKeepsItsBytesWhenTheNameIsEdited) {
+    std::string big(65536, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 256);
+    EditorSession s;
+    s.Machine().PutFile("BIG.DAT", big);
+    s.Start(" BIG.DAT");
+    s.Press({ENTER, F10, ENTER});
+    ASSERT_TRUE(s.Waiting());
+    EXPECT_EQ(s.Line(15), Row("BIG.DAT is not a key file."));
+    s.Type("n");   // any other key: back to the name, the n is not typed
+    EXPECT_EQ(s.Text(11, 4, 8), "BIG.DAT ");
+    s.Type("NEW.KEY");
+    s.Press({ENTER});
+    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    EXPECT_EQ(s.Last().exitCode, 0);
+    EXPECT_EQ(s.File("BIG.DAT"), big);
+    EXPECT_EQ(s.File("NEW.KEY").value_or("").size(), 212u);
 }
 
 // Files of the user beside the target, under any name (among them the names

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/editor/editor_session.h"
+#include "tests/support/name_rule_cases.h"
 
 namespace editor_test {
 namespace {
@@ -186,6 +187,65 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedCommandLineName,
                                            RefusedName{" " + std::string(79, 'K'), std::string(69, 'K')},
                                            // 80 characters do not fit the 79 of the name buffer
                                            RefusedName{" " + std::string(80, 'K'), std::string(69, 'K')}));
+
+// Names against DOS's name rule typed at the prompt get the invalid-name
+// report, with nothing on the disk touched, even where a DOS would take them
+// as a file that is there; names of the path syntax the rule keeps go on to
+// the description.
+TEST(MainFlow, TheNameRuleDecidesWhichTypedNamesAreInvalid) {
+    for (const auto& [name, why] : name_rule::kRefused) {
+        SCOPED_TRACE(why);
+        EditorSession s;
+        std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUB");
+        for (const char* decoy : name_rule::kNameRuleDecoys) s.Machine().PutFile(decoy, IdentityKeyFile("decoy"));
+        const auto before = DriveContents(s.Machine());
+        s.Start();
+        s.Type(name);
+        s.Press({ENTER});
+        ASSERT_TRUE(s.Exited()) << name;
+        EXPECT_EQ(s.Last().exitCode, 1) << name;
+        EXPECT_EQ(s.Text(11, 4, 37), "The file name you entered is invalid.") << name;
+        std::string shown = name;   // the bell character rings instead of showing
+        shown.erase(std::remove(shown.begin(), shown.end(), '\a'), shown.end());
+        EXPECT_EQ(s.Text(13, 0, 12 + shown.size()), "Filename = " + shown + " ") << name;
+        EXPECT_EQ(DriveContents(s.Machine()), before) << name;
+    }
+    for (const char* name : name_rule::kAllowed) {
+        EditorSession s;
+        std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUB");
+        s.Start();
+        s.Type(name);
+        s.Press({ENTER});
+        EXPECT_EQ(s.Text(10, 27, 26), kDescriptionTitle) << name;
+    }
+}
+
+// Keypad "/" types "/" in the name and in the description, and the keypad
+// Enter ends each field as Enter does: the file lands in SUB.
+TEST(MainFlow, KeypadSlashTypesASlashAndKeypadEnterEndsTheField) {
+    constexpr uint16_t KEYPAD_SLASH = 0xE02F;
+    EditorSession s;
+    std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUB");
+    s.Start();
+    s.Type("sub");
+    s.Press({KEYPAD_SLASH});
+    s.Type("x.kbd");
+    s.Press({KEYPAD_ENTER});
+    ASSERT_EQ(s.Text(10, 27, 26), kDescriptionTitle);
+    s.Type("a");
+    s.Press({KEYPAD_SLASH});
+    s.Type("b");
+    EXPECT_EQ(s.Text(11, 4, 4), "a/b ");
+    s.Press({KEYPAD_ENTER});
+    ASSERT_EQ(s.Text(3, 8, 34), kFunctionListHeading);
+    s.Press({F10});
+    EXPECT_EQ(s.Text(11, 4, 10), "sub/x.kbd ");
+    s.Press({KEYPAD_ENTER});
+    ASSERT_TRUE(s.Exited()) << s.Last().error;
+    EXPECT_EQ(s.Last().exitCode, 0);
+    EXPECT_EQ(s.File("SUB\\X.KBD"), IdentityKeyFile("a/b"));
+    EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"MORVANE.EXE", "SUB"}));
+}
 
 // Blanks typed around a name (Left at the start of the field slides the text
 // right) are dropped: the output prompt shows the name without them, and the

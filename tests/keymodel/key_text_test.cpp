@@ -78,10 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"NoEquals", "F1 F2", 1, 1, "expected KEY = KEY"},
         Bad{"NoKeyBefore", "  = F2", 1, 3, "missing before '='"},
         Bad{"NoKeyAfter", "F1 =  ", 1, 5, "missing after '='"},
-        Bad{"UnknownFunctionKey", "# ok\nF13 = F2", 2, 1, "'F13' is no function key"},
-        Bad{"NotAFunctionKey", "White Home = F1", 1, 1, "'White Home' is no function key"},
-        Bad{"UnknownSubstitute", "F1 =  White Hom", 1, 7, "'White Hom' is no key of the substitute list"},
-        Bad{"LetterIsNoSubstitute", "F1 = A", 1, 6, "'A' is no key"},
+        Bad{"UnknownFunctionKey", "# ok\nF13 = F2", 2, 1, "'F13' is not a function key (F1 to F12"},
+        Bad{"NotAFunctionKey", "White Home = F1", 1, 1, "'White Home' is not a function key"},
+        Bad{"UnknownSubstitute", "F1 =  White Hom", 1, 7, "'White Hom' is not a key name"},
+        Bad{"LetterIsNoSubstitute", "F1 = A", 1, 6, "'A' is not a key name nor a 4-digit code"},
         Bad{"FiveDigits", "F1 = 12345", 1, 6, "nor a 4-digit code"},
         Bad{"NotHex", "F1 = 12G4", 1, 6, "nor a 4-digit code"},
         Bad{"SetTwice", "F1 = F2\r\n f1 = F3", 2, 2, "F1 is already set on line 1"},
@@ -92,6 +92,56 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"LoneCarriageReturn", "F1\r= F2", 1, 3, "control character 0Dh"},
         Bad{"NulByte", std::string("F1 = F2\0", 8), 1, 8, "control character 00h"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name that is none is answered with the closest names, or with what names
+// look like when none is close, or too many are alike.
+struct Misnamed {
+    const char* text;
+    const char* message;   // the whole message
+};
+
+class MisnamedKeys : public ::testing::TestWithParam<Misnamed> {};
+
+TEST_P(MisnamedKeys, GetTheClosestNames) {
+    const Misnamed& c = GetParam();
+    KeyText parsed;
+    KeyTextError error;
+    ASSERT_FALSE(ParseKeyText(c.text, std::string(c.text).size(), parsed, error));
+    EXPECT_STREQ(error.what, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyText, MisnamedKeys,
+    ::testing::Values(
+        // The words of a name: which kind is meant?
+        Misnamed{"Shift F1 = Home", "'Home' is not a key name; did you mean 'White Home' or 'Gray Home'?"},
+        Misnamed{"F1 = up arrow", "'up arrow' is not a key name; did you mean 'White Up Arrow' or 'Gray Up Arrow'?"},
+        Misnamed{"F1 = Enter", "'Enter' is not a key name; did you mean 'Keypad Enter'?"},
+        Misnamed{"F1 = +", "'+' is not a key name; did you mean 'Gray +'?"},
+        // Other spellings of the same key.
+        Misnamed{"F1 = White Page Up", "'White Page Up' is not a key name; did you mean 'White PgUp'?"},
+        Misnamed{"F1 = Gray PgDn", "'Gray PgDn' is not a key name; did you mean 'Gray Page Down'?"},
+        Misnamed{"F1 = PgUp", "'PgUp' is not a key name; did you mean 'White PgUp' or 'Gray Page Up'?"},
+        Misnamed{"F1 = Grey Ins", "'Grey Ins' is not a key name; did you mean 'Gray Insert'?"},
+        Misnamed{"F1 = whitehome", "'whitehome' is not a key name; did you mean 'White Home'?"},
+        // Typing slips.
+        Misnamed{"F1 = White Hom", "'White Hom' is not a key name; did you mean 'White Home'?"},
+        Misnamed{"F1 = Gray Rihgt Arrow", "'Gray Rihgt Arrow' is not a key name; did you mean 'Gray Right Arrow'?"},
+        Misnamed{"Shft F1 = F2", "'Shft F1' is not a function key; did you mean 'Shift F1'?"},
+        Misnamed{"Ctl F11 = F2", "'Ctl F11' is not a function key; did you mean 'Ctrl F11'?"},
+        Misnamed{"Alt-F12 = F2", "'Alt-F12' is not a function key; did you mean 'Alt F12'?"},
+        Misnamed{"ShiftF1 = F2", "'ShiftF1' is not a function key; did you mean 'Shift F1'?"},
+        // A wrong number is no slip; a word shared by many names says nothing.
+        Misnamed{"F13 = F2", "'F13' is not a function key (F1 to F12, alone or with Shift, Ctrl or Alt)"},
+        Misnamed{"Shift F13 = F2", "'Shift F13' is not a function key (F1 to F12, alone or with Shift, Ctrl or Alt)"},
+        Misnamed{"F1 = F13", "'F13' is not a key name nor a 4-digit code (kbdfile keys lists the names)"},
+        Misnamed{"F1 = Gray", "'Gray' is not a key name nor a 4-digit code (kbdfile keys lists the names)"},
+        Misnamed{"F1 = A", "'A' is not a key name nor a 4-digit code (kbdfile keys lists the names)"},
+        Misnamed{"Home = F2", "'Home' is not a function key (F1 to F12, alone or with Shift, Ctrl or Alt)"},
+        // A long name is cut in the message, which stays whole.
+        Misnamed{"F1 = Gray Right Arrow Gray Right Arrow Gray Right Arrow",
+                 "'Gray Right Arrow Gray Right Arrow Gray R' is not a key name nor a 4-digit code "
+                 "(kbdfile keys lists the names)"}));
 
 // --- show's text, read back ----------------------------------------------------
 
@@ -156,7 +206,8 @@ TEST(ShowAndMake, WhatTheTextCannotCarryIsNamedInComments) {
 
     const std::string shortFile = EditorFile("short", {{F1, F2}, {ALT_F12, F11}}).substr(0, 60);
     const std::string shortText = Show(shortFile);
-    EXPECT_NE(shortText.find("# The file has 60 bytes, not 212"), std::string::npos);
+    EXPECT_EQ(shortText.rfind("# 60 bytes, not 212: the 76 slots it does not cover keep their own codes.\n", 0), 0u)
+        << shortText;
     EXPECT_EQ(Make(shortText), EditorFile("short", {{F1, F2}}));
 
     std::string control = EditorFile("tab\there", {});

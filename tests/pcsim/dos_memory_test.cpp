@@ -89,5 +89,29 @@ TEST(DosMemory, LoadingHighLinksUpperMemoryWhileTheProgramRuns) {
     EXPECT_LT(m.CurrentPsp(), 0x9FFF);
 }
 
+// A DOS without upper memory: conventional memory up to A000h is all there
+// is, linking upper memory is refused and loading high loads low.
+TEST(DosMemory, WithoutUpperMemoryBlocksNothingIsLinked) {
+    Profile profile;
+    profile.upperMemoryBlocks = false;
+    Machine m(profile);
+    Dos dos{m};
+    Regs list = m.Interrupt(0x21, Ax(0x5200));
+    EXPECT_EQ(m.PeekWord(list.es, uint16_t(list.bx + 0x66)), 0xFFFF);
+    const Mcb last = m.Mcbs().back();
+    EXPECT_EQ(last.type, 'Z');
+    EXPECT_EQ(last.segment + 1 + last.size, 0xA000);
+    Regs link = Ax(0x5803);
+    link.bx = 1;
+    EXPECT_EQ(dos.Error(dos.Call(link)), DOS_INVALID_FUNCTION);
+    EXPECT_EQ(m.Interrupt(0x21, Ax(0x5802)).ax & 0xFF, 0);
+    Install(m, "readkey", "READKEY.COM");
+    RunOptions high;
+    high.upperMemory = true;
+    ASSERT_EQ(m.Run("C:\\READKEY.COM", " 0", high).stop, Stop::WaitingForInput);
+    EXPECT_LT(m.CurrentPsp(), 0xA000);
+    EXPECT_EQ(m.Mcbs().back().type, 'Z');
+}
+
 }  // namespace
 }  // namespace pcsim::test

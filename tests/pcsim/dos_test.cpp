@@ -156,6 +156,20 @@ TEST(DosResident, TsrRemapsKeysAndGivesMemoryBack) {
         Regs freeIt = Ax(0x4900);
         freeIt.es = tsr;
         EXPECT_FALSE(m.Interrupt(0x21, freeIt).flags & kCF);
+        // As in DOS, the freed block stays apart from its free neighbours
+        // until DOS next looks for memory in its chain: here a request for
+        // more than there is, from that chain only.
+        EXPECT_GT(m.Mcbs().size(), boot.size());
+        auto dos = [&](uint16_t ax, uint16_t bx) {
+            Regs r = Ax(ax);
+            r.bx = bx;
+            return m.Interrupt(0x21, r);
+        };
+        dos(0x5803, 1);
+        dos(0x5801, upper ? 0x40 : 0x00);
+        EXPECT_TRUE(dos(0x4800, 0xFFFF).flags & kCF);
+        dos(0x5801, 0);
+        dos(0x5803, 0);
         chain = m.Mcbs();
         ASSERT_EQ(chain.size(), boot.size());
         for (size_t i = 0; i < chain.size(); i++) {
@@ -243,6 +257,59 @@ TEST(DosFiles, ErrorCodes) {
     EXPECT_EQ(opened, 17);
     EXPECT_EQ(dos.Error(dos.WithName(0x3D00, "W.TXT")), DOS_TOO_MANY_OPEN_FILES);
     EXPECT_EQ(dos.Error(dos.WithName(0x4E00, "*.XYZ")), DOS_NO_MORE_FILES);
+}
+
+// Names against DOS's name rule, beside what MS-DOS answers to a create
+// (3Ch): pcsim gives that code to create, open and find-first alike and
+// makes no host file of them (no dot-file, no name with a part dropped).
+// Other DOSes answer otherwise, which is why the programs judge names
+// themselves: FreeDOS 2040 gives error 2 for these characters and dots but
+// creates A.KBD for "A B.KBD"; DOSBox-X refuses only the second dot (error
+// 2) and creates the rest, .KBD as a host dot-file and "A B.KBD" as AB.KBD.
+TEST(DosFiles, NamesAgainstTheNameRuleAreRefusedAsMsDosRefusesThem) {
+    const std::pair<std::string, int> cases[] = {
+        {"A|B.KBD", DOS_PATH_NOT_FOUND},  {"A\"B.KBD", DOS_PATH_NOT_FOUND}, {"A<B.KBD", DOS_PATH_NOT_FOUND},
+        {"A>B.KBD", DOS_PATH_NOT_FOUND},  {"A+B.KBD", DOS_PATH_NOT_FOUND},  {"A,B.KBD", DOS_PATH_NOT_FOUND},
+        {"A;B.KBD", DOS_PATH_NOT_FOUND},  {"A=B.KBD", DOS_PATH_NOT_FOUND},  {"A[B.KBD", DOS_PATH_NOT_FOUND},
+        {"A]B.KBD", DOS_PATH_NOT_FOUND},  {"A B.KBD", DOS_PATH_NOT_FOUND},  {"A\aB.KBD", DOS_PATH_NOT_FOUND},
+        {"AB:C.KBD", DOS_PATH_NOT_FOUND}, {".KBD", DOS_PATH_NOT_FOUND},     {"X..KBD", DOS_PATH_NOT_FOUND},
+        {"X.K.B", DOS_PATH_NOT_FOUND},    {"A,B\\X.KBD", DOS_PATH_NOT_FOUND}, {"SUB\\.KBD", DOS_PATH_NOT_FOUND},
+    };
+    Machine m;
+    Dos dos{m};
+    std::filesystem::create_directory(m.DriveDirectory() / "SUB");
+    for (const auto& [name, msDos] : cases) {
+        EXPECT_EQ(dos.Error(dos.WithName(0x3C00, name)), msDos) << "create " << name;
+        EXPECT_EQ(dos.Error(dos.WithName(0x3D00, name)), msDos) << "open " << name;
+        EXPECT_EQ(dos.Error(dos.WithName(0x4E00, name)), msDos) << "find " << name;
+    }
+    // A well-formed name that is a directory is refused by the create itself.
+    EXPECT_EQ(dos.Error(dos.WithName(0x3C00, "SUB")), DOS_ACCESS_DENIED);
+    std::vector<std::string> hostFiles;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(m.DriveDirectory()))
+        hostFiles.push_back(e.path().lexically_relative(m.DriveDirectory()).string());
+    EXPECT_EQ(hostFiles, std::vector<std::string>{"SUB"});
+    // Parts over 8.3 are cut, as MS-DOS cuts them; a trailing dot ends the name.
+    ASSERT_EQ(dos.Error(dos.WithName(0x3C00, "ABCDEFGHI.KBDX")), 0);
+    ASSERT_EQ(dos.Error(dos.WithName(0x3C00, "X.")), 0);
+    EXPECT_TRUE(m.ReadFile("ABCDEFGH.KBD"));
+    EXPECT_TRUE(std::filesystem::exists(m.DriveDirectory() / "X"));
+}
+
+// Function 36h knows drive C: (0, the current drive, or 3) and no other.
+TEST(DosFiles, FreeSpaceAnswersForDriveCOnly) {
+    Machine m;
+    Dos dos{m};
+    m.SetDiskSpace(8192);
+    Regs c = Ax(0x3600);
+    c.dx = 3;
+    c = dos.Call(c);
+    EXPECT_EQ(uint32_t(c.ax) * c.bx * c.cx, 8192u);
+    for (uint16_t drive : {1, 4, 26}) {
+        Regs r = Ax(0x3600);
+        r.dx = drive;
+        EXPECT_EQ(dos.Call(r).ax, 0xFFFF) << drive;
+    }
 }
 
 TEST(DosFiles, RenameAndDelete) {

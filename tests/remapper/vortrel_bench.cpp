@@ -1,11 +1,13 @@
 // The resident remapper's figures, printed as a table beside their targets:
-// its footprint in memory, the guest instructions its hooks add to an INT 16h
+// its footprint in memory (on a machine that offers upper memory: what
+// conventional memory keeps, and the upper block), the guest instructions its hooks add to an INT 16h
 // request and to a timer tick (the same scripted requests on a machine with
 // and without VORTREL), a one-second wait for a key, the private stack's
 // high-water mark and a million requests checked against the model.
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "tests/remapper/vortrel_fixture.h"
 #include "tests/remapper/vortrel_model.h"
@@ -24,6 +26,33 @@ constexpr uint64_t PIT_HZ = 1193181;
 // filter's rework, measured the same way.
 void Row(const char* figure, long long measured, const char* target, const char* before = "-") {
     std::printf("%-58s %10lld %10s %10s\n", figure, measured, target, before);
+}
+
+constexpr uint16_t UPPER_MEMORY = 0xA000;
+
+// Free bytes of conventional memory, counted in the memory chain.
+long long FreeConventionalBytes(const pcsim::Machine& m) {
+    long long bytes = 0;
+    for (const auto& mcb : m.Mcbs())
+        if (mcb.segment < UPPER_MEMORY && mcb.owner == 0) bytes += mcb.size * 16LL;
+    return bytes;
+}
+
+// Conventional memory that an install with these words in front of the key
+// file's name keeps (free before minus free after), and the size of the
+// copy's block when it lies in upper memory (0 otherwise).
+struct Placement {
+    long long conventionalKept, upperBlock;
+};
+Placement PlaceCopy(const std::string& words) {
+    Vortrel v;
+    const long long freeBefore = FreeConventionalBytes(v.m);
+    v.Install({{0, 0x3C00}}, "KEYS.KBD", {}, words);
+    const auto copy = FindCopy(v.m);
+    long long upper = 0;
+    for (const auto& mcb : v.m.Mcbs())
+        if (mcb.owner == copy.psp && mcb.segment >= UPPER_MEMORY) upper += mcb.size * 16LL;
+    return {freeBefore - FreeConventionalBytes(v.m), upper};
 }
 
 // Instructions of one request; a timer tick inside the window would count
@@ -112,6 +141,11 @@ int main() {
     char target[16];
     std::snprintf(target, sizeof target, "%u", FOOTPRINT_TARGET);
     Row("resident footprint, bytes with the PSP", footprint, target, "2048");
+    // "before": the install as it was, in place, which /L still makes.
+    const Placement plain = PlaceCopy(""), low = PlaceCopy("/L ");
+    const std::string keptLow = std::to_string(low.conventionalKept);
+    Row("conventional memory kept, upper memory offered, bytes", plain.conventionalKept, "0", keptLow.c_str());
+    Row("  the copy's upper memory block, bytes with the PSP", plain.upperBlock, "-", "0");
 
     // Added instructions: the same request on both machines, the difference.
     const Request requests[] = {

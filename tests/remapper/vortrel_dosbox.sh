@@ -2,7 +2,9 @@
 # VORTREL in DOSBox, the independent DOS, one run: the messages and exit
 # codes, installing with a key file, the keys programs then receive (KEYCODES:
 # plain and extended reads, the peek delay), replacing the copy with another
-# file, unloading, the memory blocks (MCBLIST). Given UMBLOAD.COM, the same
+# file, unloading, the memory blocks (MCBLIST: the machine offers upper
+# memory, so the copy goes there by itself and unloading gives the block
+# back; /L keeps it in conventional memory). Given UMBLOAD.COM, the same
 # program is then loaded into upper memory, its copy found and removed from
 # conventional memory. The screen is read back with SCRDUMP; every VORTREL
 # starts on a cleared screen with the batch echo off, so its banner fills rows
@@ -31,6 +33,7 @@ vortrel U0 " -u"
 vortrel NOAR ""
 vortrel TWO " FIRST.KBD SECOND.KBD"
 vortrel NOFI " MISSING.KBD"
+scenario_batch "MCBLIST > MCB0.TXT"
 vortrel I1 " FIRST.KBD"
 scenario_batch "KEYCODES 3B00 5400 1E61 > KEYS1.TXT" \
                "KEYCODES /E 8C00 3B00 > KEYS1E.TXT" \
@@ -42,6 +45,9 @@ vortrel I2 " SECOND.KBD"
 scenario_batch "KEYCODES 3B00 5400 > KEYS2.TXT" "KEYCODES 8C00 > KEYS2W.TXT" "MCBLIST > MCB2.TXT"
 vortrel U1 " -u"
 scenario_batch "KEYCODES 3B00 8C00 > KEYS3.TXT" "MCBLIST > MCB3.TXT" "SHOWARGS /psp > PSP3.TXT"
+vortrel LOW " /L FIRST.KBD"
+scenario_batch "MCBLIST > MCBLOW.TXT" "KEYCODES 3B00 > KEYSLOW.TXT"
+vortrel ULOW " -u"
 if [ -n "$umbload" ]; then
     # Upper memory: installed from there, removed from conventional memory.
     scenario_batch "UMBLOAD 1"
@@ -52,8 +58,20 @@ if [ -n "$umbload" ]; then
 fi
 scenario_run 90
 
-# Segment and size of every resident copy in an MCBLIST listing.
+# Segment and size of every resident copy in an MCBLIST listing, and its
+# block's name.
 copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $2, $3 }'; }
+named() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $6 }'; }
+# The blocks of conventional memory in an MCBLIST listing.
+conventional() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$1 < "9FFF"'; }
+# "upper" or "conventional": where the one copy in the listing lies.
+place() {
+    case "$(copies "$1")" in
+        [A-F]???" "*) echo upper ;;
+        [0-9]???" "*) echo conventional ;;
+        *) echo "copies: $(copies "$1")" ;;
+    esac
+}
 # Exit code and message row of the VORTREL run NAME.
 outcome() {
     expect_file "RC_$1.TXT" "$2"
@@ -88,9 +106,20 @@ expect_file KEYS3.TXT "3B00>3B00
 # each installation; none, and the memory of the first start back, after
 # unloading.
 expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "006F"
+expect_text "the copy in upper memory by itself" "$(place MCB1.TXT)" "upper"
+expect_text "its block's name" "$(named MCB1.TXT)" "VORTREL"
+expect_text "conventional memory as before installing" "$(conventional MCB1.TXT)" "$(conventional MCB0.TXT)"
 expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "006F"
+expect_text "replaced where it was" "$(copies MCB2.TXT)" "$(copies MCB1.TXT)"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
+expect_text "the chain as before installing" "$(tr -d '\r' < "$SCENARIO_DIR/MCB3.TXT")" \
+    "$(tr -d '\r' < "$SCENARIO_DIR/MCB0.TXT")"
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
+outcome LOW 0 ""
+expect_text "/L: the copy in conventional memory" "$(place MCBLOW.TXT)" "conventional"
+expect_text "/L: 1,776 bytes" "$(copies MCBLOW.TXT | cut -d' ' -f2)" "006F"
+expect_file KEYSLOW.TXT "3B00>2C1A"
+outcome ULOW 1 "Vortrel has been unloaded."
 
 if [ -n "$umbload" ]; then
     outcome HI 0 ""

@@ -80,19 +80,27 @@ inline std::string MessageLine(const pcsim::Machine& m) {
 
 class Vortrel {
 public:
-    Vortrel() { m.PutHostFile("VORTREL.EXE", VORTREL_EXE); }
+    explicit Vortrel(const pcsim::Profile& profile = {}) : m(profile) { m.PutHostFile("VORTREL.EXE", VORTREL_EXE); }
 
     pcsim::RunResult Start(const std::string& tail, const pcsim::RunOptions& options = {}) {
         return m.Run("C:\\VORTREL.EXE", tail, options);
     }
-    // Installs a key file; asserts that the program stayed resident.
+    // Installs a key file (`words` in front of its name, e.g. "/L "); asserts
+    // that exit code 0 left a copy resident: the start itself, or the copy it
+    // built in upper memory before it ended.
     ResidentCopy Install(const std::map<int, uint16_t>& slots, const std::string& name = "KEYS.KBD",
-                         const pcsim::RunOptions& options = {}) {
+                         const pcsim::RunOptions& options = {}, const std::string& words = "") {
         m.PutFile(name, KeyFile(slots));
-        auto run = Start(" " + name, options);
-        if (run.stop != pcsim::Stop::Resident || run.exitCode != 0)
+        auto run = Start(" " + words + name, options);
+        const ResidentCopy copy = FindCopy(m);
+        const bool stayed = run.stop == pcsim::Stop::Resident || (run.stop == pcsim::Stop::Exited && copy.found);
+        if (!stayed || run.exitCode != 0)
             throw std::runtime_error("not installed: " + std::string(pcsim::StopName(run.stop)) + " " + run.error);
-        return FindCopy(m);
+        return copy;
+    }
+    // The same with the copy kept in conventional memory.
+    ResidentCopy InstallLow(const std::map<int, uint16_t>& slots, const std::string& name = "KEYS.KBD") {
+        return Install(slots, name, {}, "/L ");
     }
 
     uint16_t Read(uint8_t function = 0x00) { return m.Interrupt(0x16, Request(function)).ax; }

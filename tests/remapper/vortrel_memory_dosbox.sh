@@ -1,8 +1,9 @@
 #!/bin/sh
 # VORTREL's resident copies in DOSBox's memory: a copy high in conventional
-# memory (above 8001h) found from a start in upper memory and the other way
-# round, at most one copy at any time, -u from either place; and ten starts
-# with new key files that leave the memory chain as the first one left it.
+# memory (above 8001h, kept there with /L) found from a start in upper memory
+# and the other way round, at most one copy at any time, -u from either place;
+# ten starts with new key files that leave the memory chain as the first one
+# left it; and, on a machine without upper memory, a copy that stays low.
 # MCBLIST lists the chain (upper memory included), KEYCODES the keys programs
 # receive, SCRDUMP the screen.
 #   vortrel_memory_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE make_keyfile
@@ -30,7 +31,7 @@ scenario_batch "MCBLIST > U2.TXT" "KEYCODES 3B00 > UK.TXT" "CLS" "VORTREL -u"
 scenario_batch "SCRDUMP > UU.TXT" "MCBLIST > U3.TXT"
 
 # A copy above 8001h, started again and removed from upper memory.
-scenario_batch "FILL" "VORTREL FIRST.KBD" "MCBLIST > L1.TXT" "LH VORTREL SECOND.KBD"
+scenario_batch "FILL" "VORTREL /L FIRST.KBD" "MCBLIST > L1.TXT" "LH VORTREL SECOND.KBD"
 errorlevel_lines l2 RC_L2.TXT
 scenario_batch "MCBLIST > L2.TXT" "KEYCODES 3B00 > LK.TXT" "CLS" "LH VORTREL -u"
 scenario_batch "SCRDUMP > LU.TXT" "MCBLIST > L3.TXT" "KEYCODES 3B00 > LK3.TXT"
@@ -64,4 +65,15 @@ expect_file LK.TXT "3B00>3D00"
 expect_text "unloaded from upper memory" "$(screen_line LU.TXT 8)" "Vortrel has been unloaded."
 expect_text "no copy after unloading from upper memory" "$(copies L3.TXT)" ""
 expect_file LK3.TXT "3B00>3B00"
+
+# A machine without upper memory: the copy stays in conventional memory.
+: > "$SCENARIO_DIR/RUN.BAT"
+scenario_batch "VORTREL FIRST.KBD"
+errorlevel_lines n1 RC_N1.TXT
+scenario_batch "MCBLIST > N1.TXT" "KEYCODES 3B00 > NK.TXT" "VORTREL -u" "MCBLIST > N2.TXT"
+DOSBOX_SETTINGS=$(printf '[dos]\numb=false') scenario_run 60
+expect_file RC_N1.TXT "0"
+expect_text "no upper memory: the copy in conventional memory" "$(copy_within N1.TXT 0x0000 0xA000)" "yes"
+expect_file NK.TXT "3B00>2C1A"
+expect_text "no upper memory: no copy after unloading" "$(copies N2.TXT)" ""
 scenario_end

@@ -10,6 +10,7 @@
 #include "keymodel/keycode.h"
 #include "platform/bios_data.h"
 #include "tests/remapper/vortrel_fixture.h"
+#include "tests/support/name_rule_cases.h"
 
 namespace vortrel::test {
 namespace {
@@ -100,7 +101,8 @@ TEST(Substitution, SlotsAShortFileLeavesOutDeliverTheirOwnKey) {
     // 100 bytes: the description and slots 0 to 25 (F1 to F10, the keypad,
     // Shift F1).
     v.m.PutFile("SHORT.KBD", KeyFile({{0, F3}, {25, 0x1E61}, {35, 0x1E61}}, 100));
-    ASSERT_EQ(v.Start(" short.kbd").stop, pcsim::Stop::Resident);
+    ASSERT_EQ(v.Start(" short.kbd").exitCode, 0);
+    ASSERT_EQ(CountCopies(v.m), 1);
     for (auto [pressed, delivered] : {std::pair<uint16_t, uint16_t>{F1, F3}, {SHIFT_F1, 0x1E61},
                                       {0x5E00, 0x5E00}, {ALT_F12, ALT_F12}}) {
         SCOPED_TRACE(pressed);
@@ -252,12 +254,15 @@ TEST_P(Starts, MessageBeepExitCodeAndWhatStaysResident) {
     auto run = v.Start(c.tail);
     ASSERT_NE(run.stop, pcsim::Stop::Error) << run.error;
     EXPECT_EQ(run.exitCode, c.exitCode);
-    // A copy already there takes the new table: the start itself ends.
-    EXPECT_EQ(run.stop == pcsim::Stop::Resident, c.exitCode == 0 && !c.residentBefore);
+    // This machine offers upper memory: a first install builds its copy
+    // there and ends, a copy already there takes the new table; no start
+    // stays resident itself.
+    EXPECT_EQ(run.stop, pcsim::Stop::Exited);
     EXPECT_EQ(MessageLine(v.m), c.message);
     EXPECT_EQ(v.Beeped(), c.beep);
     EXPECT_EQ(CountCopies(v.m), c.copiesAfter);
     if (c.copiesAfter) {
+        EXPECT_GE(FindCopy(v.m).psp, 0xA000);
         v.m.PressKey(F1);
         EXPECT_EQ(v.Read(), c.exitCode == 0 ? F3 : F2);   // the table in effect
     }
@@ -296,6 +301,31 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
         StartCase{"TabIsPartOfTheName", true, " my-file\t.kbd", INVALID_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The name rule that MORVANE follows too: a name against it is invalid even
+// where a DOS would take it as a key file that is there; the path syntax it
+// keeps installs. A blank splits the command line, so those names are left
+// to the editor's test.
+TEST(Names, TheNameRuleDecidesWhichNamesAreInvalid) {
+    for (const auto& [name, why] : name_rule::kRefused) {
+        if (std::string(name).find(' ') != std::string::npos) continue;
+        Vortrel v;
+        std::filesystem::create_directory(v.m.DriveDirectory() / "SUB");
+        for (const char* decoy : name_rule::kNameRuleDecoys) v.m.PutFile(decoy, KeyFile({{0, F3}}));
+        auto run = v.Start(std::string(" ") + name);
+        EXPECT_EQ(run.stop, pcsim::Stop::Exited) << why << ": " << name;
+        EXPECT_EQ(run.exitCode, 1) << why << ": " << name;
+        EXPECT_EQ(MessageLine(v.m), INVALID_NAME) << why << ": " << name;
+    }
+    for (const char* name : name_rule::kAllowed) {
+        Vortrel v;
+        std::filesystem::create_directory(v.m.DriveDirectory() / "SUB");
+        for (const char* file : {"SUB\\Y.KBD", "Y.KBD", "Y", "ABCDEFGH.K\xE0"}) v.m.PutFile(file, KeyFile({{0, F3}}));
+        auto run = v.Start(std::string(" ") + name);
+        EXPECT_EQ(run.exitCode, 0) << name << " " << MessageLine(v.m);
+        EXPECT_TRUE(FindCopy(v.m).found) << name;   // resident, low or high
+    }
+}
 
 TEST(Names, TheConsoleIsNotReadFrom) {
     Vortrel v;
@@ -435,7 +465,9 @@ protected:
             fill.bx = 0x7000;   // owned by DOS, never freed
             v.m.Interrupt(0x21, fill);
         }
-        ResidentCopy copy = v.Install({{0, F2}}, "KEYS.KBD", LoadedHigh(p.copyHigh));
+        // LH, or /L for a copy in conventional memory: a plain start would
+        // build it in upper memory too.
+        ResidentCopy copy = v.Install({{0, F2}}, "KEYS.KBD", LoadedHigh(p.copyHigh), p.copyHigh ? "" : "/L ");
         EXPECT_EQ(copy.code >= 0xC011, p.copyHigh);
         if (p.lowAbove8001) {
             EXPECT_GT(copy.code, 0x8001);
@@ -506,7 +538,8 @@ TEST(Reinstall, TenStartsLeaveMemoryAsTheFirstLeftIt) {
 
 // A copy of another version, or of another build of this version (its
 // resident code differs in one byte that the run never executes), is not
-// written into: it is removed and a new copy installed.
+// written into: it is removed and a new copy installed. Both starts are made
+// with /L, so that the new copy stays in place in conventional memory.
 TEST(Reinstall, ACopyOfAnotherVersionOrBuildIsRemovedAndReplaced) {
     struct Difference {
         const char* what;
@@ -527,10 +560,10 @@ TEST(Reinstall, ACopyOfAnotherVersionOrBuildIsRemovedAndReplaced) {
     for (const Difference& difference : differences) {
         SCOPED_TRACE(difference.what);
         Vortrel v;
-        const ResidentCopy old = v.Install({{0, F2}});
+        const ResidentCopy old = v.InstallLow({{0, F2}});
         difference.make(v, old);
         v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
-        auto run = v.Start(" new.kbd");
+        auto run = v.Start(" /L new.kbd");
         EXPECT_EQ(run.stop, pcsim::Stop::Resident);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(MessageLine(v.m), "");

@@ -42,6 +42,8 @@ TEST(Help, UsageThroughDosWithTheBannerAndExitCodeZero) {
         const std::string text = Output(v);
         EXPECT_EQ(text.rfind("VORTREL replaces the function keys", 0), 0u) << text;
         EXPECT_NE(text.find("  VORTREL /C file   checks a key file"), std::string::npos);
+        EXPECT_NE(text.find("\n  VORTREL /L file   the same, but the copy stays in conventional memory\n"),
+                  std::string::npos);
         EXPECT_NE(text.find("  /C     0 taken as it is   1 bad name, or the line unloads   2 with findings\n"),
                   std::string::npos);
         EXPECT_TRUE(BannerOnTop(v.m));
@@ -68,12 +70,15 @@ TEST(Status, NoCopyResident) {
 }
 
 TEST(Status, WhereHowLargeWhichVersionAndTheRemappedKeys) {
-    for (bool high : {false, true}) {
-        SCOPED_TRACE(high);
+    // Loaded high, moved there by itself, kept low with /L.
+    for (const char* how : {"LH", "", "/L"}) {
+        SCOPED_TRACE(how);
+        const bool high = std::string(how) != "/L";
         Vortrel v;
         pcsim::RunOptions options;
-        options.upperMemory = high;
-        ResidentCopy copy = v.Install({{0, F2}, {3, 0x1E61}, {25, 0x4700}, {81, F11}, {12, 0x4800}}, "KEYS.KBD", options);
+        options.upperMemory = std::string(how) == "LH";
+        ResidentCopy copy = v.Install({{0, F2}, {3, 0x1E61}, {25, 0x4700}, {81, F11}, {12, 0x4800}}, "KEYS.KBD",
+                                      options, high ? "" : "/L ");
         uint16_t paragraphs = 0;
         for (const auto& mcb : v.m.Mcbs())
             if (mcb.owner == copy.psp) paragraphs = mcb.size;
@@ -82,7 +87,7 @@ TEST(Status, WhereHowLargeWhichVersionAndTheRemappedKeys) {
         ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(Output(v), "Vortrel is resident at segment " + Hex4(copy.psp) +
-                                 (high ? " in upper memory, " : " in conventional memory, ") +
+                                 (high ? " in upper memory:\n  " : " in conventional memory:\n  ") +
                                  std::to_string(paragraphs * 16) + " bytes, version 1.00.\n"
                                  "F1 -> F2\n"
                                  "F4 -> 1E61 (no key of the substitute list; delivered as it stands)\n"

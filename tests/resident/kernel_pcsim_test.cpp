@@ -53,35 +53,45 @@ TEST_F(Kernel, ACallbackResumedByTheTimerLeavesTheInterruptedCodeIntact) {
     EXPECT_EQ(m.TakeOutput(), "- \r\nregs=0001\r\nwaiting=0000\r\nbusy=0000\r\n2C1A \r\n");
 }
 
-TEST_F(Kernel, DefaultsKeepAllResidentCodeAndAllProgramData) {
-    const uint16_t timerOffset = m.PeekWord(0, 0x20);
-    auto run = Probe("stay");
-    ASSERT_EQ(run.stop, pcsim::Stop::Resident) << run.error;
-    EXPECT_EQ(run.exitCode, 5);
-    const resident::test::LinkMap map(KPROBE_MAP);
-    uint16_t psp = 0, size = 0;
-    for (const auto& mcb : m.Mcbs()) {
-        if (mcb.owner == mcb.segment + 1 && m.PeekWord(mcb.owner + 0x10, 2) == 0x504B) psp = mcb.owner, size = mcb.size;
+// Without upper memory the probe stays resident in place; where DOS offers
+// an upper memory block it builds the same copy there and ends normally.
+TEST(KernelResidency, DefaultsKeepAllResidentCodeAndAllProgramData) {
+    for (const bool upperMemory : {false, true}) {
+        SCOPED_TRACE(upperMemory ? "upper memory offered" : "no upper memory");
+        pcsim::Profile profile;
+        profile.upperMemoryBlocks = upperMemory;
+        pcsim::Machine m(profile);
+        m.PutHostFile("KPROBE.EXE", KPROBE_EXE);
+        const uint16_t timerOffset = m.PeekWord(0, 0x20);
+        auto run = m.Run("C:\\KPROBE.EXE", " stay");
+        ASSERT_EQ(run.stop, upperMemory ? pcsim::Stop::Exited : pcsim::Stop::Resident) << run.error;
+        EXPECT_EQ(run.exitCode, 5);
+        const resident::test::LinkMap map(KPROBE_MAP);
+        uint16_t psp = 0, size = 0;
+        for (const auto& mcb : m.Mcbs()) {
+            if (mcb.owner == mcb.segment + 1 && m.PeekWord(mcb.owner + 0x10, 2) == 0x504B) psp = mcb.owner, size = mcb.size;
+        }
+        ASSERT_NE(psp, 0);
+        EXPECT_EQ(psp >= 0xA000, upperMemory);
+        const uint16_t code = psp + 0x10;
+        // Resident code end 0: everything up to the resident objects' end; data
+        // mark 0: everything from offset 50h (the identity descriptor) on.
+        const uint16_t codeParagraphs = static_cast<uint16_t>((map["__resident_code_end"] + 15) / 16);
+        EXPECT_EQ(size, 0x10 + codeParagraphs + (map["__data_end"] - 0x50 + 15) / 16);
+        const uint16_t data = m.PeekWord(code, 0x0A);
+        EXPECT_EQ(data + 5, code + codeParagraphs);
+        EXPECT_EQ(m.PeekWord(data, 0x50), 0x0008);
+        EXPECT_EQ(m.PeekWord(data, 0x52), 0x504B);   // "KP"
+        EXPECT_EQ(m.PeekByte(code, 0x12), 0);
+        // The resident steps hooked the timer; the filter works from the moved data.
+        EXPECT_NE(m.PeekWord(0, 0x20), timerOffset);
+        EXPECT_EQ(m.PeekWord(0, 0x22), code);
+        m.PressKey(0x1E61);
+        pcsim::Regs read;
+        read.ax = 0;
+        EXPECT_EQ(m.Interrupt(0x16, read).ax, 0x1E61);
+        EXPECT_EQ(m.PeekByte(code, map["PassThrough"]), 0);
     }
-    ASSERT_NE(psp, 0);
-    const uint16_t code = psp + 0x10;
-    // Resident code end 0: everything up to the resident objects' end; data
-    // mark 0: everything from offset 50h (the identity descriptor) on.
-    const uint16_t codeParagraphs = static_cast<uint16_t>((map["__resident_code_end"] + 15) / 16);
-    EXPECT_EQ(size, 0x10 + codeParagraphs + (map["__data_end"] - 0x50 + 15) / 16);
-    const uint16_t data = m.PeekWord(code, 0x0A);
-    EXPECT_EQ(data + 5, code + codeParagraphs);
-    EXPECT_EQ(m.PeekWord(data, 0x50), 0x0008);
-    EXPECT_EQ(m.PeekWord(data, 0x52), 0x504B);   // "KP"
-    EXPECT_EQ(m.PeekByte(code, 0x12), 0);
-    // The resident steps hooked the timer; the filter works from the moved data.
-    EXPECT_NE(m.PeekWord(0, 0x20), timerOffset);
-    EXPECT_EQ(m.PeekWord(0, 0x22), code);
-    m.PressKey(0x1E61);
-    pcsim::Regs read;
-    read.ax = 0;
-    EXPECT_EQ(m.Interrupt(0x16, read).ax, 0x1E61);
-    EXPECT_EQ(m.PeekByte(code, map["PassThrough"]), 0);
 }
 
 TEST_F(Kernel, FeedListsAsReadsAndPeeksSeeThem) {

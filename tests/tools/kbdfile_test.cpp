@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -69,7 +72,7 @@ TEST_F(Kbdfile, MakeThenShowThenMakeGivesTheSame212Bytes) {
 TEST_F(Kbdfile, ARefusedTextWritesNothingAndLeavesAnOldFile) {
     Result r = Run("make NEW.KBD", "description = x\nF1 = F2\nF1 = White Hom\n");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "line 3, column 6: 'White Hom' is no key of the substitute list nor a 4-digit code\n");
+    EXPECT_EQ(r.err, "line 3, column 6: 'White Hom' is not a key name; did you mean 'White Home'?\n");
     EXPECT_FALSE(fs::exists(dir / "NEW.KBD"));
     Put("OLD.KBD", "old bytes");
     EXPECT_EQ(Run("make OLD.KBD", "F13 = F1\n").exitCode, 1);
@@ -110,6 +113,106 @@ TEST_F(Kbdfile, DiffListsTheKeysThatDiffer) {
               "F12: F12 | F1\n"
               "Alt F12: F11 | Alt F12\n");
     EXPECT_EQ(Run("diff A.KBD MISSING.KBD").exitCode, 2);
+}
+
+TEST_F(Kbdfile, HelpOnStandardOutputAndABadCommandLineOnStandardErrorWithExitCode2) {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        const Result r = Run(help);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind("usage: kbdfile show FILE", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("kbdfile keys"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    const std::string usage = Run("--help").out;
+    for (const char* args : {"", "show", "show A.KBD B.KBD", "make", "diff A.KBD", "keys x", "--help x", "frob A.KBD",
+                             "--version"}) {
+        SCOPED_TRACE(args);
+        const Result r = Run(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, usage);
+    }
+}
+
+struct Listed {
+    std::string name;
+    std::string code;
+};
+
+// kbdfile keys: the two lists, name and code on each line.
+void ReadKeys(const std::string& text, std::vector<Listed>& functionKeys, std::vector<Listed>& substitutes,
+              std::vector<std::string>& others) {
+    const std::regex entry("  (\\S.*\\S) +([0-9A-F]{4})");
+    std::istringstream in(text);
+    std::vector<Listed>* list = nullptr;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Function keys", 0) == 0) list = &functionKeys;
+        else if (line.rfind("Keys a function key can give", 0) == 0) list = &substitutes;
+        else if (list && std::regex_match(line, m, entry)) list->push_back({m[1], m[2]});
+        else others.push_back(line);
+    }
+}
+
+TEST_F(Kbdfile, KeysListsEveryNameWithTheCodeItGives) {
+    const Result r = Run("keys");
+    ASSERT_EQ(r.exitCode, 0);
+    std::vector<Listed> functionKeys, substitutes;
+    std::vector<std::string> others;
+    ReadKeys(r.out, functionKeys, substitutes, others);
+    ASSERT_EQ(functionKeys.size(), 48u) << r.out;
+    ASSERT_EQ(substitutes.size(), 73u) << r.out;
+    // The editor's order.
+    EXPECT_EQ(functionKeys[0].name + " " + functionKeys[0].code, "F1 3B00");
+    EXPECT_EQ(functionKeys[12].name + " " + functionKeys[12].code, "Shift F1 5400");
+    EXPECT_EQ(functionKeys[47].name + " " + functionKeys[47].code, "Alt F12 8C00");
+    EXPECT_EQ(substitutes[0].name + " " + substitutes[0].code, "White Home 4700");
+    EXPECT_EQ(substitutes[14].name + " " + substitutes[14].code, "Gray Home 47E0");
+    EXPECT_EQ(substitutes[24].name + " " + substitutes[24].code, "Keypad Enter E00D");
+    for (size_t i = 0; i < functionKeys.size(); ++i) {   // entry 25 + i is function key i
+        EXPECT_EQ(substitutes[25 + i].name, functionKeys[i].name);
+        EXPECT_EQ(substitutes[25 + i].code, functionKeys[i].code);
+    }
+    bool whiteAndGray = false;
+    for (const std::string& line : others)
+        whiteAndGray |= line.rfind("White: keypad cursor keys. Gray: the separate cursor block", 0) == 0;
+    EXPECT_TRUE(whiteAndGray) << r.out;
+    // make takes every name listed and gives the code listed: each function key
+    // set to a substitute by name makes the same file as by code.
+    for (size_t first = 0; first < substitutes.size(); first += functionKeys.size()) {
+        std::string byName, byCode;
+        for (size_t i = 0; i < functionKeys.size() && first + i < substitutes.size(); ++i) {
+            byName += functionKeys[i].name + " = " + substitutes[first + i].name + "\n";
+            byCode += functionKeys[i].name + " = " + substitutes[first + i].code + "\n";
+        }
+        const Result named = Run("make NAMED.KBD", byName);
+        ASSERT_EQ(named.exitCode, 0) << named.err;
+        ASSERT_EQ(Run("make CODED.KBD", byCode).exitCode, 0);
+        EXPECT_EQ(Get("NAMED.KBD"), Get("CODED.KBD")) << first;
+    }
+}
+
+// A file that is not 212 bytes: its size first, in the words of VORTREL /C,
+// and a text meant for make is named as one.
+TEST_F(Kbdfile, ShowAndCheckSayFirstThatAFileIsNotAKeyFile) {
+    Put("keys.txt", SAMPLE_TEXT);
+    const std::string size = std::to_string(sizeof SAMPLE_TEXT - 1) + " bytes, not 212: ";
+    const Result shown = Run("show keys.txt");
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out.rfind("# " + size, 0), 0u) << shown.out;
+    EXPECT_EQ(shown.err, "kbdfile: keys.txt reads as a key text; kbdfile make OUT keys.txt makes a key file of it\n");
+    const Result checked = Run("check keys.txt");
+    EXPECT_EQ(checked.exitCode, 2);
+    EXPECT_EQ(checked.out.rfind(size, 0), 0u) << checked.out;
+    EXPECT_EQ(checked.err, shown.err);
+    // A short key file is no text: the size alone.
+    ASSERT_EQ(Run("make GOOD.KBD", SAMPLE_TEXT).exitCode, 0);
+    Put("SHORT.KBD", Get("GOOD.KBD").substr(0, 100));
+    const Result cut = Run("show SHORT.KBD");
+    EXPECT_EQ(cut.out.rfind("# 100 bytes, not 212: the 56 slots it does not cover keep their own codes.\n", 0), 0u)
+        << cut.out;
+    EXPECT_EQ(cut.err, "");
 }
 
 }  // namespace

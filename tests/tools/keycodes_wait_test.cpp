@@ -27,8 +27,10 @@ TEST(KeycodesWait, HaltsWhileNoKeyComesAndTakesAFedKeyAtOnce) {
         m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
         m.PutHostFile("VORTREL.EXE", VORTREL_EXE);
         m.PutFile("F1.KBD", F1GivesCtrlZ());
-        if (resident) {
-            ASSERT_EQ(m.Run("C:\\VORTREL.EXE", " F1.KBD").stop, pcsim::Stop::Resident);
+        if (resident) {   // resident here or, having moved itself into upper memory, there
+            const pcsim::RunResult installed = m.Run("C:\\VORTREL.EXE", " F1.KBD");
+            ASSERT_TRUE(installed.stop == pcsim::Stop::Resident || installed.stop == pcsim::Stop::Exited) << installed.error;
+            ASSERT_EQ(installed.exitCode, 0);
         }
         m.TakeOutput();
         ASSERT_EQ(m.Run("C:\\KEYCODES.EXE", " /E").stop, pcsim::Stop::WaitingForInput);

@@ -17,7 +17,7 @@ constexpr char USAGE[] =
     "  /P  peeks three times before each read and adds what the peeks saw\r\n"
     "A read that gets no key within two seconds prints none.\r\n"
     "\r\n"
-    "Exit code: 0.  See KEYCODES.TXT.\r\n";
+    "Exit code: 0.  See KEYCODES.TXT. MIT licence: LICENSE.TXT.\r\n";
 
 }  // namespace
 

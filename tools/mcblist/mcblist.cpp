@@ -1,7 +1,9 @@
 // MCBLIST: lists the DOS memory control blocks, conventional and upper memory
 // alike, one line each: the block's segment, owner and size in paragraphs
 // (hex), and, for a program block whose code segment carries a code-segment
-// header, its signature and identifier ("RT VRTL" for a resident remapper).
+// header, its signature and identifier ("RT VRTL" for a resident remapper);
+// last, the name DOS 4 and later give a block in use ("VORTREL" for the
+// remapper's resident copy), where it has one.
 #include "platform/platform.h"
 #include "resident/memory_chain.h"
 #include "resident/startup.h"
@@ -11,6 +13,25 @@ const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) =
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "MCBLIST memory block list      ";
 StartupRoutine InitSteps[] = {nullptr};
 const bool SplitStopsAtUnloadOption = false;
+
+namespace {
+
+// The block's name, behind a blank: its printable characters up to the
+// first other byte. Free blocks keep the name of their last owner, and DOS
+// before version 4 writes none at all, so only a block in use shows one.
+void WriteBlockName(const MemoryBlock& block) {
+    if (block.owner == 0) return;
+    char text[1 + MCB_NAME_BYTES + 1] = " ";
+    uint16_t length = 0;
+    for (; length < MCB_NAME_BYTES; ++length) {
+        const char c = static_cast<char>(platform::PeekByte(block.mcb, MCB_NAME + length));
+        if (c <= ' ' || c > '~') break;
+        text[1 + length] = c;
+    }
+    if (length) WriteText(text);
+}
+
+}  // namespace
 
 extern "C" uint16_t ProgramMain() {
     MemoryChain chain;
@@ -28,6 +49,7 @@ extern "C" uint16_t ProgramMain() {
                 text[4 + i] = static_cast<char>(platform::PeekByte(code, HEADER_IDENTIFIER + i));
             WriteText(text);
         }
+        WriteBlockName(block);
         WriteText("\r\n");
     }
     return 0;
