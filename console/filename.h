@@ -15,6 +15,9 @@
 
 #include "console/dosfile.h"
 
+// Room for a key file's name in either program: 79 characters and the NUL.
+constexpr uint16_t FILE_NAME_BYTES = 80;
+
 enum class FileNameVerdict : uint16_t {
     // Empty, longer than the caller's limit, or against the name rule (a
     // wildcard among them).

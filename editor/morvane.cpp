@@ -17,6 +17,7 @@
 #include "console/strings.h"
 #include "console/timing.h"
 #include "editor/editor.h"
+#include "editor/prompt.h"
 #include "editor/screens.h"
 #include "resident/startup.h"
 
@@ -67,16 +68,6 @@ uint16_t UnsavedEnd() {
     return EXIT_FAILED;
 }
 
-// Drops the blanks in front of and behind a typed name: DOS would take them
-// as part of the name.
-void DropSurroundingBlanks(char* text) {
-    uint16_t first = 0;
-    while (text[first] == ' ') ++first;
-    uint16_t length = 0;
-    while ((text[length] = text[first + length]) != '\0') ++length;
-    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
-}
-
 // A new name is created and deleted again, so that a name DOS refuses is
 // known now and nothing is left on disk until the user saves. Only a name
 // with no entry of any kind gets here. A handle that is a character device
@@ -92,46 +83,6 @@ bool CanCreate(const char* name) {
 }
 
 }  // namespace
-
-uint16_t RunNamePrompt(ScreenTemplate box, const PromptNote* note, bool beep) {
-    const uint16_t key = RunPrompt(box, FileName, FILE_NAME_FIELD_CHARS, note, beep);
-    DropSurroundingBlanks(FileName);
-    return key;
-}
-
-void ShowPromptNote(const PromptNote& note) {
-    const uint16_t kept = attribute;
-    attribute = PROMPT_NOTE_ATTRIBUTE;
-    const char* lines[] = {note.first, note.second};
-    for (uint16_t i = 0; i < 2; ++i) {
-        column = 0;
-        row = static_cast<uint16_t>(PROMPT_NOTE_ROW + i);
-        RepeatChar(' ', columns);
-        column = PROMPT_FIELD_COLUMN;
-        if (lines[i]) WriteString(lines[i]);
-    }
-    attribute = kept;
-}
-
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const PromptNote* note, bool beep) {
-    attribute = 0x70;
-    ClearScreen();
-    if (note) ShowPromptNote(*note);
-    column = PROMPT_BOX_COLUMN;
-    row = PROMPT_BOX_ROW;
-    RenderTemplate(box, EditorPalette, nullptr);
-    column = PROMPT_FIELD_COLUMN;
-    row = PROMPT_FIELD_ROW;
-    PlaceCursor();
-    if (beep) {
-        // The user sees what the beep is about: the name as it stands.
-        WriteString(buffer);
-        column = PROMPT_FIELD_COLUMN;
-        errorBeep();
-    }
-    uint16_t cursor = 0;
-    return EditLine(buffer, width, &cursor, ReadKey);
-}
 
 extern "C" uint16_t ProgramMain() {
     SplitCommandTail();

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "pcsim/cli/key_list.h"
 #include "pcsim/machine.h"
 
 namespace {
@@ -107,28 +109,37 @@ int main(int argc, char** argv) {
     const char* hostCalls = nullptr;
     int idleSeconds = 0;
     int first = 1;
-    for (; first + 1 < argc && argv[first][0] == '-' && argv[first][1] == '-'; first += 2) {
+    std::string error;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; first += 2) {
         std::string option = argv[first];
-        if (option == "--keys") {
-            for (const char* p = argv[first + 1]; *p;) {
-                char* end = nullptr;
-                keys.push_back(static_cast<uint16_t>(std::strtoul(p, &end, 16)));
-                p = *end == ',' ? end + 1 : end;
-            }
+        if (first + 1 >= argc) error = option + " needs a value";
+        else if (option == "--keys") {
+            auto list = pcsim::cli::ParseKeyList(option, argv[first + 1], &error);
+            if (list) keys.insert(keys.end(), list->begin(), list->end());
         } else if (option == "--host-calls") {
             hostCalls = argv[first + 1];
         } else if (option == "--idle") {
-            idleSeconds = std::atoi(argv[first + 1]);
+            auto seconds = pcsim::cli::ParseCount(option, argv[first + 1], "seconds", 86400, &error);
+            if (seconds) idleSeconds = int(*seconds);
         } else {
-            return Usage();
+            error = "unknown option " + option;
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "pcsim_bench: %s\n", error.c_str());
+            return 2;
         }
     }
     if (argc <= first) return Usage();
     std::string tail;
     for (int i = first + 1; i < argc; i++) tail += std::string(" ") + argv[i];
-    if (int e = InstructionRate(argv[first], tail, keys)) return e;
-    if (hostCalls)
-        if (int e = HostCallRate(hostCalls)) return e;
-    if (idleSeconds > 0) return IdleRun(argv[first], tail, idleSeconds);
+    try {
+        if (int e = InstructionRate(argv[first], tail, keys)) return e;
+        if (hostCalls)
+            if (int e = HostCallRate(hostCalls)) return e;
+        if (idleSeconds > 0) return IdleRun(argv[first], tail, idleSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pcsim_bench: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

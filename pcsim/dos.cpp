@@ -192,6 +192,28 @@ void Core::DosService() {
         finish(e, al == 0 ? info : ax);
         return;
     }
+    case 0x45: {
+        // Duplicate handle: a second handle to the same open file, sharing
+        // its position (the shell saves a standard handle this way).
+        int index = SftIndex(bx);
+        uint16_t h = 0;
+        int e = index < 0 ? DOS_INVALID_HANDLE : NewHandle(index, &h);
+        finish(e, h);
+        return;
+    }
+    case 0x46: {
+        // Force duplicate: handle CX becomes a copy of BX, closed first if
+        // open (how output is redirected for a program and put back after).
+        int index = SftIndex(bx);
+        if (index < 0 || cx >= Word(currentPsp, 0x32)) return finish(DOS_INVALID_HANDLE, ax);
+        if (cx != bx) {
+            if (SftIndex(cx) >= 0) CloseHandle(cx);
+            memory[HandleTable() + cx] = uint8_t(index);
+            sft[index].refs++;
+        }
+        finish(0, ax);
+        return;
+    }
     case 0x48: {
         uint16_t available = 0;
         uint16_t seg = AllocateForProgram(bx, &available);

@@ -94,10 +94,23 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     memory[a + 0x80] = uint8_t(n);
     if (n) std::memcpy(&memory[a + 0x81], tail.data(), n);
     if (n < 127) memory[a + 0x81 + n] = 0x0D;
-    // Handles 0 to 2: the console.
-    for (int h = 0; h < 3; h++) {
-        memory[a + 0x18 + h] = uint8_t(h);
-        sft[h].refs++;
+    // Handles: DOS's own PSP starts with the console on 0 to 2; a program
+    // inherits its parent's open handles, so that a redirection the parent
+    // set up on 0 to 2 holds for it.
+    if (psp == parent) {
+        for (int h = 0; h < 3; h++) {
+            memory[a + 0x18 + h] = uint8_t(h);
+            sft[h].refs++;
+        }
+        return psp;
+    }
+    uint32_t table = (uint32_t(Word(parent, 0x36)) << 4) + Word(parent, 0x34);
+    uint16_t count = std::min<uint16_t>(Word(parent, 0x32), 20);
+    for (uint16_t h = 0; h < count; h++) {
+        uint8_t entry = memory[table + h];
+        if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) continue;
+        memory[a + 0x18 + h] = entry;
+        sft[entry].refs++;
     }
     return psp;
 }

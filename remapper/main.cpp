@@ -25,7 +25,6 @@ namespace {
 
 StartupRoutine remapperResidentSteps[] = {InstallTimerTick, CalibrateDelay, nullptr};
 
-constexpr uint16_t FILE_NAME_BYTES = 80;
 char fileName[FILE_NAME_BYTES];
 uint8_t keyFile[KEY_FILE_BYTES];
 FindBuffer found;

@@ -4,12 +4,14 @@
 //   pcsim exec [--drive DIR] [--profile NAME] [--high] [--keys HEX,HEX... [--keys-after TICKS]]
 //              PROGRAM [ARGS...]
 // run and shell work in real time in the terminal (Ctrl+\ stops pcsim, Ctrl+C
-// is the keyboard's Ctrl-Break); exec runs in virtual time without a terminal,
-// for scripts: the program's output to handles 1 and 2 goes to stdout, its
-// exit code is pcsim's. exec types each key when the program waits for input
-// (so a program that clears typed-ahead keys at its start still gets them), or
-// all of them after the given number of timer ticks; --high loads the program
-// into upper memory when it fits there.
+// is the keyboard's Ctrl-Break); run leaves the program's last screen in the
+// terminal and the exit status on a line under it. exec runs in virtual time
+// without a terminal, for scripts: the program's output to handles 1 and 2
+// goes to stdout, its exit code is pcsim's. exec types each key when the
+// program waits for input (so a program that clears typed-ahead keys at its
+// start still gets them), or all of them after the given number of timer
+// ticks; --high loads the program into upper memory when it fits there.
+// Bad options end pcsim with a message and exit status 2.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "pcsim/cli/cp437.h"
+#include "pcsim/cli/key_list.h"
+#include "pcsim/cli/shell.h"
 #include "pcsim/cli/terminal.h"
+#include "pcsim/cli/typed_run.h"
 #include "pcsim/machine.h"
 
 namespace {
@@ -52,39 +58,60 @@ int Usage() {
     return 2;
 }
 
-bool Parse(int argc, char** argv, Options& o) {
+// Options of each command; a bad one: false with the message in error (an
+// empty message: the usage text says it).
+bool Parse(int argc, char** argv, Options& o, std::string* error) {
     if (argc < 2) return false;
     o.command = argv[1];
+    bool exec = o.command == "exec", run = o.command == "run";
+    if (!exec && !run && o.command != "shell") return false;
     int i = 2;
     for (; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--drive" && i + 1 < argc) {
+        bool valued = a == "--drive" || a == "--profile" || (exec && (a == "--keys" || a == "--keys-after"));
+        if (valued && i + 1 >= argc) {
+            *error = a + " needs a value";
+            return false;
+        }
+        if (a == "--drive") {
             o.drive = argv[++i];
             o.driveGiven = true;
-        } else if (a == "--profile" && i + 1 < argc) {
-            auto p = pcsim::Profile::Named(argv[++i]);
-            if (!p) return false;
-            o.profile = *p;
-        } else if (a == "--keys" && i + 1 < argc) {
-            std::string list = argv[++i];
-            for (size_t at = 0; at < list.size();) {
-                size_t end = list.find(',', at);
-                if (end == std::string::npos) end = list.size();
-                o.keys.push_back(uint16_t(std::stoul(list.substr(at, end - at), nullptr, 16)));
-                at = end + 1;
+            std::error_code ec;
+            if (!fs::is_directory(o.drive, ec)) {
+                *error = "--drive: '" + o.drive.string() + "' is not a directory";
+                return false;
             }
-        } else if (a == "--keys-after" && i + 1 < argc) {
-            o.keysAfter = uint32_t(std::stoul(argv[++i]));
-        } else if (a == "--high") {
+        } else if (a == "--profile") {
+            auto p = pcsim::Profile::Named(argv[++i]);
+            if (!p) {
+                *error = std::string("--profile: '") + argv[i] + "' is not a profile";
+                return false;
+            }
+            o.profile = *p;
+        } else if (exec && a == "--keys") {
+            auto keys = pcsim::cli::ParseKeyList(a, argv[++i], error);
+            if (!keys) return false;
+            o.keys.insert(o.keys.end(), keys->begin(), keys->end());
+        } else if (exec && a == "--keys-after") {
+            o.keysAfter = pcsim::cli::ParseCount(a, argv[++i], "ticks", 0xFFFFFF, error);
+            if (!o.keysAfter) return false;
+        } else if (exec && a == "--high") {
             o.high = true;
-        } else if (a == "--silent") {
+        } else if (!exec && a == "--silent") {
             o.silent = true;
+        } else if (a.rfind("--", 0) == 0) {
+            *error = "unknown option " + a + " for pcsim " + o.command;
+            return false;
         } else {
             break;
         }
     }
     for (; i < argc; i++) o.rest.push_back(argv[i]);
-    return o.command == "shell" || ((o.command == "run" || o.command == "exec") && !o.rest.empty());
+    if (o.command == "shell" && !o.rest.empty()) {
+        *error = "pcsim shell takes no program: " + o.rest[0];
+        return false;
+    }
+    return o.command == "shell" || !o.rest.empty();
 }
 
 // The program as DOS finds it on C:: the name as given, or with .COM or .EXE.
@@ -125,17 +152,37 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
     }
 }
 
-void Print(Machine& m, const std::string& text) {
-    for (char c : text) {
-        if (c == '\n') m.Interrupt(0x10, pcsim::Regs{0x0E0D});
-        m.Interrupt(0x10, pcsim::Regs{uint16_t(0x0E00 | uint8_t(c))});
+// One line when the terminal cannot show the whole PC screen; the program
+// then runs in the part that fits.
+std::string SmallTerminalLine(const pcsim::cli::Terminal& term, const Machine& m) {
+    if (term.Columns() >= m.Columns() && term.Rows() >= m.Rows()) return {};
+    // Short, so that a narrow terminal shows it whole.
+    return "pcsim: this terminal is " + std::to_string(term.Columns()) + "x" + std::to_string(term.Rows()) +
+           ", the PC screen " + std::to_string(m.Columns()) + "x" + std::to_string(m.Rows());
+}
+
+// The screen as text, as a console keeps it when the program has ended:
+// each row without its trailing blanks, up to the last row with text.
+std::string ScreenText(const Machine& m) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < m.Rows(); r++) {
+        std::string line;
+        int used = m.Columns();
+        while (used > 0 && (m.CharAt(r, used - 1) == ' ' || m.CharAt(r, used - 1) == 0)) used--;
+        for (int c = 0; c < used; c++) line += pcsim::cli::Cp437(m.CharAt(r, c));
+        rows.push_back(line);
     }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
 }
 
 // A host path to the program, without --drive: its folder becomes C:.
 void DriveFromProgramPath(Options& o) {
     fs::path given(o.rest[0]);
-    if (!o.driveGiven && given.has_parent_path() && fs::is_regular_file(given)) {
+    std::error_code ec;
+    if (!o.driveGiven && given.has_parent_path() && fs::is_regular_file(given, ec)) {
         o.drive = given.parent_path();
         o.rest[0] = given.filename().string();
     }
@@ -161,22 +208,8 @@ int ExecCommand(Options o) {
     pcsim::RunOptions options;
     options.upperMemory = o.high;
     if (o.keysAfter) m.QueueKeys(o.keys, *o.keysAfter);
-    RunResult r = m.Run(program, Tail(o.rest, 1), options);
-    // While the program waits for input: the next key, or time goes on so
-    // that its own timeouts can fire, up to 10 s of virtual time in all.
-    constexpr double kStepMs = 250, kIdleLimitMs = 10000;
     size_t next = o.keysAfter ? o.keys.size() : 0;
-    for (double idle = 0; r.stop == Stop::WaitingForInput || r.stop == Stop::TimeReached;) {
-        if (r.stop == Stop::WaitingForInput && next < o.keys.size()) {
-            m.PressKey(o.keys[next++]);
-        } else if (r.stop == Stop::WaitingForInput) {
-            if (idle >= kIdleLimitMs) break;
-            idle += kStepMs;
-            r = m.AdvanceTime(kStepMs);
-            continue;
-        }
-        r = m.Resume();
-    }
+    RunResult r = pcsim::cli::RunTypingKeys(m, program, Tail(o.rest, 1), options, o.keys, &next);
     std::string out = m.TakeOutput();
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (r.stop == Stop::Exited || r.stop == Stop::Resident) return r.exitCode;
@@ -192,71 +225,64 @@ int RunCommand(Options o) {
     RunResult r;
     {
         pcsim::cli::Terminal term;
+        std::string small = SmallTerminalLine(term, m);
+        if (!small.empty()) term.Notice(small, 3000);
         m.SetRealTime(true);
         m.SetRefreshInterval(kFrameMs);
-        r = Drive(m, term, m.Run(program, Tail(o.rest, 1)), o.silent);
+        if (!term.QuitRequested()) r = Drive(m, term, m.Run(program, Tail(o.rest, 1)), o.silent);
+        else r = RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
     }
-    // The terminal is back: what the program wrote to DOS stays readable.
-    std::string out = m.TakeOutput();
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    // The terminal is back: the last screen stays in it, as on a console,
+    // and the exit status follows on a line of its own.
+    std::string screen = ScreenText(m);
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
     if (r.stop == Stop::Error) {
-        std::fprintf(stderr, "pcsim: %s\n", r.error.c_str());
+        std::printf("[pcsim: %s]\n", r.error.c_str());
         return 125;
     }
+    std::printf("[%s, exit code %d]\n", pcsim::StopName(r.stop), r.exitCode);
     return r.exitCode;
 }
 
-std::string MemoryList(Machine& m) {
-    std::string out = "Segment  Type  Owner  Paragraphs  Name\n";
-    for (const pcsim::Mcb& b : m.Mcbs()) {
-        char line[96];
-        std::snprintf(line, sizeof line, " %04X     %c    %04X     %5u     %s\n", b.segment, b.type, b.owner,
-                      unsigned(b.size), b.owner == 0 ? "(free)" : b.name.c_str());
-        out += line;
-    }
-    return out;
-}
+// The shell's front end: programs run in real time with the terminal drawn,
+// and the time between keys passes with the machine's interrupts served.
+class TerminalHost : public pcsim::cli::ShellHost {
+public:
+    TerminalHost(pcsim::cli::Terminal& term, bool silent) : term_(term), silent_(silent) {}
 
-// DIR through DOS's own find functions, with the record in scratch memory.
-std::string Directory(Machine& m) {
-    constexpr uint16_t seg = Machine::kScratchSegment;
-    const char pattern[] = "*.*";
-    m.WriteMemory(Machine::Linear(seg, 0x100), pattern, sizeof pattern);
-    pcsim::Regs dta{0x1A00};
-    dta.ds = seg;
-    dta.dx = 0x200;
-    m.Interrupt(0x21, dta);
-    pcsim::Regs find{0x4E00};
-    find.cx = 0x10;
-    find.ds = seg;
-    find.dx = 0x100;
-    std::string out;
-    int files = 0;
-    for (pcsim::Regs r = m.Interrupt(0x21, find); !(r.flags & 1); r = m.Interrupt(0x21, pcsim::Regs{0x4F00})) {
-        const uint8_t* rec = m.Memory() + Machine::Linear(seg, 0x200);
-        uint32_t size = uint32_t(rec[0x1A] | rec[0x1B] << 8 | rec[0x1C] << 16 | rec[0x1D] << 24);
-        char line[64];
-        if (rec[0x15] & 0x10) std::snprintf(line, sizeof line, "%-12s  <DIR>\n", reinterpret_cast<const char*>(rec + 0x1E));
-        else std::snprintf(line, sizeof line, "%-12s %10u\n", reinterpret_cast<const char*>(rec + 0x1E), size);
-        out += line;
-        files++;
+    RunResult RunProgram(Machine& m, const std::string& program, const std::string& tail,
+                         const pcsim::RunOptions& options) override {
+        return Drive(m, term_, m.Run(program, tail, options), silent_);
     }
-    return out + std::to_string(files) + " file(s)\n";
-}
 
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::string cur;
-    for (char c : line) {
-        if (c == ' ') {
-            if (!cur.empty()) words.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
+    bool WaitForKey(Machine& m) override {
+        for (;;) {
+            term_.Draw(m);
+            if (term_.QuitRequested()) return false;
+            m.ServeInterrupts();
+            // Keys go through the BIOS, as COMMAND.COM reads them: what is
+            // typed ahead waits in the key buffer for the prompt or the program.
+            m.QueueKeys(term_.ReadKeys(20));
+            for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
+            m.ServeInterrupts();
+            if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
         }
     }
-    if (!cur.empty()) words.push_back(cur);
-    return words;
+
+    bool Stopped() const override { return term_.QuitRequested(); }
+
+private:
+    pcsim::cli::Terminal& term_;
+    bool silent_;
+};
+
+// The folder of drive C: in the greeting, its end when it is long.
+std::string ShownFolder(const fs::path& drive) {
+    std::error_code ec;
+    std::string folder = fs::absolute(drive, ec).lexically_normal().string();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    constexpr size_t kRoom = 40;
+    return folder.size() <= kRoom ? folder : "..." + folder.substr(folder.size() - (kRoom - 3));
 }
 
 int ShellCommand(const Options& o) {
@@ -264,89 +290,39 @@ int ShellCommand(const Options& o) {
     pcsim::cli::Terminal term;
     m.SetRealTime(true);
     m.SetRefreshInterval(kFrameMs);
-    Print(m, "pcsim shell. Programs on C: run one after another. DIR, MEM, CLS, LH, EXIT.\n");
-    for (;;) {
-        Print(m, "\nC:\\>");
-        std::string line;
-        bool done = false;
-        while (!done) {
-            term.Draw(m);
-            if (term.QuitRequested()) return 0;
-            m.ServeInterrupts();
-            // Keys go through the BIOS, as COMMAND.COM reads them: what is
-            // typed ahead waits in the key buffer for the prompt or the program.
-            m.QueueKeys(term.ReadKeys(20));
-            for (int n = term.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
-            m.ServeInterrupts();
-            while (!done && !(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) {
-                uint16_t key = m.Interrupt(0x16, pcsim::Regs{0x0000}).ax;
-                uint8_t ch = uint8_t(key);
-                if (key == 0x0000) {  // Ctrl-Break: the line is dropped
-                    Print(m, "^C");
-                    line.clear();
-                    done = true;
-                } else if (ch == 0x0D) {
-                    done = true;
-                } else if (ch == 0x08) {
-                    if (!line.empty()) {
-                        line.pop_back();
-                        Print(m, "\b \b");
-                    }
-                } else if (ch >= 0x20 && ch < 0x7F && line.size() < 120) {
-                    line += char(ch);
-                    Print(m, std::string(1, char(ch)));
-                }
-            }
-        }
-        Print(m, "\n");
-        std::vector<std::string> words = Words(line);
-        if (words.empty()) continue;
-        std::string cmd = words[0];
-        for (char& c : cmd) c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (cmd == "EXIT") return 0;
-        if (cmd == "MEM") {
-            Print(m, MemoryList(m));
-            continue;
-        }
-        if (cmd == "DIR") {
-            Print(m, Directory(m));
-            continue;
-        }
-        if (cmd == "CLS") {
-            m.Interrupt(0x10, pcsim::Regs{0x0003});
-            continue;
-        }
-        // LH (LOADHIGH) PROGRAM ARGS: into upper memory when it fits there.
-        pcsim::RunOptions options;
-        if (cmd == "LH" || cmd == "LOADHIGH") {
-            words.erase(words.begin());
-            options.upperMemory = true;
-            if (words.empty()) continue;
-        }
-        std::string program = FindProgram(m, words[0]);
-        if (program.empty()) {
-            Print(m, "Bad command or file name\n");
-            continue;
-        }
-        RunResult r = Drive(m, term, m.Run(program, Tail(words, 1), options), o.silent);
-        char text[160];
-        if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
-        else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", pcsim::StopName(r.stop), r.exitCode);
-        Print(m, text);
-        if (term.QuitRequested()) return 0;
+    TerminalHost host(term, o.silent);
+    pcsim::cli::Shell shell(m, host);
+    std::string small = SmallTerminalLine(term, m);
+    if (!small.empty()) shell.Write(small + "\n");
+    shell.Write("pcsim shell: a DOS prompt; drive C: is " + ShownFolder(o.drive) + "\n" +
+                "HELP lists the commands and keys. EXIT (or Ctrl+\\ at any time) leaves pcsim.\n");
+    shell.Interact();
+    return 0;
+}
+
+int Main(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!Parse(argc, argv, o, &error)) {
+        if (error.empty()) return Usage();
+        std::fprintf(stderr, "pcsim: %s\n", error.c_str());
+        return 2;
     }
+    if (o.command == "exec") return ExecCommand(o);
+    return o.command == "run" ? RunCommand(o) : ShellCommand(o);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    if (!Parse(argc, argv, o)) return Usage();
+    // Nothing escapes: a failure inside the emulator or the host ends pcsim
+    // with a message (the terminal is given back on the way).
     try {
-        if (o.command == "exec") return ExecCommand(o);
-        return o.command == "run" ? RunCommand(o) : ShellCommand(o);
+        return Main(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pcsim: %s\n", e.what());
-        return 125;
+    } catch (...) {
+        std::fprintf(stderr, "pcsim: unexpected failure\n");
     }
+    return 125;
 }

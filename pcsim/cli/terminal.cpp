@@ -142,3 +142,20 @@ int Terminal::TakeBreaks() {
 void Terminal::Bell() { beep(); }
 
 }  // namespace pcsim::cli
+
+namespace pcsim::cli {
+
+int Terminal::Rows() const { return LINES; }
+int Terminal::Columns() const { return COLS; }
+
+void Terminal::Notice(const std::string& text, int waitMs) {
+    attrset(A_NORMAL);
+    mvaddstr(0, 0, text.c_str());
+    clrtoeol();
+    refresh();
+    if (waitMs > 0) {
+        ReadKeys(waitMs);
+    }
+}
+
+}  // namespace pcsim::cli

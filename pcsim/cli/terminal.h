@@ -26,6 +26,12 @@ public:
     // Ctrl+C presses read since the last call: each is a Ctrl-Break.
     int TakeBreaks();
     void Bell();
+    // The terminal's size in character cells.
+    int Rows() const;
+    int Columns() const;
+    // Shows one line at the top of the terminal for up to waitMs (a key ends
+    // the wait and is dropped), before anything of the machine is drawn.
+    void Notice(const std::string& text, int waitMs);
     // Ctrl+\ asks pcsim itself to stop.
     bool QuitRequested() const { return quit_; }
 

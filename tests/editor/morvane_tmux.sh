@@ -7,24 +7,28 @@
 pcsim=$1; morvane=$2
 drive=$(mktemp -d) || exit 1
 session="morvane-e2e-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$drive"' EXIT
+# A tmux server of its own: no other session on the machine shares its
+# options, environment or terminal settings.
+t() { tmux -L "$session" "$@"; }
+# The server ends with the test, and its socket file (which tmux leaves) goes.
+trap 't kill-server 2>/dev/null; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$session"; rm -rf "$drive"' EXIT
 cp "$morvane" "$drive/MORVANE.EXE" || exit 1
 
-fail() { echo "FAIL: $*"; tmux capture-pane -p -t "$session" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; t capture-pane -p -t "$session" 2>/dev/null; exit 1; }
 
 # Waits up to 20 s until the pane shows the text.
 wait_for() {
     i=0
-    while ! tmux capture-pane -p -t "$session" | grep -qF -- "$1"; do
+    while ! t capture-pane -p -t "$session" | grep -qF -- "$1"; do
         i=$((i + 1))
         [ $i -gt 200 ] && fail "never saw: $1"
         sleep 0.1
     done
 }
-keys() { tmux send-keys -t "$session" "$@"; }
+keys() { t send-keys -t "$session" "$@"; }
 
-tmux new-session -d -s "$session" -x 80 -y 25 "sh" || exit 1
-tmux set-option -t "$session" remain-on-exit on >/dev/null
+t new-session -d -s "$session" -x 80 -y 25 "sh" || exit 1
+t set-option -t "$session" remain-on-exit on >/dev/null
 keys "PS1='ready> '" Enter
 wait_for "ready>"
 keys "stty -g > '$drive/stty.before'; clear" Enter
@@ -62,8 +66,8 @@ rm -f "$expected"
 
 # The terminal is back: the normal screen, a visible cursor, the shell
 # answering, the tty settings as before.
-[ "$(tmux display-message -p -t "$session" '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
-[ "$(tmux display-message -p -t "$session" '#{cursor_flag}')" = "1" ] || fail "cursor hidden"
+[ "$(t display-message -p -t "$session" '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
+[ "$(t display-message -p -t "$session" '#{cursor_flag}')" = "1" ] || fail "cursor hidden"
 keys "stty -g > '$drive/stty.after'; echo shell-ok" Enter
 wait_for "shell-ok"
 sleep 0.2

@@ -3,8 +3,11 @@
 # program as BIOS codes, CP437 boxes are drawn, the exit code is the program's,
 # and the terminal settings are the same afterwards, also after a signal.
 # The screen is drawn while a program runs, and a one-second wait on the
-# tick count takes a second. Ctrl+C is the keyboard's Ctrl-Break: the program reads 0000. The shell keeps
-# a resident program for the next ones, lists memory and loads high with LH.
+# tick count takes a second. Ctrl+C is the keyboard's Ctrl-Break: the program reads 0000. When
+# a program ends, its last screen stays in the terminal with the exit status under it. The
+# shell's first screen says what it is and how to leave; it keeps a resident program for the
+# next ones, lists memory, loads high with LH and redirects output. A terminal smaller than the
+# PC screen gets one line saying so. Every pane is on a tmux server of its own.
 # usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD
 set -u
 pcsim=$1
@@ -21,17 +24,23 @@ runs=0
 sock=""
 fail=0
 t() { tmux -L "$sock" "$@"; }
-cleanup() { [ -n "$sock" ] && t kill-server 2>/dev/null; rm -rf "$dir" "$state"; }
+# Ends the current server and removes its socket file, which tmux leaves.
+stop_server() {
+    [ -n "$sock" ] || return 0
+    t kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+}
+cleanup() { stop_server; rm -rf "$dir" "$state"; }
 trap cleanup EXIT
 
-# Starts COMMAND in a fresh 80x25 pane on a server of its own, recording stty
-# before and after.
+# Starts COMMAND in a fresh pane (80x25, or WIDTH x HEIGHT) on a server of its
+# own, recording stty before and after.
 start() {
-    [ -n "$sock" ] && t kill-server 2>/dev/null
+    stop_server
     runs=$((runs + 1))
     sock="pcsim-test-$$-$runs"
     rm -f "$state/exit" "$state/before" "$state/after"
-    t new-session -d -x 80 -y 25 \
+    t new-session -d -x "${2:-80}" -y "${3:-25}" \
         "stty -g > $state/before; $1; echo \$? > $state/exit; stty -g > $state/after; sleep 30"
 }
 
@@ -80,6 +89,11 @@ if ! t capture-pane -p -e | grep -F "╔" | grep -qE '(93m|1m.*33m|33m.*1m).*44m
 fi
 t send-keys a
 wait_exit 7
+# The last screen stays, the exit status on a line under it.
+wait_for "║PC!║"
+if ! t capture-pane -p | grep -A1 -F "╚═══╝" | grep -qx '\[exited, exit code 7\]'; then
+    echo "FAIL: no exit status under the last screen:"; t capture-pane -p; fail=1
+fi
 
 start "$pcsim run --drive $dir PAUSE.COM"
 wait_for "WAIT"
@@ -97,6 +111,12 @@ wait_exit 143
 
 start "$pcsim shell --drive $dir"
 wait_for 'C:\>'
+first=$(t capture-pane -p | head -2)
+case "$first" in
+"pcsim shell: a DOS prompt; drive C: is $dir
+HELP lists the commands and keys. EXIT (or Ctrl+\\ at any time) leaves pcsim.") ;;
+*) echo "FAIL: first screen:"; echo "$first"; fail=1 ;;
+esac
 t send-keys dir Enter
 wait_for "READKEY.COM"; wait_for "7 file(s)"
 t send-keys TSR Enter
@@ -118,7 +138,31 @@ wait_for " SC"
 if ! t capture-pane -p | grep -qE '^ [C-E][0-9A-F]{3} .* VORTREL'; then
     echo "FAIL: VORTREL not loaded above A000h:"; t capture-pane -p; fail=1
 fi
+t send-keys cls Enter
+sleep 0.3
+t send-keys "KEYCODES 3B00 > K.TXT" Enter
+wait_for "[exited, exit code 0]"
+if t capture-pane -p | grep -q "bad code" || ! grep -q "^3B00>4700" "$dir/K.TXT"; then
+    echo "FAIL: KEYCODES 3B00 > K.TXT not redirected:"; t capture-pane -p; cat "$dir/K.TXT"; fail=1
+fi
+t send-keys cls Enter
+sleep 0.3
+t send-keys "TYPE K.TXT" Enter
+wait_for "3B00>4700"     # F1 through both resident copies: TSR, then VORTREL's table
 t send-keys exit Enter
+wait_exit 0
+
+# A small terminal: one line before the shell or the program starts.
+start "$pcsim shell --drive $dir" 60 20
+wait_for "pcsim: this terminal is 60x20, the PC screen 80x25"
+wait_for 'C:\>'
+t send-keys exit Enter
+wait_exit 0
+
+start "$pcsim run --drive $dir KEYCODES" 70 24
+wait_for "pcsim: this terminal is 70x24, the PC screen 80x25"
+wait_for "Press keys"
+t send-keys Escape
 wait_exit 0
 
 exit $fail

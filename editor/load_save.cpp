@@ -13,6 +13,7 @@
 #include "console/strings.h"
 #include "console/timing.h"
 #include "editor/editor.h"
+#include "editor/prompt.h"
 #include "editor/screens.h"
 
 namespace {

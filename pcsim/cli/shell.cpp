@@ -1,0 +1,515 @@
+#include "pcsim/cli/shell.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace pcsim::cli {
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string TrimLeft(const std::string& s) {
+    size_t at = s.find_first_not_of(" \t");
+    return at == std::string::npos ? std::string() : s.substr(at);
+}
+
+std::string TrimRight(const std::string& s) {
+    size_t at = s.find_last_not_of(" \t");
+    return at == std::string::npos ? std::string() : s.substr(0, at + 1);
+}
+
+bool IsSeparator(char c, bool argumentSeparators) {
+    return c == ' ' || c == '\t' || (argumentSeparators && (c == ',' || c == ';' || c == '='));
+}
+
+constexpr uint16_t kStdin = 0, kStdout = 1;
+constexpr uint16_t kCtrlBreak = 0x0000;
+
+}  // namespace
+
+std::vector<std::string> ShellWords(const std::string& text, bool argumentSeparators) {
+    std::vector<std::string> words;
+    std::string cur;
+    for (char c : text) {
+        if (IsSeparator(c, argumentSeparators)) {
+            if (!cur.empty()) words.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) words.push_back(cur);
+    return words;
+}
+
+Shell::Shell(Machine& m, ShellHost& host) : m_(m), host_(host), dos_(m) {}
+
+void Shell::Write(const std::string& text) {
+    std::string bytes;
+    for (char c : text) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    dos_.Write(kStdout, bytes);
+}
+
+void Shell::Message(const std::string& text) {
+    std::string bytes;
+    for (char c : text + "\n") {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    dos_.Write(2, bytes);
+}
+
+uint16_t Shell::ReadKey() {
+    if (!host_.WaitForKey(m_)) return kCtrlBreak;
+    return m_.Interrupt(0x16, Regs{0x0000}).ax;
+}
+
+void Shell::Interact() {
+    while (!exit_ && !host_.Stopped()) {
+        if (echo_) Write("\nC:\\>");
+        std::optional<std::string> line = ReadLine();
+        if (!line) return;
+        Write("\n");
+        if (!Execute(*line)) return;
+        m_.TakeOutput();  // the screen shows it; nothing else reads it here
+    }
+}
+
+// The line as COMMAND.COM reads it through the BIOS: what is typed ahead
+// waits in the key buffer for the prompt or the program.
+std::optional<std::string> Shell::ReadLine() {
+    std::string line;
+    for (;;) {
+        if (!host_.WaitForKey(m_)) return std::nullopt;
+        uint16_t key = m_.Interrupt(0x16, Regs{0x0000}).ax;
+        uint8_t ch = uint8_t(key);
+        if (key == kCtrlBreak) {  // the line is dropped
+            Write("^C");
+            return std::string();
+        }
+        if (ch == 0x0D) return line;
+        if (ch == 0x1B) {  // Esc: the line is dropped, typing goes on below
+            Write("\\\n");
+            line.clear();
+        } else if (ch == 0x08) {
+            if (!line.empty()) {
+                line.pop_back();
+                Write("\b \b");
+            }
+        } else if (ch >= 0x20 && ch < 0x7F && line.size() < 126) {
+            line += char(ch);
+            Write(std::string(1, char(ch)));
+        }
+    }
+}
+
+bool Shell::Execute(const std::string& line) {
+    try {
+        RunLine(line);
+    } catch (const std::exception& e) {
+        // A DOS call that did not come back (e.g. a read from CON with no
+        // key): the machine is as before the call; the shell goes on.
+        frames_.clear();
+        Write(std::string("\n[") + e.what() + "]\n");
+    }
+    return !exit_ && !host_.Stopped();
+}
+
+void Shell::RunLine(const std::string& text) {
+    std::string line = TrimLeft(text);
+    if (line.empty() || line[0] == ':') return;
+    std::vector<std::string> first = ShellWords(line);
+    if (Upper(first[0]) == "REM") return;  // no redirection on a remark
+    // A pipe as COMMAND.COM makes one: each command's output in a file that
+    // is the next one's input, the files deleted at the end.
+    std::vector<std::string> segments;
+    for (size_t at = 0;;) {
+        size_t bar = line.find('|', at);
+        segments.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    for (const std::string& s : segments)
+        if (TrimLeft(s).empty()) return Message("Syntax error");
+    status_.clear();
+    std::string previous;
+    for (size_t i = 0; i < segments.size() && !exit_ && !host_.Stopped(); i++) {
+        std::string command, pipe;
+        Redirection r;
+        if (!SplitRedirections(segments[i], &command, &r)) break;
+        if (!previous.empty() && r.input.empty()) r.input = previous;
+        if (i + 1 < segments.size()) {
+            pipe = "C:\\PIPE" + std::to_string(i % 2 + 1) + ".$$$";
+            uint16_t h = 0;  // there even when this command's output goes elsewhere
+            if (dos_.Create(pipe, &h) == 0) dos_.Close(h);
+            if (r.output.empty()) r.output = pipe;
+        }
+        std::vector<Saved> saved;
+        bool ran = Redirect(r, &saved);
+        if (ran) Command(command);
+        PutBack(saved);
+        if (!previous.empty()) dos_.Delete(previous);
+        previous = pipe;
+        if (!ran) break;
+    }
+    if (!previous.empty()) dos_.Delete(previous);
+    if (!status_.empty()) Write(status_);
+}
+
+// "> FILE", ">> FILE" and "< FILE" anywhere on the line, with or without
+// blanks; the rest is the command.
+bool Shell::SplitRedirections(const std::string& line, std::string* command, Redirection* r) {
+    command->clear();
+    for (size_t i = 0; i < line.size();) {
+        char c = line[i];
+        if (c != '<' && c != '>') {
+            *command += c;
+            i++;
+            continue;
+        }
+        bool append = c == '>' && i + 1 < line.size() && line[i + 1] == '>';
+        i += append ? 2 : 1;
+        while (i < line.size() && IsSeparator(line[i], false)) i++;
+        size_t start = i;
+        while (i < line.size() && !IsSeparator(line[i], false) && line[i] != '<' && line[i] != '>')
+            i++;
+        std::string target = line.substr(start, i - start);
+        if (target.empty()) {
+            Message("Syntax error");
+            return false;
+        }
+        if (c == '<') {
+            r->input = target;
+        } else {
+            r->output = target;
+            r->append = append;
+        }
+    }
+    *command = TrimRight(*command);
+    return true;
+}
+
+// The file is opened through DOS, handle 0 or 1 made a copy of it (the old
+// one kept in a copy of its own) and the file's own handle closed, so the
+// program inherits the redirected handle.
+bool Shell::Redirect(const Redirection& r, std::vector<Saved>* saved) {
+    auto take = [&](uint16_t opened, uint16_t standard) {
+        uint16_t copy = 0;
+        if (dos_.Duplicate(standard, &copy) == 0) {
+            dos_.ForceDuplicate(opened, standard);
+            saved->push_back(Saved{standard, copy});
+        }
+        dos_.Close(opened);
+    };
+    if (!r.input.empty()) {
+        uint16_t h = 0;
+        if (dos_.Open(r.input, 0, &h) != 0) {
+            Message("File not found");
+            return false;
+        }
+        take(h, kStdin);
+    }
+    if (!r.output.empty()) {
+        uint16_t h = 0;
+        int e = 1;
+        if (r.append && dos_.Open(r.output, 1, &h) == 0) {
+            e = dos_.SeekToEnd(h);
+            if (e) dos_.Close(h);
+        }
+        if (e) e = dos_.Create(r.output, &h);
+        if (e) {
+            PutBack(*saved);
+            Message("File creation error");
+            return false;
+        }
+        take(h, kStdout);
+    }
+    return true;
+}
+
+void Shell::PutBack(std::vector<Saved>& saved) {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        dos_.ForceDuplicate(it->copy, it->handle);
+        dos_.Close(it->copy);
+    }
+    saved.clear();
+}
+
+void Shell::Command(const std::string& text) {
+    std::string line = TrimLeft(text);
+    if (line.empty()) return;
+    // The name ends at a blank or a switch: "VORTREL/?" is VORTREL with "/?".
+    size_t end = line.find_first_of(" \t/");
+    std::string name = Upper(line.substr(0, end));
+    std::string rest = end == std::string::npos ? std::string() : line.substr(end);
+    if (name.size() > 4 && name.compare(0, 5, "ECHO.") == 0) return EchoCommand(line.substr(4));  // ECHO.TEXT
+    if (name.size() == 2 && name[1] == ':') {
+        if (name != "C:") Message("Invalid drive specification");
+        return;
+    }
+    if (name == "EXIT") {
+        exit_ = true;
+        return;
+    }
+    if (name == "CALL") {
+        std::string target = TrimLeft(rest);
+        size_t e = target.find_first_of(" \t/");
+        std::string path = FindCommand(target.substr(0, e));
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BAT") == 0)
+            RunBatch(path, e == std::string::npos ? std::string() : target.substr(e), true);
+        else
+            Command(target);
+        return;
+    }
+    if (name == "GOTO") {
+        if (!frames_.empty()) Goto(TrimLeft(rest));
+        return;
+    }
+    if (name == "IF") return If(rest);
+    if (name == "SHIFT") {
+        if (!frames_.empty() && !frames_.back().args.empty())
+            frames_.back().args.erase(frames_.back().args.begin());
+        return;
+    }
+    if (name == "PAUSE") return Pause();
+    if (name == "LH" || name == "LOADHIGH") {
+        std::string target = TrimLeft(rest);
+        size_t e = target.find_first_of(" \t/");
+        if (target.empty()) return;
+        std::string path = FindCommand(target.substr(0, e));
+        if (path.empty()) return Message("Bad command or file name");
+        return RunProgram(path, e == std::string::npos ? std::string() : target.substr(e), true);
+    }
+    if (Builtin(name, rest)) return;
+    std::string path = FindCommand(name);
+    if (path.empty()) return Message("Bad command or file name");
+    if (path.compare(path.size() - 4, 4, ".BAT") == 0) return RunBatch(path, rest, false);
+    RunProgram(path, rest, false);
+}
+
+std::string Shell::FindCommand(const std::string& given) {
+    std::string name = Upper(given);
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    if (name.empty() || name.find_first_of("*?") != std::string::npos) return {};
+    auto isFile = [&](const std::string& n) {
+        uint16_t attributes = 0;
+        return dos_.Attributes(n, &attributes) == 0 && !(attributes & 0x10);
+    };
+    size_t dot = name.find('.', name.find_last_of("\\:") == std::string::npos ? 0 : name.find_last_of("\\:"));
+    if (dot != std::string::npos) {
+        std::string ext = name.substr(dot);
+        if (ext != ".COM" && ext != ".EXE" && ext != ".BAT") return {};
+        return isFile(name) ? name : std::string();
+    }
+    for (const char* ext : {".COM", ".EXE", ".BAT"})
+        if (isFile(name + ext)) return name + ext;
+    return {};
+}
+
+void Shell::RunProgram(const std::string& program, const std::string& tail, bool high) {
+    RunOptions options;
+    options.upperMemory = high;
+    RunResult r = host_.RunProgram(m_, program, TrimRight(tail), options);
+    if (r.stop == Stop::Exited || r.stop == Stop::Resident) errorLevel_ = r.exitCode;
+    if (!frames_.empty() && r.stop != Stop::Error) return;  // a batch file tests ERRORLEVEL instead
+    char text[200];
+    if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
+    else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", StopName(r.stop), r.exitCode);
+    status_ += text;
+}
+
+// ---- batch files ----
+
+void Shell::RunBatch(const std::string& path, const std::string& tail, bool call) {
+    uint16_t h = 0;
+    if (dos_.Open(path, 0, &h) != 0) return Message("Batch file missing");
+    std::string bytes, chunk;
+    while (dos_.Read(h, &chunk) == 0 && !chunk.empty()) bytes += chunk;
+    dos_.Close(h);
+    BatchFrame frame;
+    frame.name = path;
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        frame.lines.push_back(line);
+        at = end + 1;
+    }
+    std::string shown = path.rfind("C:\\", 0) == 0 ? path.substr(3) : path;
+    frame.args.push_back(shown.substr(0, shown.size() - 4));
+    for (const std::string& w : ShellWords(tail, true)) frame.args.push_back(w);
+    frame.echo = Echo();
+    if (!call && !frames_.empty()) {  // without CALL, a batch file never comes back
+        frames_.back() = frame;
+        return;
+    }
+    frames_.push_back(frame);
+    const size_t depth = frames_.size();
+    while (frames_.size() >= depth && !exit_ && !host_.Stopped()) {
+        BatchFrame& top = frames_.back();
+        if (top.next >= top.lines.size()) {
+            frames_.pop_back();
+            continue;
+        }
+        // Ctrl-Break typed while the batch file runs.
+        Regs peek = m_.Interrupt(0x16, Regs{0x0100});
+        if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
+            m_.Interrupt(0x16, Regs{0x0000});
+            Write("^C");
+            if (AskTerminate()) {
+                frames_.clear();
+                break;
+            }
+        }
+        std::string raw = top.lines[top.next++];
+        BatchLine(raw);
+    }
+}
+
+void Shell::BatchLine(const std::string& raw) {
+    std::string line = TrimLeft(Expand(raw));
+    if (line.empty() || line[0] == ':') return;
+    bool quiet = line[0] == '@';
+    if (quiet) line = TrimLeft(line.substr(1));
+    if (line.empty()) return;
+    if (Echo() && !quiet) Write("\nC:\\>" + line + "\n");
+    RunLine(line);
+}
+
+// %0 to %9, %% for a single %; %NAME% stands for an environment variable,
+// and the shell keeps none, so it stands for nothing.
+std::string Shell::Expand(const std::string& line) const {
+    const std::vector<std::string>& args = frames_.back().args;
+    std::string out;
+    for (size_t i = 0; i < line.size(); i++) {
+        if (line[i] != '%' || i + 1 >= line.size()) {
+            out += line[i];
+            continue;
+        }
+        char next = line[i + 1];
+        if (next == '%') {
+            out += '%';
+            i++;
+        } else if (next >= '0' && next <= '9') {
+            size_t n = size_t(next - '0');
+            if (n < args.size()) out += args[n];
+            i++;
+        } else {
+            size_t close = line.find('%', i + 1);
+            if (close == std::string::npos) {
+                out += line[i];
+                continue;
+            }
+            i = close;
+        }
+    }
+    return out;
+}
+
+void Shell::Goto(const std::string& target) {
+    // Labels compare in upper case, on their first eight characters.
+    auto labelOf = [](const std::string& text) {
+        std::vector<std::string> words = ShellWords(!text.empty() && text[0] == ':' ? text.substr(1) : text);
+        return words.empty() ? std::string() : Upper(words[0]).substr(0, 8);
+    };
+    std::string label = labelOf(target);
+    BatchFrame& top = frames_.back();
+    for (size_t i = 0; i < top.lines.size(); i++) {
+        std::string line = TrimLeft(top.lines[i]);
+        if (line.empty() || line[0] != ':') continue;
+        if (!label.empty() && labelOf(line) == label) {
+            top.next = i + 1;
+            return;
+        }
+    }
+    Message("Label not found");
+    top.next = top.lines.size();
+}
+
+// IF [NOT] ERRORLEVEL n command, IF [NOT] EXIST name command,
+// IF [NOT] text==text command.
+void Shell::If(const std::string& rest) {
+    std::string text = TrimLeft(rest);
+    auto word = [&](std::string& from) {
+        std::string t = TrimLeft(from);
+        size_t e = t.find_first_of(" \t");
+        std::string w = t.substr(0, e);
+        from = e == std::string::npos ? std::string() : t.substr(e);
+        return w;
+    };
+    bool negate = false;
+    std::string probe = text;
+    if (Upper(word(probe)) == "NOT") {
+        negate = true;
+        text = probe;
+    }
+    probe = text;
+    std::string kind = Upper(word(probe));
+    bool holds = false;
+    if (kind == "ERRORLEVEL" || kind == "EXIST") {
+        std::string value = word(probe);
+        if (value.empty() || TrimLeft(probe).empty()) return Message("Syntax error");
+        if (kind == "ERRORLEVEL") {
+            if (value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3)
+                return Message("Syntax error");
+            holds = errorLevel_ >= std::stoi(value);
+        } else {
+            std::vector<ShellDos::Entry> found;
+            holds = dos_.Find(value, 0x07, &found) == 0;
+            if (!holds && value.find_first_of("*?") == std::string::npos) {
+                uint16_t attributes = 0;  // a device, as NUL in every directory
+                holds = dos_.Attributes(value, &attributes) == 0 && !(attributes & 0x10);
+            }
+        }
+        text = probe;
+    } else {
+        size_t eq = text.find("==");
+        if (eq == std::string::npos) return Message("Syntax error");
+        std::string left = TrimRight(TrimLeft(text.substr(0, eq)));
+        std::string after = text.substr(eq + 2);
+        std::string right = word(after);
+        if (left.empty() || left.find_first_of(" \t") != std::string::npos || right.empty() ||
+            TrimLeft(after).empty())
+            return Message("Syntax error");
+        holds = left == right;
+        text = after;
+    }
+    if (holds != negate) Command(text);
+}
+
+void Shell::Pause() {
+    Write("Press any key to continue . . .");
+    uint16_t key = ReadKey();
+    if (key == kCtrlBreak && !host_.Stopped()) {
+        Write("^C");
+        if (!frames_.empty() && AskTerminate()) {
+            frames_.clear();
+            return;
+        }
+    }
+    Write("\n");
+}
+
+bool Shell::AskTerminate() {
+    Write("\nTerminate batch job (Y/N)? ");
+    for (;;) {
+        uint16_t key = ReadKey();
+        if (host_.Stopped()) return true;
+        char c = char(std::toupper(uint8_t(key)));
+        if (c == 'Y' || c == 'N') {
+            Write(std::string(1, c) + "\n");
+            return c == 'Y';
+        }
+    }
+}
+
+}  // namespace pcsim::cli

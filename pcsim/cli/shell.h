@@ -1,0 +1,116 @@
+// The pcsim shell: a DOS prompt on a Machine, as COMMAND.COM gives one.
+// Command lines with redirection (> FILE, >> FILE, < FILE, set up through
+// DOS on the standard handles for the program and put back after it; A | B
+// through a file between them), the
+// built-in commands, programs on drive C: and batch files (@, ECHO, REM,
+// :label, GOTO, IF [NOT] ERRORLEVEL|EXIST|a==b, CALL, PAUSE, SHIFT, %0-%9).
+// Everything the shell writes goes through DOS handle 1 (messages: 2), so it
+// can be redirected and is in the machine's output like a program's.
+// The front end (the terminal, or a test) runs the programs and the time
+// between keys, through ShellHost.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pcsim/cli/shell_dos.h"
+#include "pcsim/machine.h"
+
+namespace pcsim::cli {
+
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+    // Runs the program until it ends, stays resident or fails.
+    virtual RunResult RunProgram(Machine& m, const std::string& program, const std::string& tail,
+                                 const RunOptions& options) = 0;
+    // Lets time pass until a key is in the BIOS key buffer; false when pcsim
+    // itself is to stop.
+    virtual bool WaitForKey(Machine& m) = 0;
+    // pcsim itself is to stop (Ctrl+\ in the terminal).
+    virtual bool Stopped() const = 0;
+};
+
+class Shell {
+public:
+    Shell(Machine& m, ShellHost& host);
+
+    // Writes text to standard output, each "\n" as CR LF.
+    void Write(const std::string& text);
+    // Prompt, line, command, until EXIT or the host stops.
+    void Interact();
+    // One command line as if typed at the prompt (a batch file runs to its
+    // end). False once the shell is to end (EXIT, or the host stops).
+    bool Execute(const std::string& line);
+    int ErrorLevel() const { return errorLevel_; }
+
+private:
+    struct Redirection {
+        std::string input, output;
+        bool append = false;
+    };
+    struct Saved {
+        uint16_t handle, copy;
+    };
+    struct BatchFrame {
+        std::string name;
+        std::vector<std::string> lines;
+        std::vector<std::string> args;  // %0 to %9 and beyond, for SHIFT
+        size_t next = 0;
+        bool echo = true;
+    };
+
+    std::optional<std::string> ReadLine();
+    // A line of a batch file or the prompt: redirection, then the command.
+    void RunLine(const std::string& line);
+    bool SplitRedirections(const std::string& line, std::string* command, Redirection* r);
+    bool Redirect(const Redirection& r, std::vector<Saved>* saved);
+    void PutBack(std::vector<Saved>& saved);
+    void Command(const std::string& text);
+    void RunProgram(const std::string& program, const std::string& tail, bool high);
+    // The program or batch file DOS finds for a command name (empty: none).
+    std::string FindCommand(const std::string& name);
+
+    // Batch files.
+    void RunBatch(const std::string& path, const std::string& tail, bool call);
+    void BatchLine(const std::string& raw);
+    std::string Expand(const std::string& line) const;
+    void Goto(const std::string& label);
+    void If(const std::string& rest);
+    void Pause();
+    bool AskTerminate();
+    bool Echo() const { return frames_.empty() ? echo_ : frames_.back().echo; }
+
+    // Built-in commands (shell_builtins.cpp). Each takes the text after its name.
+    bool Builtin(const std::string& name, const std::string& rest);
+    void Type(const std::string& rest);
+    void More(const std::string& rest);
+    void Copy(const std::string& rest);
+    void Delete(const std::string& rest);
+    void Rename(const std::string& rest);
+    void Directory(const std::string& rest);
+    void Memory();
+    void EchoCommand(const std::string& rest);
+    void Version();
+    void Help();
+
+    void Message(const std::string& text);  // a line on standard error
+    uint16_t ReadKey();                      // waits; 0 when the host stops
+
+    Machine& m_;
+    ShellHost& host_;
+    ShellDos dos_;
+    int errorLevel_ = 0;
+    bool echo_ = true;
+    bool exit_ = false;
+    std::string status_;  // the prompt's report of a program's end
+    std::vector<BatchFrame> frames_;
+};
+
+// Splits text into words at blanks and tabs (and, for batch arguments, at
+// the other separators of DOS: , ; =).
+std::vector<std::string> ShellWords(const std::string& text, bool argumentSeparators = false);
+
+}  // namespace pcsim::cli

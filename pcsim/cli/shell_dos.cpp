@@ -1,0 +1,162 @@
+#include "pcsim/cli/shell_dos.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pcsim::cli {
+namespace {
+
+constexpr uint16_t kSeg = Machine::kScratchSegment;
+constexpr uint16_t kName = 0x0000, kSecondName = 0x0100, kDta = 0x0200, kBuffer = 0x1000;
+constexpr uint16_t kBufferSize = 0x8000;
+
+Regs WithName(uint16_t ax, uint16_t offset) {
+    Regs r{ax};
+    r.ds = kSeg;
+    r.dx = offset;
+    return r;
+}
+
+}  // namespace
+
+void ShellDos::PutName(uint16_t offset, const std::string& name) {
+    std::string text = name.substr(0, 0xFE);
+    m_.WriteMemory(Machine::Linear(kSeg, offset), text.c_str(), text.size() + 1);
+}
+
+int ShellDos::Open(const std::string& name, uint8_t mode, uint16_t* handle) {
+    PutName(kName, name);
+    Regs r = Call(WithName(uint16_t(0x3D00 | mode), kName));
+    if (Failed(r)) return r.ax;
+    *handle = r.ax;
+    return 0;
+}
+
+int ShellDos::Create(const std::string& name, uint16_t* handle) {
+    PutName(kName, name);
+    Regs r = Call(WithName(0x3C00, kName));
+    if (Failed(r)) return r.ax;
+    *handle = r.ax;
+    return 0;
+}
+
+int ShellDos::Close(uint16_t handle) {
+    Regs in{0x3E00};
+    in.bx = handle;
+    Regs r = Call(in);
+    return Failed(r) ? r.ax : 0;
+}
+
+int ShellDos::Read(uint16_t handle, std::string* out, uint16_t max) {
+    Regs in = WithName(0x3F00, kBuffer);
+    in.bx = handle;
+    in.cx = std::min(max, kBufferSize);
+    Regs r = Call(in);
+    out->clear();
+    if (Failed(r)) return r.ax;
+    std::vector<uint8_t> bytes = m_.ReadMemory(Machine::Linear(kSeg, kBuffer), r.ax);
+    out->assign(bytes.begin(), bytes.end());
+    return 0;
+}
+
+int ShellDos::Write(uint16_t handle, std::string_view bytes, size_t* written) {
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        uint16_t n = uint16_t(std::min<size_t>(bytes.size() - done, kBufferSize));
+        m_.WriteMemory(Machine::Linear(kSeg, kBuffer), bytes.data() + done, n);
+        Regs in = WithName(0x4000, kBuffer);
+        in.bx = handle;
+        in.cx = n;
+        Regs r = Call(in);
+        if (Failed(r)) {
+            error = r.ax;
+            break;
+        }
+        done += r.ax;
+        if (r.ax < n) break;  // the disk is full
+    }
+    if (written) *written = done;
+    return error;
+}
+
+int ShellDos::SeekToEnd(uint16_t handle) {
+    Regs in{0x4202};
+    in.bx = handle;
+    Regs r = Call(in);
+    return Failed(r) ? r.ax : 0;
+}
+
+int ShellDos::Duplicate(uint16_t handle, uint16_t* copy) {
+    Regs in{0x4500};
+    in.bx = handle;
+    Regs r = Call(in);
+    if (Failed(r)) return r.ax;
+    *copy = r.ax;
+    return 0;
+}
+
+int ShellDos::ForceDuplicate(uint16_t handle, uint16_t target) {
+    Regs in{0x4600};
+    in.bx = handle;
+    in.cx = target;
+    Regs r = Call(in);
+    return Failed(r) ? r.ax : 0;
+}
+
+int ShellDos::Delete(const std::string& name) {
+    PutName(kName, name);
+    Regs r = Call(WithName(0x4100, kName));
+    return Failed(r) ? r.ax : 0;
+}
+
+int ShellDos::Rename(const std::string& from, const std::string& to) {
+    PutName(kName, from);
+    PutName(kSecondName, to);
+    Regs in = WithName(0x5600, kName);
+    in.es = kSeg;
+    in.di = kSecondName;
+    Regs r = Call(in);
+    return Failed(r) ? r.ax : 0;
+}
+
+int ShellDos::Attributes(const std::string& name, uint16_t* attributes) {
+    PutName(kName, name);
+    Regs r = Call(WithName(0x4300, kName));
+    if (Failed(r)) return r.ax;
+    *attributes = r.cx;
+    return 0;
+}
+
+int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<Entry>* entries) {
+    entries->clear();
+    Call(WithName(0x1A00, kDta));
+    PutName(kName, pattern);
+    Regs find = WithName(0x4E00, kName);
+    find.cx = attributes;
+    Regs r = Call(find);
+    if (Failed(r)) return r.ax;
+    for (; !Failed(r); r = Call(Regs{0x4F00})) {
+        std::vector<uint8_t> rec = m_.ReadMemory(Machine::Linear(kSeg, kDta), 0x2B);
+        uint32_t size = uint32_t(rec[0x1A] | rec[0x1B] << 8 | rec[0x1C] << 16 | rec[0x1D] << 24);
+        char name[14] = {};
+        std::memcpy(name, &rec[0x1E], 13);
+        entries->push_back(Entry{name, rec[0x15], size});
+    }
+    return 0;
+}
+
+}  // namespace pcsim::cli
+
+namespace pcsim::cli {
+
+int ShellDos::DeviceInfo(uint16_t handle, uint16_t* info) {
+    Regs in{0x4400};
+    in.bx = handle;
+    Regs r = Call(in);
+    if (Failed(r)) return r.ax;
+    *info = r.dx;
+    return 0;
+}
+
+}  // namespace pcsim::cli

@@ -1,0 +1,405 @@
+// The pcsim shell on a machine in virtual time: what a user typing the lines
+// sees (handles 1 and 2) and which files are there afterwards. Redirection,
+// the built-in commands and batch files, each as a table of cases.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pcsim/cli/shell.h"
+#include "pcsim/cli/typed_run.h"
+#include "tests/pcsim/fixture.h"
+
+namespace pcsim::test {
+namespace {
+
+// Programs run in virtual time with the keys typed as they wait; the shell's
+// own waits (PAUSE, questions) take the next key too. No key left: stop.
+class TestHost : public cli::ShellHost {
+public:
+    std::vector<uint16_t> keys;
+    size_t next = 0;
+    bool stopped = false;
+
+    RunResult RunProgram(Machine& m, const std::string& program, const std::string& tail,
+                         const RunOptions& options) override {
+        RunResult r = cli::RunTypingKeys(m, program, tail, options, keys, &next);
+        EXPECT_NE(r.stop, Stop::WaitingForInput) << program << tail << " still waits for a key";
+        return r;
+    }
+    bool WaitForKey(Machine& m) override {
+        if (!(m.Interrupt(0x16, Regs{0x0100}).flags & kZF)) return true;
+        if (next < keys.size()) {
+            m.PressKey(keys[next++]);
+            return true;
+        }
+        stopped = true;
+        return false;
+    }
+    bool Stopped() const override { return stopped; }
+};
+
+std::string WithoutCr(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '\r') out += c;
+    return out;
+}
+
+struct Session {
+    Machine m;
+    TestHost host;
+    cli::Shell shell{m, host};
+
+    Session() {
+        m.PutHostFile("SHOWARGS.EXE", SHOWARGS_EXE);
+        m.PutHostFile("READLINE.COM", Fixture("readline"));
+    }
+    // The lines as typed at the prompt; what the user saw, without CRs.
+    std::string Type(const std::vector<std::string>& lines) {
+        m.TakeOutput();
+        for (const std::string& line : lines)
+            if (!shell.Execute(line)) break;
+        return WithoutCr(m.TakeOutput());
+    }
+};
+
+using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct Case {
+    const char* what;
+    Files before;                     // put on C: first (nullopt: a directory)
+    std::vector<std::string> lines;   // typed at the prompt
+    std::string seen;                 // handles 1 and 2, CR removed
+    Files after;                      // files afterwards (nullopt: not there)
+    std::vector<uint16_t> keys = {};  // typed when something waits
+    std::string onScreen = {};        // a line of the screen holds it
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (const auto& [name, bytes] : c.before) {
+            if (bytes) s.m.PutFile(name, *bytes);
+            else std::filesystem::create_directory(s.m.DriveDirectory() / name);
+        }
+        s.host.keys = c.keys;
+        EXPECT_EQ(s.Type(c.lines), c.seen);
+        if (!c.onScreen.empty()) {
+            bool shown = false;
+            for (const std::string& row : s.m.ScreenText()) shown = shown || row.find(c.onScreen) != std::string::npos;
+            EXPECT_TRUE(shown) << c.onScreen;
+        }
+        for (const auto& [name, bytes] : c.after) EXPECT_EQ(s.m.ReadFile(name), bytes) << name;
+    }
+}
+
+const std::string kArgs7 = "argc=2\nargv[1]=<7>\npath=C:\\SHOWARGS.EXE\n";
+
+TEST(Shell, Redirection) {
+    RunCases({
+        {"> with blanks: the program's output in the file, the status on the screen", {},
+         {"SHOWARGS 7 > OUT.TXT"}, "\n[exited, exit code 7]\n",
+         {{"OUT.TXT", "argc=2\r\nargv[1]=<7>\r\npath=C:\\SHOWARGS.EXE\r\n"}}},
+        {"> without blanks, in the middle of the line", {}, {"SHOWARGS>OUT.TXT 7"}, "\n[exited, exit code 7]\n",
+         {{"OUT.TXT", "argc=2\r\nargv[1]=<7>\r\npath=C:\\SHOWARGS.EXE\r\n"}}},
+        {"> replaces, >> adds", {{"OUT.TXT", "old\r\n"}},
+         {"ECHO one> OUT.TXT", "ECHO two >>OUT.TXT", "ECHO three >> NEW.TXT"}, "",
+         {{"OUT.TXT", "one\r\ntwo\r\n"}, {"NEW.TXT", "three\r\n"}}},
+        {"the handles are put back after the command", {}, {"ECHO hidden > OUT.TXT", "ECHO shown"}, "shown\n",
+         {{"OUT.TXT", "hidden\r\n"}}},
+        {"< FILE is the program's standard input", {{"IN.TXT", "typed line"}},
+         {"READLINE < IN.TXT > OUT.TXT"}, "\n[exited, exit code 0]\n", {{"OUT.TXT", "typed line|0A"}}},
+        {"devices: > NUL drops, > CON shows", {}, {"ECHO gone > NUL", "TYPE NUL", "ECHO seen > CON"}, "",
+         {{"NUL.TXT", std::nullopt}}, {}, "seen"},
+        {"a missing input runs nothing", {}, {"SHOWARGS 3 < NONE.TXT > OUT.TXT"}, "File not found\n",
+         {{"OUT.TXT", std::nullopt}}},
+        {"an output that cannot be made runs nothing", {{"SUB", std::nullopt}},
+         {"SHOWARGS 3 > NODIR\\OUT.TXT", "ECHO x > SUB", "SHOWARGS 3 >"},
+         "File creation error\nFile creation error\nSyntax error\n", {}},
+        {"a pipe: one program's output is the next one's input; the file between them goes",
+         {}, {"SHOWARGS 7 | READLINE", "ECHO x | READLINE > OUT.TXT", "ECHO |"},
+         "argc=2\nargv[1]=<7>\npath=C:\\SHOWARGS.EXE\n|2B\n[exited, exit code 7]\n\n[exited, exit code 0]\n"
+         "\n[exited, exit code 0]\nSyntax error\n",
+         {{"OUT.TXT", "x\r\n|03"}, {"PIPE1.$$$", std::nullopt}}},
+    });
+}
+
+TEST(Shell, Builtins) {
+    const std::string text = "line one\r\nline two\r\n";
+    RunCases({
+        {"TYPE: the bytes up to Ctrl+Z; its errors", {{"A.TXT", text + "\x1A" "after"}},
+         {"TYPE A.TXT", "type", "TYPE NONE.TXT", "TYPE A.TXT B.TXT"},
+         "line one\nline two\nRequired parameter missing\nFile not found - NONE.TXT\nToo many parameters - B.TXT\n",
+         {}},
+        {"COPY: a copy; onto itself; a missing file; into a directory", {{"A.TXT", text}, {"SUB", std::nullopt}},
+         {"COPY A.TXT B.TXT", "COPY A.TXT a.txt", "COPY NONE.TXT C.TXT", "COPY A.TXT SUB", "COPY"},
+         "        1 file(s) copied\nFile cannot be copied onto itself\n        0 file(s) copied\n"
+         "File not found - NONE.TXT\n        0 file(s) copied\n        1 file(s) copied\n"
+         "Required parameter missing\n",
+         {{"B.TXT", text}, {"A.TXT", text}, {"C.TXT", std::nullopt}, {"SUB\\A.TXT", text}}},
+        {"DEL and ERASE: one file, a pattern, a missing one, *.* after a question",
+         {{"A.TXT", "a"}, {"B.LOG", "b"}, {"C.LOG", "c"}, {"D.DAT", "d"}},
+         {"DEL A.TXT", "ERASE *.LOG", "DEL A.TXT", "DEL", "DEL *.*", "DEL *.*"},
+         "File not found\nRequired parameter missing\n"
+         "All files in directory will be deleted!\nAre you sure (Y/N)?N\n"
+         "All files in directory will be deleted!\nAre you sure (Y/N)?Y\n",
+         {{"A.TXT", std::nullopt}, {"B.LOG", std::nullopt}, {"C.LOG", std::nullopt}, {"D.DAT", std::nullopt},
+          {"SHOWARGS.EXE", std::nullopt}},
+         {0x316E, 0x1579}},
+        {"REN: renamed; onto an existing name; a missing file", {{"A.TXT", "a"}, {"B.TXT", "b"}},
+         {"REN A.TXT C.TXT", "REN C.TXT B.TXT", "REN NONE.TXT D.TXT", "REN A.TXT"},
+         "Duplicate file name or file not found\nDuplicate file name or file not found\n"
+         "Required parameter missing\n",
+         {{"A.TXT", std::nullopt}, {"C.TXT", "a"}, {"B.TXT", "b"}}},
+        {"ECHO and VER", {}, {"ECHO hello  world", "ECHO", "ECHO.", "ECHO OFF", "ECHO", "ECHO ON", "VER"},
+         "hello  world\nECHO is on\n\nECHO is off\n\npcsim DOS Version 5.00\n", {}},
+        {"unknown commands and drives", {{"NOTES.TXT", "x"}}, {"NOSUCH", "NOTES.TXT", "NOTES", "A:", "C:"},
+         "Bad command or file name\nBad command or file name\nBad command or file name\n"
+         "Invalid drive specification\n",
+         {}},
+        {"a switch right after the name", {}, {"SHOWARGS/x"},
+         "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n", {}},
+    });
+}
+
+TEST(Shell, MoreShowsAScreenAtATime) {
+    std::string text, first, rest;
+    for (int i = 1; i <= 30; i++) {
+        std::string line = "line " + std::to_string(i);
+        text += line + "\r\n";
+        (i <= 24 ? first : rest) += line + "\n";
+    }
+    const std::string paged = first + "-- More --\n" + rest;
+    RunCases({
+        {"a file, standard input and a pipe: 24 lines, a key, the rest", {{"A.TXT", text}},
+         {"MORE A.TXT", "MORE < A.TXT", "TYPE A.TXT | MORE"}, paged + paged + paged, {}, {0x3920, 0x3920, 0x3920}},
+        {"into a file: no pauses", {{"A.TXT", text}}, {"MORE < A.TXT > B.TXT"}, "", {{"B.TXT", text}}},
+        {"Ctrl-Break at the pause ends it; no input is a usage line", {{"A.TXT", text}}, {"MORE A.TXT", "MORE"},
+         first + "-- More --\nMORE shows a file: MORE file, MORE < file or command | MORE\n", {}, {0x0000}},
+    });
+}
+
+TEST(Shell, HelpNamesTheCommandsAndTheKeys) {
+    Session s;
+    std::string help = s.Type({"HELP"});
+    for (const char* word : {"DIR", "TYPE", "COPY", "DEL", "REN", "ECHO", "MEM", "CLS", "VER", "LH", "EXIT",
+                             "GOTO", "IF [NOT] ERRORLEVEL", "CALL", "PAUSE", "> file", "Ctrl+\\ leaves pcsim",
+                             "Ctrl+C is the PC's Ctrl-Break"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    size_t lines = 0, longest = 0;
+    for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1, lines++)
+        longest = std::max(longest, end - at);
+    EXPECT_LE(lines, 23u) << "fits on the screen under the prompt";
+    EXPECT_LE(longest, 79u);
+}
+
+TEST(Shell, BatchFiles) {
+    RunCases({
+        {"echo on: each line shown after the prompt, @ hides one, labels never",
+         {{"T.BAT", "ECHO first\r\n@ECHO second\r\n:label\r\nREM a remark\r\n"}}, {"T"},
+         "\nC:\\>ECHO first\nfirst\nsecond\n\nC:\\>REM a remark\n", {}},
+        {"ECHO OFF, %0 to %9 and %%, SHIFT",
+         {{"ARGS.BAT", "@ECHO OFF\r\nECHO %0 [%1] [%2] [%9] 100%%\r\nSHIFT\r\nECHO %1\r\n"}},
+         {"ARGS.BAT a,b"}, "ARGS [a] [b] [] 100%\nb\n", {}},
+        {"GOTO, IF ERRORLEVEL (n and higher), NOT, a missing label",
+         {{"E.BAT",
+           "@ECHO OFF\r\nSHOWARGS %1 > NUL\r\nIF ERRORLEVEL 3 GOTO three\r\nIF NOT ERRORLEVEL 1 ECHO zero\r\n"
+           "IF ERRORLEVEL 1 ECHO one or two\r\nGOTO end\r\n:three\r\nECHO three or more\r\n:END\r\nGOTO nowhere\r\n"
+           "ECHO not reached\r\n"}},
+         {"E 0", "E 2", "E 3", "E 200"},
+         "zero\nLabel not found\none or two\nLabel not found\nthree or more\nLabel not found\n"
+         "three or more\nLabel not found\n",
+         {}},
+        {"IF EXIST, IF ==, syntax errors",
+         {{"X.BAT", "@ECHO OFF\r\nIF EXIST %1 ECHO %1 is there\r\nIF NOT EXIST %1 ECHO no %1\r\n"
+                    "IF %1==A.TXT ECHO same\r\nIF ERRORLEVEL x ECHO bad\r\nIF EXIST\r\n"},
+          {"A.TXT", "a"}},
+         {"X A.TXT", "X B.TXT"},
+         "A.TXT is there\nsame\nSyntax error\nSyntax error\nno B.TXT\nSyntax error\nSyntax error\n", {}},
+        {"CALL comes back, a batch file named without CALL does not; ECHO state per file",
+         {{"MAIN.BAT", "@ECHO OFF\r\nCALL SUB one\r\nECHO back\r\nSUB two\r\nECHO never\r\n"},
+          {"SUB.BAT", "@ECHO sub %1\r\n"}},
+         {"MAIN", "ECHO"}, "sub one\nback\nsub two\nECHO is on\n", {}},
+        {"PAUSE waits for a key; Ctrl-Break there asks to end the batch file",
+         {{"P.BAT", "@ECHO OFF\r\nPAUSE\r\nECHO after one\r\nPAUSE\r\nECHO after two\r\n"}}, {"P", "P"},
+         "Press any key to continue . . .\nafter one\nPress any key to continue . . .\nafter two\n"
+         "Press any key to continue . . .\nafter one\nPress any key to continue . . .^C\n"
+         "Terminate batch job (Y/N)? Y\n",
+         {}, {0x1E61, 0x1E61, 0x1E61, 0x0000, 0x1579}},
+        {"a batch file's own redirection and ERRORLEVEL from its programs",
+         {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}}, {"R"}, "",
+         {{"OUT.TXT", "argc=2\r\nargv[1]=<5>\r\npath=C:\\SHOWARGS.EXE\r\nfive\r\n"}}},
+    });
+}
+
+}  // namespace
+}  // namespace pcsim::test
+
+namespace pcsim::test {
+namespace {
+
+// The examples of the programs' texts, found in the texts as they are now.
+struct TextExamples {
+    std::vector<std::vector<std::string>> batches;  // lines with IF ERRORLEVEL among them
+    std::vector<std::string> redirections;          // "PROGRAM ARGS > FILE"
+};
+
+TextExamples FindExamples(const std::string& text) {
+    static const std::regex commandLine("^  (VORTREL|MORVANE|KEYCODES|IF) .*");
+    static const std::regex redirected("(VORTREL|MORVANE|KEYCODES)( [^ >]+)* > [A-Z0-9_]+\\.[A-Z]+");
+    TextExamples found;
+    std::vector<std::string> block;
+    std::istringstream in(text + "\n\n");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, redirected)) found.redirections.push_back(match.str());
+        if (std::regex_match(line, commandLine)) {
+            block.push_back(line.substr(2));
+            continue;
+        }
+        bool batch = false;
+        for (const std::string& l : block) batch = batch || l.rfind("IF ERRORLEVEL", 0) == 0;
+        if (batch) found.batches.push_back(block);
+        block.clear();
+    }
+    return found;
+}
+
+std::string DocText(const std::string& name) { return Slurp(std::string(DOC_DIR) + "/" + name); }
+
+// A session with the three programs on C:.
+struct ProgramSession : Session {
+    ProgramSession() {
+        m.PutHostFile("VORTREL.EXE", VORTREL_EXE);
+        m.PutHostFile("MORVANE.EXE", MORVANE_EXE);
+        m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
+    }
+    bool Resident(const std::string& name) {
+        for (const Mcb& b : m.Mcbs())
+            if (b.name == name) return true;
+        return false;
+    }
+};
+
+// The example as a batch file: after it, "fell through", and at each label
+// it jumps to, "reached LABEL"; and the label for each ERRORLEVEL it tests.
+struct Batch {
+    std::string text;
+    std::vector<std::pair<int, std::string>> labels;  // highest level first, as the text tests them
+    std::string keyFile;                               // the file the example names
+};
+
+Batch MakeBatch(const std::vector<std::string>& lines) {
+    static const std::regex test("IF ERRORLEVEL ([0-9]+) GOTO ([A-Z0-9_]+)");
+    Batch b;
+    b.text = "@ECHO OFF\r\n";
+    for (const std::string& line : lines) {
+        b.text += line + "\r\n";
+        std::smatch match;
+        if (std::regex_match(line, match, test)) b.labels.emplace_back(std::stoi(match[1]), match[2]);
+        std::istringstream words(line);
+        for (std::string w; words >> w;)
+            if (b.keyFile.empty() && w.size() > 4 && w.compare(w.size() - 4, 4, ".KBD") == 0) b.keyFile = w;
+    }
+    b.text += "ECHO fell through\r\nGOTO ZZEND\r\n";
+    for (const auto& [level, label] : b.labels) b.text += ":" + label + "\r\nECHO reached " + label + "\r\nGOTO ZZEND\r\n";
+    b.text += ":ZZEND\r\n";
+    return b;
+}
+
+// The last line written (the batch file's own, after the program's report).
+std::string LastLine(std::string seen) {
+    if (!seen.empty() && seen.back() == '\n') seen.pop_back();
+    return seen.substr(seen.rfind('\n') + 1) + "\n";
+}
+
+// What the batch file should print last for a program that ends with this code.
+std::string Outcome(const Batch& b, int code) {
+    for (const auto& [level, label] : b.labels)
+        if (code >= level) return "reached " + label + "\n";
+    return "fell through\n";
+}
+
+TEST(ShellTexts, RedirectionExamplesWriteWhatTheProgramShows) {
+    size_t examples = 0;
+    for (const char* doc : {"vortrel.txt", "keycodes.txt"}) {
+        for (const std::string& example : FindExamples(DocText(doc)).redirections) {
+            SCOPED_TRACE(example);
+            examples++;
+            ProgramSession s;
+            s.Type({example});
+            std::string file = example.substr(example.find("> ") + 2);
+            std::string command = example.substr(0, example.find(" >"));
+            std::optional<std::string> written = s.m.ReadFile(file);
+            ASSERT_TRUE(written);
+            // The same command without the redirection, on a fresh machine.
+            std::string program = command.substr(0, command.find(' '));
+            const char* exe = program == "VORTREL" ? VORTREL_EXE : program == "MORVANE" ? MORVANE_EXE : KEYCODES_EXE;
+            ProgramResult plain = RunProgram(exe, command.substr(program.size()));
+            EXPECT_FALSE(written->empty());
+            EXPECT_EQ(*written, plain.output);
+        }
+    }
+    EXPECT_GE(examples, 2u);
+}
+
+TEST(ShellTexts, VortrelBatchExampleTakesEachExitCode) {
+    std::vector<std::vector<std::string>> batches = FindExamples(DocText("vortrel.txt")).batches;
+    ASSERT_EQ(batches.size(), 1u);
+    Batch b = MakeBatch(batches[0]);
+    ASSERT_FALSE(b.keyFile.empty());
+    std::string sample = Slurp(SAMPLE_KBD);
+    ASSERT_EQ(sample.size(), 212u);
+    // /C: 0 taken as it is, 1 a bad name (no such file), 2 findings (a size
+    // other than 212 bytes).
+    struct Scenario {
+        const char* what;
+        std::optional<std::string> keyFile;
+        int code;
+    };
+    for (const Scenario& sc : {Scenario{"a good key file", sample, 0}, Scenario{"no such file", std::nullopt, 1},
+                               Scenario{"a short file", sample.substr(0, 100), 2}}) {
+        SCOPED_TRACE(sc.what);
+        ProgramSession s;
+        if (sc.keyFile) s.m.PutFile(b.keyFile, *sc.keyFile);
+        s.m.PutFile("EXAMPLE.BAT", b.text);
+        EXPECT_EQ(LastLine(s.Type({"EXAMPLE"})), Outcome(b, sc.code));
+        // Only the good file goes on to the install.
+        EXPECT_EQ(s.Resident("VORTREL"), sc.code == 0);
+        if (sc.code == 0) {
+            EXPECT_EQ(s.shell.ErrorLevel(), 0);
+        }
+    }
+}
+
+TEST(ShellTexts, MorvaneBatchExampleTakesEachExitCode) {
+    std::vector<std::vector<std::string>> batches = FindExamples(DocText("morvane.txt")).batches;
+    ASSERT_EQ(batches.size(), 1u);
+    Batch b = MakeBatch(batches[0]);
+    ASSERT_FALSE(b.keyFile.empty());
+    {
+        SCOPED_TRACE("saved: a description, Enter, F10, Enter");
+        ProgramSession s;
+        s.m.PutFile("EXAMPLE.BAT", b.text);
+        s.host.keys = {0x2D78, 0x1C0D, 0x4400, 0x1C0D};
+        EXPECT_EQ(LastLine(s.Type({"EXAMPLE"})), Outcome(b, 0));
+        EXPECT_EQ(s.m.ReadFile(b.keyFile).value_or("").size(), 212u);
+    }
+    {
+        SCOPED_TRACE("the name of a directory: invalid");
+        ProgramSession s;
+        std::filesystem::create_directory(s.m.DriveDirectory() / b.keyFile);
+        s.m.PutFile("EXAMPLE.BAT", b.text);
+        EXPECT_EQ(LastLine(s.Type({"EXAMPLE"})), Outcome(b, 1));
+        EXPECT_EQ(s.shell.ErrorLevel(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace pcsim::test
