@@ -79,10 +79,11 @@ struct Pic {
 };
 
 struct Pit {
-    // Channel 0: the control word it was given (mode 3, low then high byte, as a
-    // PC BIOS sets it up), the byte its next read gives, a latched count and a
-    // latched status (read-back command) waiting to be read.
-    uint8_t control0 = 0x36;
+    // Channel 0: the control word it was given (mode 2, rate generator, low then
+    // high byte, as SeaBIOS sets it up; many BIOSes choose mode 3), the byte
+    // its next read gives, a latched count and a latched status (read-back
+    // command) waiting to be read.
+    uint8_t control0 = 0x34;
     bool lowNext0 = true;
     std::optional<uint16_t> latch0;
     std::optional<uint8_t> status0;

@@ -44,7 +44,7 @@ namespace {
 struct TimingCase {
     const char* name;
     uint64_t instructionsPerSecond;
-    bool rateGenerator;   // channel 0 in mode 2, as SeaBIOS sets it up; else mode 3
+    bool squareWave;      // channel 0 in mode 3, as many BIOSes set it up; else mode 2 (pcsim, SeaBIOS)
     bool nearMidnight;    // the tick count starts 3 ticks before midnight
 };
 
@@ -56,8 +56,8 @@ TEST_P(ProbeTiming, DelaysLastTheirMillisecondsAndAKeyEndsAnInterruptibleOne) {
     profile.instructionsPerSecond = c.instructionsPerSecond;
     pcsim::Machine m(profile);
     m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
-    if (c.rateGenerator) {
-        m.Out(0x43, 0x34);
+    if (c.squareWave) {
+        m.Out(0x43, 0x36);
         m.Out(0x40, 0);
         m.Out(0x40, 0);
     }
@@ -84,9 +84,9 @@ TEST_P(ProbeTiming, DelaysLastTheirMillisecondsAndAKeyEndsAnInterruptibleOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ProbeTiming,
-                         ::testing::Values(TimingCase{"at10MipsSquareWave", 10'000'000, false, false},
-                                           TimingCase{"at100MipsRateGeneratorOverMidnight", 100'000'000, true, true},
-                                           TimingCase{"at2MipsRateGenerator", 2'000'000, true, false}),
+                         ::testing::Values(TimingCase{"at10MipsSquareWave", 10'000'000, true, false},
+                                           TimingCase{"at100MipsRateGeneratorOverMidnight", 100'000'000, false, true},
+                                           TimingCase{"at2MipsRateGenerator", 2'000'000, false, false}),
                          [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,11 +21,11 @@ namespace {
 
 using Attached = AttachedMachine;
 
-// Channel 0 set to mode 2 (rate generator), as SeaBIOS leaves it; pcsim's
-// BIOS leaves mode 3 (square wave), as most BIOSes do. The reload stays 0
+// Channel 0 set to mode 3 (square wave), as many BIOSes leave it; pcsim's
+// BIOS leaves mode 2 (rate generator), as SeaBIOS does. The reload stays 0
 // (65,536), so the tick keeps its rate.
-void UseRateGenerator(pcsim::Machine& m) {
-    m.Out(0x43, 0x34);
+void UseSquareWave(pcsim::Machine& m) {
+    m.Out(0x43, 0x36);
     m.Out(0x40, 0);
     m.Out(0x40, 0);
 }
@@ -33,18 +33,18 @@ void UseRateGenerator(pcsim::Machine& m) {
 // ---------------------------------------------------------------- calibration
 
 TEST(Calibration, ReadsHowChannelZeroCountsAndRunsOnce) {
-    struct Case { bool rateGenerator; const char* loops; };
-    for (const Case& c : {Case{false, "2386 7"}, Case{true, "1193 7"}}) {
+    struct Case { bool squareWave; const char* loops; };
+    for (const Case& c : {Case{false, "1193 7"}, Case{true, "2386 7"}}) {
         std::string answer = InFreshProcess([&] {
             Attached a;
-            if (c.rateGenerator) UseRateGenerator(a.machine);
+            if (c.squareWave) UseSquareWave(a.machine);
             CalibrateDelay();
             uint16_t first = loopsPerMs;
             loopsPerMs = 7;
             CalibrateDelay();
             return std::to_string(first) + " " + std::to_string(loopsPerMs);
         });
-        EXPECT_EQ(answer, c.loops) << (c.rateGenerator ? "mode 2" : "mode 3");
+        EXPECT_EQ(answer, c.loops) << (c.squareWave ? "mode 3" : "mode 2");
     }
 }
 
@@ -86,7 +86,7 @@ TEST(Delay, BeforeCalibrationAWaitingKeyEndsItAtOnce) {
 // shorten; the time comes from the clock in either counting mode.
 TEST(Delay, AfterCalibrationWithTheOddDefaultItRunsItsFullTime) {
     ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { m.PressKey(0x1E61); }), 500);
-    ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { UseRateGenerator(m); m.PressKey(0x1E61); }), 500);
+    ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { UseSquareWave(m); m.PressKey(0x1E61); }), 500);
     ExpectFullDelay(TimedDelay(7, [](pcsim::Machine&) {}), 7);
 }
 

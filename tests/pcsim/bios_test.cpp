@@ -349,8 +349,8 @@ TEST(Speaker, ToneFromTimerChannelTwoIsRecorded) {
 
 // Timer channel 0 as programs read it: a latch command holds the count until
 // both bytes are read, the read-back command gives the status (output level,
-// access, mode), and the count falls 2,386 a millisecond in mode 3 (square
-// wave, the BIOS's setting) and 1,193 in mode 2.
+// access, mode), and the count falls 1,193 a millisecond in mode 2 (rate
+// generator, the BIOS's setting) and 2,386 in mode 3 (square wave).
 uint16_t LatchedCount(Machine& m) {
     m.Out(0x43, 0x00);
     const uint8_t low = m.In(0x40);
@@ -360,7 +360,7 @@ uint16_t LatchedCount(Machine& m) {
 
 TEST(Timer, ChannelZeroLatchReadBackAndCountingModes) {
     struct Case { uint8_t control; uint8_t status; int perMs; };
-    for (const Case& c : {Case{0, 0x36, 2386}, Case{0x34, 0x34, 1193}}) {
+    for (const Case& c : {Case{0, 0x34, 1193}, Case{0x36, 0x36, 2386}}) {
         SCOPED_TRACE(c.perMs);
         Machine m;
         if (c.control) {
