@@ -19,10 +19,10 @@ constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 // More ticks than this between two readings is no delay's doing: the clock
 // was set. The longest delay, 65,535 ms, is 1,194 ticks.
 constexpr uint32_t MOST_TICKS_BETWEEN_READINGS = 2048;
-// A count that reads the same this often in a row has stopped: on every
-// machine the chip counts 1.19 million times a second, far faster than
-// anything can read it 65,535 times.
-constexpr uint16_t STOPPED_READINGS = 0xFFFF;
+// A count that reads the same this often in a row has stopped: the chip
+// counts 1.19 million times a second, and readings soon lie thousands of
+// key-buffer looks apart (the pace below).
+constexpr uint16_t STOPPED_READINGS = 1024;
 constexpr uint32_t PACE_FEWEST_COUNTS = 64, PACE_MOST_COUNTS = 256;
 constexpr uint16_t PACE_MOST_POLLS = 0x4000;
 constexpr uint16_t PIC_MASK = 0x21;
@@ -114,13 +114,9 @@ private:
     uint16_t sameReadings_ = 0;
 };
 
-// In mode 3 (square wave, what most BIOSes set up) channel 0's count goes down
-// by two at every input clock, in mode 2 (rate generator) by one. The 8254's
-// read-back command tells the mode; an answer that is not in the form the
-// BIOS leaves (low then high byte, binary, mode 2 or 3) is taken as mode 3.
-// Halts until the next interrupt (and says so) when one is sure to come within a tick: the
-// interrupt flag was set by the caller and the timer's interrupt is not masked
-// at the interrupt controller. In the interruptible form a key already waiting
+// Halts until the next interrupt (and says so) when one is sure to come within
+// a tick: the interrupt flag was set by the caller and the timer's interrupt
+// is not masked at the interrupt controller. In the interruptible form a key already waiting
 // (seen with interrupts disabled, so that none can slip in unseen before the
 // HLT) keeps it from halting. HLT under a V86 memory manager traps to the
 // manager, which halts (or returns at once) on the program's behalf; either
@@ -137,6 +133,10 @@ bool SleepUntilInterrupt(uint16_t head) {
     return false;
 }
 
+// In mode 3 (square wave, what most BIOSes set up) channel 0's count goes down
+// by two at every input clock, in mode 2 (rate generator) by one. The 8254's
+// read-back command tells the mode; an answer that is not in the form the
+// BIOS leaves (low then high byte, binary, mode 2 or 3) is taken as mode 3.
 bool CountsByTwo() {
     uint8_t status;
     {
