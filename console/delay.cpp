@@ -35,11 +35,11 @@ constexpr uint32_t TICK_MS_DENOMINATOR = 67;
 bool calibrated = false;
 bool fixedDelay = false;
 bool countsByOne = false;   // channel 0 in mode 2: one wrap a tick, at the tick
-// A halt is begun only this many clocks or more after a tick, so that it
-// ends (at the next tick) less than one wrap after the reading before it,
-// and only when the delay ends this much or more after the next tick (the
-// tick's handler may take a while).
-constexpr uint16_t CLOCKS_AFTER_TICK_BEFORE_HALT = 4096;
+// A halt is begun only this many clocks (0.86 ms) or more after a tick, so
+// that the tick count read before it is never one whose tick is still being
+// served, and only when the delay ends this much or more after the next
+// tick (the tick's handler takes a moment).
+constexpr uint16_t CLOCKS_AFTER_TICK_BEFORE_HALT = 1024;
 
 struct ClockReading {
     uint16_t count;   // channel 0, counting down
@@ -98,10 +98,10 @@ public:
     bool Stopped() const { return sameReadings_ == STOPPED_READINGS; }
 
     // True when the machine may halt until the next interrupt with `counts`
-    // still to wait: channel 0 counts by one and wraps at the tick, so a halt
-    // ended by the tick (or sooner) spans less than one wrap when it begins
-    // well after the last tick, and the tick comes before the delay's end.
-    // In mode 3 the count wraps twice a tick, and a halt could hide a wrap.
+    // still to wait: channel 0 counts by one and wraps at the tick, so the
+    // reading after the halt tells the time from the tick count and the
+    // count (Read), and the tick comes before the delay's end. In mode 3 the
+    // count wraps twice a tick, and the count alone could not tell which half.
     bool MaySleep(uint32_t counts) const {
         const uint32_t left = Clocks(last_.count);   // to the next tick
         return countsByOne && left <= COUNTS_PER_WRAP - CLOCKS_AFTER_TICK_BEFORE_HALT &&
