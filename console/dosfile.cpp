@@ -3,37 +3,22 @@
 #include "console/dosfile.h"
 #include "console/strings.h"
 #include "platform/bios_data.h"
+#include "platform/dos_functions.h"
 #include "platform/platform.h"
 
 uint16_t dosError = 0;
 
 namespace {
 
-constexpr uint8_t DOS = 0x21;
-constexpr uint8_t FN_SET_DTA = 0x1A;
-constexpr uint8_t FN_GET_DTA = 0x2F;
-constexpr uint8_t FN_CREATE = 0x3C;
-constexpr uint8_t FN_OPEN = 0x3D;
-constexpr uint8_t FN_CLOSE = 0x3E;
-constexpr uint8_t FN_READ = 0x3F;
-constexpr uint8_t FN_WRITE = 0x40;
-constexpr uint8_t FN_DELETE = 0x41;
-constexpr uint8_t FN_IOCTL = 0x44;
-constexpr uint8_t FN_FREE_SPACE = 0x36;
 constexpr uint16_t NO_SUCH_DRIVE = 0xFFFF;
-constexpr uint8_t FN_FIND_FIRST = 0x4E;
-constexpr uint8_t FN_RENAME = 0x56;
 constexpr uint8_t READ_ACCESS = 0x00;
-constexpr uint8_t FN_CREATE_UNIQUE = 0x5A;
-constexpr uint8_t FN_VERSION = 0x30;
 constexpr uint16_t UNIQUE_TRIES = 256;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
-constexpr uint8_t IOCTL_GET_DEVICE_INFORMATION = 0x00;
 constexpr uint16_t DEVICE_INFORMATION_CHARACTER_DEVICE = 0x0080;
 
 uint16_t Call(platform::Regs& r) {
     dosError = 0;
-    platform::Interrupt(DOS, r);
+    platform::Interrupt(DOS_INTERRUPT, r);
     if (r.flags & platform::FLAG_CF) dosError = r.ax;
     return r.ax;
 }
@@ -69,28 +54,28 @@ uint16_t CallWithData(uint8_t fn, uint16_t handle, void* data, uint16_t bytes, p
 
 uint8_t DosMajorVersion() {
     platform::Regs r{};
-    r.ax = platform::Word(FN_VERSION, 0);
-    platform::Interrupt(DOS, r);
+    r.ax = DosAx(DOS_FN_VERSION);
+    platform::Interrupt(DOS_INTERRUPT, r);
     return platform::Lo(r.ax);
 }
 
 void SetDta(uint16_t seg, uint16_t off) {
     platform::Regs r{};
-    r.ax = platform::Word(FN_SET_DTA, 0);
+    r.ax = DosAx(DOS_FN_SET_DTA);
     r.ds = seg;
     r.dx = off;
-    platform::Interrupt(DOS, r);
+    platform::Interrupt(DOS_INTERRUPT, r);
 }
 
 }  // namespace
 
-uint16_t DosOpen(const char* name) { return CallWithName(FN_OPEN, READ_WRITE_ACCESS, 0, name); }
+uint16_t DosOpen(const char* name) { return CallWithName(DOS_FN_OPEN, READ_WRITE_ACCESS, 0, name); }
 
-uint16_t DosOpenForReading(const char* name) { return CallWithName(FN_OPEN, READ_ACCESS, 0, name); }
+uint16_t DosOpenForReading(const char* name) { return CallWithName(DOS_FN_OPEN, READ_ACCESS, 0, name); }
 
-uint16_t DosCreate(const char* name, uint16_t attributes) { return CallWithName(FN_CREATE, 0, attributes, name); }
+uint16_t DosCreate(const char* name, uint16_t attributes) { return CallWithName(DOS_FN_CREATE, 0, attributes, name); }
 
-uint16_t DosDelete(const char* name) { return CallWithName(FN_DELETE, 0, 0, name); }
+uint16_t DosDelete(const char* name) { return CallWithName(DOS_FN_DELETE, 0, 0, name); }
 
 // DOS 3 and later make the name (InOut: DOS reads the directory and writes
 // the whole path back). DOS 2 has no such call: the name is made here in the
@@ -100,7 +85,7 @@ uint16_t DosCreateUnique(char* path, uint16_t pathBytes) {
     if (DosMajorVersion() >= 3) {
         platform::ServiceBuffer text(path, pathBytes, platform::BufferUse::InOut);
         platform::Regs r{};
-        r.ax = platform::Word(FN_CREATE_UNIQUE, 0);
+        r.ax = DosAx(DOS_FN_CREATE_UNIQUE);
         r.ds = text.Segment();
         r.dx = text.Offset();
         return Call(r);
@@ -129,22 +114,22 @@ uint16_t DosCreateUnique(char* path, uint16_t pathBytes) {
 
 uint16_t DosClose(uint16_t handle) {
     platform::Regs r{};
-    r.ax = platform::Word(FN_CLOSE, 0);
+    r.ax = DosAx(DOS_FN_CLOSE);
     r.bx = handle;
     return Call(r);
 }
 
 bool DosDriveExists(char letter) {
     platform::Regs r{};
-    r.ax = platform::Word(FN_FREE_SPACE, 0);
+    r.ax = DosAx(DOS_FN_FREE_SPACE);
     r.dx = static_cast<uint16_t>((letter | 0x20) - 'a' + 1);   // 1 is A:
-    platform::Interrupt(DOS, r);
+    platform::Interrupt(DOS_INTERRUPT, r);
     return r.ax != NO_SUCH_DRIVE;
 }
 
 bool DosIsCharacterDevice(uint16_t handle) {
     platform::Regs r{};
-    r.ax = platform::Word(FN_IOCTL, IOCTL_GET_DEVICE_INFORMATION);
+    r.ax = DosAx(DOS_FN_IOCTL, DOS_IOCTL_GET_DEVICE_INFORMATION);
     r.bx = handle;
     Call(r);
     return dosError != 0 || (r.dx & DEVICE_INFORMATION_CHARACTER_DEVICE) != 0;
@@ -152,18 +137,18 @@ bool DosIsCharacterDevice(uint16_t handle) {
 
 // InOut: bytes that DOS does not fill keep what the caller had there.
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t bytes) {
-    return CallWithData(FN_READ, handle, buffer, bytes, platform::BufferUse::InOut);
+    return CallWithData(DOS_FN_READ, handle, buffer, bytes, platform::BufferUse::InOut);
 }
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t bytes) {
-    return CallWithData(FN_WRITE, handle, const_cast<void*>(buffer), bytes, platform::BufferUse::In);
+    return CallWithData(DOS_FN_WRITE, handle, const_cast<void*>(buffer), bytes, platform::BufferUse::In);
 }
 
 uint16_t DosRename(const char* from, const char* to) {
     NameBuffer oldName(from);
     NameBuffer newName(to);
     platform::Regs r{};
-    r.ax = platform::Word(FN_RENAME, 0);
+    r.ax = DosAx(DOS_FN_RENAME);
     r.ds = oldName.Segment();
     r.dx = oldName.Offset();
     r.es = newName.Segment();
@@ -173,14 +158,14 @@ uint16_t DosRename(const char* from, const char* to) {
 
 uint16_t DosFindFirst(const char* name, uint16_t attributes, FindBuffer* found) {
     platform::Regs saved{};
-    saved.ax = platform::Word(FN_GET_DTA, 0);
-    platform::Interrupt(DOS, saved);
+    saved.ax = DosAx(DOS_FN_GET_DTA);
+    platform::Interrupt(DOS_INTERRUPT, saved);
     uint16_t result;
     {
         // InOut: a search that finds nothing leaves the caller's bytes alone.
         platform::ServiceBuffer dta(found, sizeof(FindBuffer), platform::BufferUse::InOut);
         SetDta(dta.Segment(), dta.Offset());
-        result = CallWithName(FN_FIND_FIRST, 0, attributes, name);
+        result = CallWithName(DOS_FN_FIND_FIRST, 0, attributes, name);
         SetDta(saved.es, saved.bx);
     }
     return result;

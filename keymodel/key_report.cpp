@@ -58,7 +58,11 @@ uint16_t CheckKeyFile(const uint8_t* bytes, uint16_t length, uint32_t fileSize, 
     if (length > KEY_FILE_BYTES) length = KEY_FILE_BYTES;
     RemapTable table;
     const uint16_t covered = ReadRemapTable(bytes, length, table);
-    bool findings = ReportKeyFileSize(fileSize, covered, out);
+    // The bytes read tell the size: a directory entry can be stale (an
+    // emulator that keeps an old size after an attribute change). Only
+    // beyond the 212 bytes a read takes does the entry say whether more follow.
+    const uint32_t size = length < KEY_FILE_BYTES ? length : fileSize > KEY_FILE_BYTES ? fileSize : KEY_FILE_BYTES;
+    bool findings = ReportKeyFileSize(size, covered, out);
 
     uint16_t unknown = 0;
     if (ReportRemappedKeys(table, out, unknown) == 0) SendLine(out, "No function key is remapped.");

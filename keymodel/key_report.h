@@ -29,8 +29,10 @@ uint16_t ReportRemappedKeys(const RemapTable& table, const TextOutput& out, uint
 // slots it reads. True when the size is not 212.
 bool ReportKeyFileSize(uint32_t fileSize, uint16_t coveredSlots, const TextOutput& out);
 
-// What the install does with a key file of `fileSize` bytes whose first
-// `length` bytes (at most 212) are `bytes`: its size, the function keys it
+// What the install does with a key file whose first `length` bytes (at most
+// 212, as a read delivered them) are `bytes`; `fileSize` is the size its
+// directory entry gives, asked only whether more than 212 bytes follow: its
+// size (from the bytes read), the function keys it
 // remaps, every fixed slot that does not hold its own code and every value
 // that is no key of the substitute list, then a verdict line. Returns
 // CHECK_AS_IS or CHECK_WITH_FINDINGS.

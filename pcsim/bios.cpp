@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/cpu_flags.h"
 
 namespace pcsim::detail {
 namespace {
@@ -54,12 +55,11 @@ void Core::LoadRom() {
 // for a key and halts next; the answer is "go on waiting" (CF clear, AH=0).
 // Other functions are not supported: CF set, AH=86h.
 void Core::SystemService() {
-    constexpr uint16_t kFlagCF = 0x0001;
     uint16_t ax = Reg16(UC_X86_REG_AX);
     bool busy = (ax >> 8) == 0x90;
     if (busy) keyWaitAnnounced = (ax & 0xFF) == 0x02;
     SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : 0x86) << 8 | (ax & 0xFF)));
-    SetCallerFlag(kFlagCF, !busy);
+    SetCallerFlag(platform::FLAG_CF, !busy);
 }
 
 void Core::InitBiosData() {

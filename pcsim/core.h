@@ -271,6 +271,13 @@ struct Core {
     void KeyboardIrq();
     void BreakDone();
     void DosService();
+    struct DosCall;
+    // The groups of INT 21h functions; each answers false for a function it
+    // does not know.
+    bool DosConsoleAndProcess(const DosCall& call);
+    bool DosFiles(const DosCall& call);
+    bool DosHandles(const DosCall& call);
+    bool DosMemory(const DosCall& call);
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
     void InitDos();

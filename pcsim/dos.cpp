@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/cpu_flags.h"
+#include "platform/dos_functions.h"
 #include "platform/dos_memory.h"
 
 namespace pcsim::detail {
 namespace {
 
-constexpr uint16_t kFlagCF = 0x0001, kFlagZF = 0x0040;
+using platform::FLAG_CF;
+using platform::FLAG_ZF;
 
 // The list of lists: what programs that walk DOS's tables look for in it.
 void BuildListOfLists(Core& c) {
@@ -91,191 +94,233 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
     StopWith(resident ? Stop::Resident : Stop::Exited, code);
 }
 
+// The registers of one INT 21h call, and how it ends: AX and the caller's
+// carry from a DOS error code (0: success).
+struct Core::DosCall {
+    Core& c;
+    uint16_t ax, bx, cx, dx, ds, es, di;
+    uint8_t ah, al;
+
+    explicit DosCall(Core& core)
+        : c(core), ax(core.Reg16(UC_X86_REG_AX)), bx(core.Reg16(UC_X86_REG_BX)), cx(core.Reg16(UC_X86_REG_CX)),
+          dx(core.Reg16(UC_X86_REG_DX)), ds(core.Reg16(UC_X86_REG_DS)), es(core.Reg16(UC_X86_REG_ES)),
+          di(core.Reg16(UC_X86_REG_DI)), ah(uint8_t(ax >> 8)), al(uint8_t(ax)) {}
+    void Finish(int error, uint16_t resultAx) const {
+        c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
+        c.SetCallerFlag(FLAG_CF, error != 0);
+    }
+    std::string Name() const { return c.ReadString(ds, dx); }
+};
+
 void Core::DosService() {
-    uint16_t ax = Reg16(UC_X86_REG_AX), bx = Reg16(UC_X86_REG_BX), cx = Reg16(UC_X86_REG_CX),
-             dx = Reg16(UC_X86_REG_DX), ds = Reg16(UC_X86_REG_DS), es = Reg16(UC_X86_REG_ES),
-             di = Reg16(UC_X86_REG_DI);
-    uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
+    const DosCall call(*this);
     // ZF in the flags the ROM's stub sees (the caller's come back by IRET):
     // set, the call is done; clear, it waits for a key and is made again.
-    SetFlags(Flags() | kFlagZF);
-    // Sets AX and the caller's carry from a DOS error code (0: success).
-    auto finish = [&](int error, uint16_t resultAx) {
-        SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
-        SetCallerFlag(kFlagCF, error != 0);
-    };
-    switch (ah) {
-    case 0x02: ConsoleWrite(uint8_t(dx)); return;
-    case 0x09: {
-        uint32_t a = (uint32_t(ds) << 4) + dx;
+    SetFlags(Flags() | FLAG_ZF);
+    if (DosConsoleAndProcess(call) || DosFiles(call) || DosHandles(call) || DosMemory(call)) return;
+    Unsupported(call.ah, call.ax);
+}
+
+// Console output, vectors, the DTA, the version, the PSP and the program's end.
+bool Core::DosConsoleAndProcess(const DosCall& call) {
+    switch (call.ah) {
+    case DOS_FN_WRITE_CHARACTER: ConsoleWrite(uint8_t(call.dx)); return true;
+    case DOS_FN_WRITE_STRING: {
+        uint32_t a = (uint32_t(call.ds) << 4) + call.dx;
         for (size_t n = 0; n < 0x10000 && memory[a] != '$'; n++, a++) ConsoleWrite(memory[a]);
-        return;
+        return true;
     }
-    case 0x1A: dtaSeg = ds; dtaOff = dx; return;
-    case 0x25:
-        SetWord(0, uint16_t(al * 4), dx);
-        SetWord(0, uint16_t(al * 4 + 2), ds);
-        return;
-    case 0x2F:
+    case DOS_FN_SET_DTA: dtaSeg = call.ds; dtaOff = call.dx; return true;
+    case DOS_FN_SET_VECTOR:
+        SetWord(0, uint16_t(call.al * 4), call.dx);
+        SetWord(0, uint16_t(call.al * 4 + 2), call.ds);
+        return true;
+    case DOS_FN_GET_DTA:
         SetReg16(UC_X86_REG_ES, dtaSeg);
         SetReg16(UC_X86_REG_BX, dtaOff);
-        return;
-    case 0x30:
+        return true;
+    case DOS_FN_VERSION:
         SetReg16(UC_X86_REG_AX, uint16_t(profile.dosMinor << 8 | profile.dosMajor));
         SetReg16(UC_X86_REG_BX, 0xFF00);
         SetReg16(UC_X86_REG_CX, 0);
-        return;
-    case 0x31: Terminate(al, true, dx); return;
-    case 0x35:
-        SetReg16(UC_X86_REG_BX, Word(0, uint16_t(al * 4)));
-        SetReg16(UC_X86_REG_ES, Word(0, uint16_t(al * 4 + 2)));
-        return;
-    case 0x36: {
+        return true;
+    case DOS_FN_KEEP: Terminate(call.al, true, call.dx); return true;
+    case DOS_FN_GET_VECTOR:
+        SetReg16(UC_X86_REG_BX, Word(0, uint16_t(call.al * 4)));
+        SetReg16(UC_X86_REG_ES, Word(0, uint16_t(call.al * 4 + 2)));
+        return true;
+    case DOS_FN_EXIT: Terminate(call.al, false, 0); return true;
+    case DOS_FN_SET_PSP: currentPsp = call.bx; return true;
+    case DOS_FN_LIST_OF_LISTS:
+        SetReg16(UC_X86_REG_ES, kListSegment);
+        SetReg16(UC_X86_REG_BX, kListOffset);
+        return true;
+    case DOS_FN_GET_PSP:
+    case DOS_FN_GET_PSP_3: SetReg16(UC_X86_REG_BX, currentPsp); return true;
+    default: return false;
+    }
+}
+
+// Files by name: create, open, delete, attributes, search, rename, free space.
+bool Core::DosFiles(const DosCall& call) {
+    switch (call.ah) {
+    case DOS_FN_FREE_SPACE: {
         DiskGeometry g{};
-        if (!DiskFreeSpace(uint8_t(dx), &g)) {
+        if (!DiskFreeSpace(uint8_t(call.dx), &g)) {
             SetReg16(UC_X86_REG_AX, 0xFFFF);
-            return;
+            return true;
         }
         SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
         SetReg16(UC_X86_REG_BX, g.freeClusters);
         SetReg16(UC_X86_REG_CX, g.bytesPerSector);
         SetReg16(UC_X86_REG_DX, g.totalClusters);
-        return;
+        return true;
     }
-    case 0x3C: {
+    case DOS_FN_CREATE: {
         uint16_t h = 0;
-        int e = CreateFile(ReadString(ds, dx), uint8_t(cx), &h);
-        finish(e, h);
-        return;
+        int e = CreateFile(call.Name(), uint8_t(call.cx), &h);
+        call.Finish(e, h);
+        return true;
     }
-    case 0x3D: {
+    case DOS_FN_OPEN: {
         uint16_t h = 0;
-        int e = OpenFileHandle(ReadString(ds, dx), al, &h);
-        finish(e, h);
-        return;
+        int e = OpenFileHandle(call.Name(), call.al, &h);
+        call.Finish(e, h);
+        return true;
     }
-    case 0x3E: finish(CloseHandle(bx), ax); return;
-    case 0x3F:
-    case 0x40: {
-        uint16_t done = 0;
-        uint32_t linear = (uint32_t(ds) << 4) + dx;
-        int e = ah == 0x3F ? ReadHandle(bx, linear, cx, &done) : WriteHandle(bx, linear, cx, &done);
-        if (e < 0) {
-            SetFlags(Flags() & ~uint32_t(kFlagZF));
-            return;
-        }
-        finish(e, done);
-        return;
-    }
-    case 0x41: finish(DeleteFile(ReadString(ds, dx)), ax); return;
-    case 0x42: {
-        uint32_t pos = 0;
-        int e = SeekHandle(bx, al, int32_t(uint32_t(cx) << 16 | dx), &pos);
-        if (!e) SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
-        finish(e, uint16_t(pos));
-        return;
-    }
-    case 0x43: {
-        uint16_t attr = cx;
-        std::string name = ReadString(ds, dx);
-        int e = al == 0 ? GetAttributes(name, &attr) : al == 1 ? SetAttributesOf(name, cx) : DOS_INVALID_FUNCTION;
+    case DOS_FN_DELETE: call.Finish(DeleteFile(call.Name()), call.ax); return true;
+    case DOS_FN_ATTRIBUTES: {
+        uint16_t attr = call.cx;
+        const std::string name = call.Name();
+        int e = call.al == 0   ? GetAttributes(name, &attr)
+                : call.al == 1 ? SetAttributesOf(name, call.cx)
+                               : DOS_INVALID_FUNCTION;
         if (!e) SetReg16(UC_X86_REG_CX, attr);
-        finish(e, attr);
-        return;
+        call.Finish(e, attr);
+        return true;
     }
-    case 0x44: {
-        // IOCTL: device information; setting it is accepted (raw or cooked
-        // mode makes no difference here); other subfunctions are unknown.
-        uint16_t info = 0;
-        int e = al <= 1 ? DeviceInformation(bx, &info) : DOS_INVALID_FUNCTION;
-        if (!e && al == 0) SetReg16(UC_X86_REG_DX, info);
-        finish(e, al == 0 ? info : ax);
-        return;
-    }
-    case 0x45: {
-        // Duplicate handle: a second handle to the same open file, sharing
-        // its position (the shell saves a standard handle this way).
-        int index = SftIndex(bx);
-        uint16_t h = 0;
-        int e = index < 0 ? DOS_INVALID_HANDLE : NewHandle(index, &h);
-        finish(e, h);
-        return;
-    }
-    case 0x46: {
-        // Force duplicate: handle CX becomes a copy of BX, closed first if
-        // open (how output is redirected for a program and put back after).
-        int index = SftIndex(bx);
-        if (index < 0 || cx >= Word(currentPsp, 0x32)) return finish(DOS_INVALID_HANDLE, ax);
-        if (cx != bx) {
-            if (SftIndex(cx) >= 0) CloseHandle(cx);
-            memory[HandleTable() + cx] = uint8_t(index);
-            sft[index].refs++;
-        }
-        finish(0, ax);
-        return;
-    }
-    case 0x48: {
-        uint16_t available = 0;
-        uint16_t seg = AllocateForProgram(bx, &available);
-        if (!seg) SetReg16(UC_X86_REG_BX, available);
-        finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
-        return;
-    }
-    case 0x49: finish(FreeBlock(es), ax); return;
-    case 0x4A: {
-        uint16_t available = 0;
-        int e = ResizeBlock(es, bx, &available);
-        if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
-        finish(e, ax);
-        return;
-    }
-    case 0x4C: Terminate(al, false, 0); return;
-    case 0x4E: finish(FindFirst(ReadString(ds, dx), uint8_t(cx)), 0); return;
-    case 0x4F: finish(FindNext(), 0); return;
-    case 0x50: currentPsp = bx; return;
-    case 0x52:
-        SetReg16(UC_X86_REG_ES, kListSegment);
-        SetReg16(UC_X86_REG_BX, kListOffset);
-        return;
-    case 0x58: {
-        bool fitOk = (bx & 0x3F) <= 2 && (bx & 0xC0) != 0xC0;
-        switch (al) {
-        case 0: finish(0, allocationStrategy); return;
-        case 1:
-            if (fitOk) allocationStrategy = uint8_t(bx);
-            finish(fitOk ? 0 : DOS_INVALID_FUNCTION, ax);
-            return;
-        case 2: finish(0, upperLinked ? 1 : 0); return;
-        case 3: {
-            bool ok = bx <= 1 && profile.upperMemoryBlocks;
-            if (ok) LinkUpperMemory(bx == 1);
-            finish(ok ? 0 : DOS_INVALID_FUNCTION, ax);
-            return;
-        }
-        default: finish(DOS_INVALID_FUNCTION, ax); return;
-        }
-    }
-    case 0x51:
-    case 0x62: SetReg16(UC_X86_REG_BX, currentPsp); return;
-    case 0x56: finish(RenameFile(ReadString(ds, dx), ReadString(es, di)), ax); return;
-    case 0x5A: {
-        if (profile.dosMajor < 3) return Unsupported(ah, ax);  // a DOS 3 function
+    case DOS_FN_FIND_FIRST: call.Finish(FindFirst(call.Name(), uint8_t(call.cx)), 0); return true;
+    case DOS_FN_FIND_NEXT: call.Finish(FindNext(), 0); return true;
+    case DOS_FN_RENAME: call.Finish(RenameFile(call.Name(), ReadString(call.es, call.di)), call.ax); return true;
+    case DOS_FN_CREATE_UNIQUE: {
+        if (profile.dosMajor < 3) return false;  // a DOS 3 function
         // The name is written behind the directory, as DOS does.
-        std::string directory = ReadString(ds, dx), name;
-        if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' &&
-            directory.back() != ':')
+        std::string directory = call.Name(), name;
+        if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
             directory += '\\';
         uint16_t h = 0;
-        int e = CreateUniqueFile(directory, uint8_t(cx), &h, &name);
+        int e = CreateUniqueFile(directory, uint8_t(call.cx), &h, &name);
         if (!e) {
             std::string path = directory + name;
-            uint32_t a = (uint32_t(ds) << 4) + dx;
+            uint32_t a = (uint32_t(call.ds) << 4) + call.dx;
             std::memcpy(&memory[a], path.c_str(), path.size() + 1);
         }
-        finish(e, h);
-        return;
+        call.Finish(e, h);
+        return true;
     }
-    default: Unsupported(ah, ax);
+    default: return false;
+    }
+}
+
+// Open handles: close, read, write, seek, device information, duplicates.
+bool Core::DosHandles(const DosCall& call) {
+    switch (call.ah) {
+    case DOS_FN_CLOSE: call.Finish(CloseHandle(call.bx), call.ax); return true;
+    case DOS_FN_READ:
+    case DOS_FN_WRITE: {
+        uint16_t done = 0;
+        uint32_t linear = (uint32_t(call.ds) << 4) + call.dx;
+        int e = call.ah == DOS_FN_READ ? ReadHandle(call.bx, linear, call.cx, &done)
+                                       : WriteHandle(call.bx, linear, call.cx, &done);
+        if (e < 0) {
+            SetFlags(Flags() & ~uint32_t(FLAG_ZF));  // waits for a key: made again
+            return true;
+        }
+        call.Finish(e, done);
+        return true;
+    }
+    case DOS_FN_SEEK: {
+        uint32_t pos = 0;
+        int e = SeekHandle(call.bx, call.al, int32_t(uint32_t(call.cx) << 16 | call.dx), &pos);
+        if (!e) SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
+        call.Finish(e, uint16_t(pos));
+        return true;
+    }
+    case DOS_FN_IOCTL: {
+        // Device information; setting it is accepted (raw or cooked mode
+        // makes no difference here); other subfunctions are unknown.
+        uint16_t info = 0;
+        int e = call.al <= DOS_IOCTL_SET_DEVICE_INFORMATION ? DeviceInformation(call.bx, &info) : DOS_INVALID_FUNCTION;
+        if (!e && call.al == DOS_IOCTL_GET_DEVICE_INFORMATION) SetReg16(UC_X86_REG_DX, info);
+        call.Finish(e, call.al == DOS_IOCTL_GET_DEVICE_INFORMATION ? info : call.ax);
+        return true;
+    }
+    case DOS_FN_DUPLICATE: {
+        // A second handle to the same open file, sharing its position (the
+        // shell saves a standard handle this way).
+        int index = SftIndex(call.bx);
+        uint16_t h = 0;
+        int e = index < 0 ? DOS_INVALID_HANDLE : NewHandle(index, &h);
+        call.Finish(e, h);
+        return true;
+    }
+    case DOS_FN_FORCE_DUPLICATE: {
+        // Handle CX becomes a copy of BX, closed first if open (how output is
+        // redirected for a program and put back after).
+        int index = SftIndex(call.bx);
+        if (index < 0 || call.cx >= Word(currentPsp, 0x32)) {
+            call.Finish(DOS_INVALID_HANDLE, call.ax);
+            return true;
+        }
+        if (call.cx != call.bx) {
+            if (SftIndex(call.cx) >= 0) CloseHandle(call.cx);
+            memory[HandleTable() + call.cx] = uint8_t(index);
+            sft[index].refs++;
+        }
+        call.Finish(0, call.ax);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Memory blocks, the allocation strategy and the upper-memory link.
+bool Core::DosMemory(const DosCall& call) {
+    switch (call.ah) {
+    case DOS_FN_ALLOCATE: {
+        uint16_t available = 0;
+        uint16_t seg = AllocateForProgram(call.bx, &available);
+        if (!seg) SetReg16(UC_X86_REG_BX, available);
+        call.Finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
+        return true;
+    }
+    case DOS_FN_FREE: call.Finish(FreeBlock(call.es), call.ax); return true;
+    case DOS_FN_RESIZE: {
+        uint16_t available = 0;
+        int e = ResizeBlock(call.es, call.bx, &available);
+        if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
+        call.Finish(e, call.ax);
+        return true;
+    }
+    case DOS_FN_MEMORY_STRATEGY: {
+        const bool fitOk = (call.bx & 0x3F) <= 2 && (call.bx & 0xC0) != 0xC0;
+        switch (call.al) {
+        case DOS_STRATEGY_GET: call.Finish(0, allocationStrategy); return true;
+        case DOS_STRATEGY_SET:
+            if (fitOk) allocationStrategy = uint8_t(call.bx);
+            call.Finish(fitOk ? 0 : DOS_INVALID_FUNCTION, call.ax);
+            return true;
+        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, upperLinked ? 1 : 0); return true;
+        case DOS_STRATEGY_SET_UPPER_LINK: {
+            const bool ok = call.bx <= 1 && profile.upperMemoryBlocks;
+            if (ok) LinkUpperMemory(call.bx == 1);
+            call.Finish(ok ? 0 : DOS_INVALID_FUNCTION, call.ax);
+            return true;
+        }
+        default: call.Finish(DOS_INVALID_FUNCTION, call.ax); return true;
+        }
+    }
+    default: return false;
     }
 }
 

@@ -4,11 +4,12 @@
 // the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
 #include "keymodel/keycode.h"
 #include "pcsim/core.h"
+#include "platform/cpu_flags.h"
 
 namespace pcsim::detail {
 namespace {
 
-constexpr uint16_t kFlagZF = 0x0040;
+using platform::FLAG_ZF;
 // A program that asks this often in a row whether a key is there, with none
 // queued, waits for input. The host only stops the run there (what it does
 // next is its own choice), so the program sees the same answers either way;
@@ -82,7 +83,7 @@ void Core::KeyboardIrq() {
         Byte(BDA_SEGMENT, BDA_BREAK_FLAG) |= BDA_BREAK_SEEN;
     }
     uint32_t f = Flags();
-    SetFlags(pressed ? f & ~kFlagZF : f | kFlagZF);
+    SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
 void Core::BreakDone() { StoreKey(0x0000); }
@@ -96,7 +97,7 @@ void Core::KeyboardReady() {
     else
         ready = NextKey(ah == 0x10, false).has_value();
     uint32_t f = Flags();
-    SetFlags(ready ? f & ~kFlagZF : f | kFlagZF);
+    SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
 void Core::KeyboardService() {
@@ -114,7 +115,7 @@ void Core::KeyboardService() {
     case 0x11: {
         if (ah == 0x11 && !enhanced) return;
         auto code = NextKey(ah == 0x11, false);
-        SetCallerFlag(kFlagZF, !code);
+        SetCallerFlag(FLAG_ZF, !code);
         if (code) {
             SetReg16(UC_X86_REG_AX, *code);
             consecutiveEmptyPeeks = 0;

@@ -87,9 +87,40 @@ int10:
 ; DOS: a call that must wait for a key (a read of CON) comes back with ZF
 ; clear and is made again once the key buffer has changed.
 int21:
+    cmp ah, 0Ch
+    je int21_flush
     service SVC_DOS
     jnz int21_wait
     iret
+; Function 0Ch empties the keyboard as DOS does, through the keyboard
+; service: it peeks, and reads while a key waits, so that a resident
+; keyboard filter sees the flush. Then it runs the input function in AL
+; (01h, 06h, 07h, 08h or 0Ah), if it is one.
+int21_flush:
+    push ax
+.peek:
+    mov ah, 01h
+    int 16h
+    jz .empty
+    mov ah, 00h
+    int 16h
+    jmp .peek
+.empty:
+    pop ax
+    cmp al, 01h
+    je .input
+    cmp al, 06h
+    je .input
+    cmp al, 07h
+    je .input
+    cmp al, 08h
+    je .input
+    cmp al, 0Ah
+    je .input
+    iret
+.input:
+    mov ah, al
+    jmp int21
 int21_wait:
     sti
 dos_hlt:

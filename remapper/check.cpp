@@ -1,5 +1,6 @@
 // VORTREL /C FILE: the file has been found and read exactly as the install
-// does it; report what the install would make of it, and install nothing.
+// does it; report what the install would make of it from the bytes read (the
+// directory entry's size only says whether more follow), and install nothing.
 #include "keymodel/key_report.h"
 #include "remapper/switches.h"
 #include "tools/dos_output.h"

@@ -109,7 +109,9 @@ extern "C" uint16_t ProgramMain() {
         if (!RemoveResidentCopy()) return Fail(NOT_REMOVED, false);
     }
 
-    DetectEnhancedKeyboard();   // discards keys typed ahead of the installation
+    // Discards keys typed ahead of the installation; with the extended
+    // functions there, plain requests are served F11 and F12 too.
+    if (DetectEnhancedKeyboard()) UseExtendedPeeks();
 
     ResidentCodeEnd = Offset16(KernelCodeEnd);
     // The resident data: all the resident objects' data, from the linker's mark on.
@@ -120,7 +122,7 @@ extern "C" uint16_t ProgramMain() {
     KeepInPspTail(&remapTable, sizeof(RemapTable));
     InstallKeyFilter(SubstituteKey, CALLBACK_STACK_BYTES, CALLBACK_OFFER_MASK);
     ResetKeyFeed();
-    FeedMode |= FEED_WORD_ITEMS | FEED_NOTIFY_ON_END;
+    SetFeedMode(FEED_WORD_ITEMS | FEED_NOTIFY_ON_END);
     EnableKeyFilter();
     return 0;
 }

@@ -5,9 +5,9 @@
 ; data. It is assembly because it runs in every function-key read: this way
 ; it takes fewer instructions and bytes than g++ -m16 makes of it.
 ;
-; Registers: it changes EAX, ECX, ES and the flags only, which the dispatch
-; puts back for the interrupted program. ReadKeyDirect keeps every register
-; but AX, so the slot survives the read in CH.
+; Registers: it changes EAX, ECX, DL, ES and the flags only, which the
+; dispatch puts back for the interrupted program. ReadKeyDirect keeps every
+; register but AX, so the slot survives the read in DL.
 bits 16
 
 %include "resident/startup.inc"
@@ -15,7 +15,7 @@ bits 16
 
 global SubstituteKey
 extern SubstitutionList
-extern ReadKeyDirect, StartKeyFeed, WaitTicks, PassKeyThrough
+extern ReadKeyDirect, StartKeyFeed, WaitTicks, PassKeyThrough, RequestFlavour
 
 section .text.SubstituteKey progbits alloc exec align=1
 
@@ -26,20 +26,37 @@ SubstituteKey:
         cmp cl, CHAR_GRAY
         je .extended
         test cl, cl                     ; CHAR_EXTENDED
-        jnz .pass
+        jnz .other
 .extended:
-        sub ch, REMAP_FIRST_SCAN        ; CH = the slot
-        cmp ch, REMAP_LAST_SCAN - REMAP_FIRST_SCAN
-        ja .pass
+        mov dl, ch
+        sub dl, REMAP_FIRST_SCAN        ; DL = the slot
+        cmp dl, REMAP_LAST_SCAN - REMAP_FIRST_SCAN
+        ja .other
         call dword ReadKeyDirect        ; takes the key away
         ; The replacement from the table in the copy's own PSP
         ; (ResidentTableOf), written behind FEED_LITERAL so that even a
         ; reserved value is delivered as a key.
-        movzx ecx, ch
+        movzx ecx, dl
         mov ax, cs
         sub ax, CODE_SEGMENT_ABOVE_PSP
         mov es, ax
         mov ax, [es:ecx*2+PSP_TAIL]
+.deliver:
+        ; A plain request gets what functions 00h and 01h make of the key:
+        ; the grey keys' E0h character becomes 00h, and keys they drop
+        ; (scan codes above LAST_PLAIN_SCAN) are not delivered at all.
+        test byte [cs:RequestFlavour], EXTENDED_FUNCTION
+        jnz .feed
+        cmp ah, SCAN_GRAY_BLOCK         ; grey Enter and grey /, as stored
+        je .feed
+        cmp ah, LAST_PLAIN_SCAN
+        ja .none
+        cmp al, CHAR_GRAY
+        jne .feed
+        test ah, ah
+        jz .feed
+        mov al, CHAR_EXTENDED
+.feed:
         mov [SubstitutionList+2], ax
         push dword SubstitutionList
         call dword StartKeyFeed
@@ -48,5 +65,20 @@ SubstituteKey:
         ; argument slot becomes the count (its upper word is K's, 0).
         mov word [esp+4], SUBSTITUTION_WAIT_TICKS
         jmp WaitTicks
+.other:
+        ; Not remappable: the request goes on to the BIOS, unless the key
+        ; is one the plain functions drop. Such a key (found by the filter's
+        ; 11h peek) is taken and fed as itself, so that a plain request
+        ; drops it as they would and an extended one gets it, and a
+        ; pass-through never depends on the kind of request.
+        cmp ch, LAST_PLAIN_SCAN
+        jbe .pass
+        cmp ch, SCAN_GRAY_BLOCK         ; grey Enter and grey /: the BIOS folds them
+        je .pass
+        call dword ReadKeyDirect
+        xchg ax, cx
+        jmp .deliver
 .pass:
         jmp PassKeyThrough              ; the request goes on to the BIOS
+.none:
+        o32 ret                         ; taken away, nothing fed

@@ -50,11 +50,18 @@ void SplitCommandTail() {
     SplitWords(p);
 }
 
+namespace {
+
+// DOS command lines take Tab for a blank, as COMMAND.COM does.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
 void SplitWords(char* p) {
-    while (*p == ' ') ++p;
+    while (IsBlank(*p)) ++p;
     bool inWord = false;
     for (; *p; ++p) {
-        if (*p == ' ') {
+        if (IsBlank(*p)) {
             *p = 0;
             inWord = false;
         } else if (!inWord) {

@@ -20,3 +20,10 @@ void EnableKeyFilter() {
     PokeByte(CodeSegment(), state, static_cast<uint8_t>(PeekByte(CodeSegment(), state) | FILTER_ENABLED));
     PokeByte(CodeSegment(), Offset16(&PassThrough), 0);
 }
+
+void UseExtendedPeeks() { PokeByte(CodeSegment(), Offset16(&PeekFunction), 0x11); }
+
+void SetFeedMode(uint8_t bits) {
+    const uint16_t mode = Offset16(&FeedMode);
+    PokeByte(CodeSegment(), mode, static_cast<uint8_t>(PeekByte(CodeSegment(), mode) | bits));
+}

@@ -2,6 +2,7 @@
 // foreground installation of the keyboard filter and the timer tick. All of it
 // runs in the foreground and stays behind when the program goes resident; the
 // resident copy keeps only the records and previous-handler slots it fills.
+#include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/kernel_internal.h"
 #include "resident/memory_chain.h"
@@ -77,7 +78,9 @@ void MoveHookedVectors(uint16_t codeSegment) {
     }
 }
 
-void BindFeedEndNotice() { FeedEndNotice = Offset16(reinterpret_cast<const void*>(WakeWaitingTask)); }
+void BindFeedEndNotice() {
+    PokeWord(CodeSegment(), Offset16(&FeedEndNotice), Offset16(reinterpret_cast<const void*>(WakeWaitingTask)));
+}
 
 void ResetRemoteCopy() {
     RemoteCodeSegment = CodeSegment();
@@ -113,9 +116,14 @@ uint16_t FindResidentCopy() {
     return 0;
 }
 
-bool ResidentCopyIsThisBuild() {
-    const uint16_t cs = CodeSegment(), x = RemoteCodeSegment;
-    if (PeekWord(x, HEADER_VERSION) != PeekWord(cs, HEADER_VERSION)) return false;
+namespace {
+
+// Whether the copy at code segment x runs this program's resident code, but
+// for the header and the code-segment variables: then its variables lie
+// where this program's do, those in its data segment included, since the
+// code names them all.
+bool RunsThisResidentCode(uint16_t x) {
+    const uint16_t cs = CodeSegment();
     const uint16_t variables = Offset16(KernelCodeVariables), variablesEnd = Offset16(KernelCodeVariablesEnd);
     const uint16_t end = Offset16(KernelCodeEnd);
     for (uint16_t at = sizeof(CodeHeader); at < end; ++at) {
@@ -123,6 +131,32 @@ bool ResidentCopyIsThisBuild() {
         if (at < end && PeekByte(x, at) != PeekByte(cs, at)) return false;
     }
     return true;
+}
+
+// A copy that is removed while it holds a key (taken from the BIOS buffer,
+// its replacement not yet read) puts the key the program would have read
+// next back into the buffer, in front of the keys typed after it (function
+// 05h would store it behind them). Only a copy with this resident code can
+// be asked where its feed stands. Interrupts are disabled.
+void PutBackHeldKey(uint16_t x, uint16_t y) {
+    if (!RunsThisResidentCode(x) || !(PeekByte(x, Offset16(&FilterState)) & FILTER_FEEDING)) return;
+    const uint16_t at = PeekWord(y, Offset16(&FeedPosition));
+    if (!at) return;
+    const uint16_t item = PeekWord(y, at);
+    if (item > FEED_LITERAL) return;   // a shift command or the end: no key held
+    const uint16_t start = PeekWord(BDA_SEGMENT, BDA_BUFFER_START), end = PeekWord(BDA_SEGMENT, BDA_BUFFER_END);
+    const uint16_t head = PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
+    const uint16_t front = static_cast<uint16_t>((head == start ? end : head) - 2);
+    if (front == PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL)) return;   // the buffer is full
+    PokeWord(BDA_SEGMENT, front, item == FEED_LITERAL ? PeekWord(y, at + 2) : item);
+    PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, front);
+}
+
+}  // namespace
+
+bool ResidentCopyIsThisBuild() {
+    const uint16_t x = RemoteCodeSegment;
+    return PeekWord(x, HEADER_VERSION) == PeekWord(CodeSegment(), HEADER_VERSION) && RunsThisResidentCode(x);
 }
 
 uint16_t RemoveResidentCopy() {
@@ -140,6 +174,7 @@ uint16_t RemoveResidentCopy() {
         const uint16_t segment = PeekWord(0, static_cast<uint16_t>(vector * 4 + 2));
         if (segment != x && segment != y) return 0;
     }
+    PutBackHeldKey(x, y);
     PutBackVectors(y, head);
     const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
     Dos(0x5000, q);

@@ -17,21 +17,20 @@ bits 16
 %include "resident/startup.inc"
 %include "resident/kernel.inc"
 
-global FilterState, PassThrough, RequestFlavour, OfferMask
+global FilterState, PassThrough, RequestFlavour, OfferMask, PeekFunction, OfferedKey
 global PreviousKeyboard, PreviousTimer, WakeCount
 global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
 global KernelCodeVariables, KernelCodeVariablesEnd
 global StartKeyFeed, PassKeyThrough, ReadKeyDirect, WaitTicks
 global CopyDownAndStay
 global StackFloor, StackTop, CurrentTask, WaitingStack
-global FeedPosition, PeekCountdown, FeedEndNotice, FeedMode, HotKeyDescriptor
+global FeedPosition, FeedEndNotice, FeedMode, HotKeyDescriptor
 global HookList, KeyboardHook, TimerHook
 
 ; ---------------------------------------------------------------------------
 ; Resident data.
-section .data
+section .data align=2
 HotKeyDescriptor: dw 0, 0, BUSY_CALLBACK   ; callback, stack bytes, busy bits
-FeedEndNotice:  dw NoNotice
 
 section .bss
 StackFloor:     resw 1
@@ -39,11 +38,9 @@ StackTop:       resw 1
 CurrentTask:    resw 1
 WaitingStack:   resw 1
 FeedPosition:   resw 1
-PeekCountdown:  resw 1
 HookList:       resw 1
 KeyboardHook:   resb HOOK_RECORD_BYTES
 TimerHook:      resb HOOK_RECORD_BYTES
-FeedMode:       resb 1
 
 ; ---------------------------------------------------------------------------
 section .text align=1
@@ -55,13 +52,15 @@ KernelCodeVariables:
 PreviousKeyboard: dw 0xFFFF, 0xFFFF
 PreviousTimer:    dw 0xFFFF, 0xFFFF
 WakeCount:        dw 0
-FilterState:      db 0          ; FilterState and PassThrough are read as one
-PassThrough:      db 0          ; word: 0001h is "on, idle, nothing passed"
-RequestFlavour:   db 0
+FilterState:      db 0
+PassThrough:      db 0
+RequestFlavour:   db 0          ; the request a key was last offered for
 OfferMask:        db 0
+PeekFunction:     db 0x01       ; the offer's peek: 11h on a BIOS with the extended functions
+OfferedKey:       dw 0          ; the key last offered, as that peek reported it
+FeedMode:         db 0          ; FEED_WORD_ITEMS, FEED_NOTIFY_ON_END
+FeedEndNotice:    dw NoNotice   ; WakeWaitingTask once bound
 KernelCodeVariablesEnd:
-
-FILTER_IDLE equ FILTER_ENABLED  ; the word FilterState:PassThrough when idle
 
 ; ===========================================================================
 ; KeyboardFilter: the INT 16h entry.
@@ -72,10 +71,12 @@ FILTER_IDLE equ FILTER_ENABLED  ; the word FilterState:PassThrough when idle
 ;   state              read (00h, 10h)                 peek (01h, 11h)
 ;   on, nothing passed key: OfferWaitingKey             key: OfferWaitingKey
 ;                      none: IdleThenRestart            none: the no-key answer
-;   on, key passed     clear PassThrough, hand on       hand on
+;   on, key passed     the passed key next: clear       the passed key next:
+;                      PassThrough, hand on             hand on
+;                      another key: offer it; none: as "nothing passed"
 ;   off                key: hand on                     hand on
 ;                      none: IdleThenRestart
-;   feeding            ServeFeedRead                    ServeFeedPeek
+;   feeding            ServeFromFeed                    ServeFromFeed
 ;
 ; "Hand on" jumps to PreviousKeyboard with the program's registers and frame,
 ; so that the previous handler answers the program itself. Answers of the
@@ -83,20 +84,23 @@ FILTER_IDLE equ FILTER_ENABLED  ; the word FilterState:PassThrough when idle
 ; with the request in AX and interrupts disabled: whatever an offer, a feed
 ; item or a wake-up changed shows in the state word there.
 ;
-; The most frequent request, on and nothing passed, tests the function and
-; the state word and asks the previous handler once before it saves
-; anything but the request.
+; The most frequent request, on and not feeding, tests the function and the
+; state and asks the previous handler once before it saves anything but the
+; request. On a BIOS with the extended functions that peek is 11h for plain
+; requests too (PeekFunction): the callback is offered every key as stored,
+; F11 and F12 included, and gives a plain request what the plain functions
+; would make of it.
 KeyboardFilter:
         test ah, 0xEE
         jnz HandOn
-        cmp word [cs:FilterState], FILTER_IDLE
+        cmp byte [cs:FilterState], FILTER_ENABLED
         jne DispatchRequest
         mov [cs:RequestFlavour], ah     ; for ReadKeyDirect, should a key be offered
         push ax                         ; the request
-        or ah, 0x01
+        or ah, [cs:PeekFunction]
         pushf
-        call far [cs:PreviousKeyboard]  ; a peek of the request's kind
-        jnz OfferWaitingKey
+        call far [cs:PreviousKeyboard]  ; a peek of the request's kind, or 11h
+        jnz KeyWaiting
         pop ax
         test ah, 0x01
         jz IdleThenRestart
@@ -105,16 +109,13 @@ NoKeyAnswer:
         sti
         retf 2
 
-; DispatchRequest: a read or peek in every state but the idle one; AX = the
-; request, interrupts disabled.
+; DispatchRequest: feeding, or switched off; AX = the request, interrupts
+; disabled.
 DispatchRequest:
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
-DispatchUnfed:
         test ah, 0x01
-        jnz HandOn                      ; a peek, off or with a key passed
-        cmp byte [cs:PassThrough], 0
-        jne .passedRead
+        jnz HandOn                      ; a peek
         ; Switched off: a read waits for a key with peeks, so that a feed
         ; started meanwhile (or the filter switched on) still gets it.
         push ax
@@ -124,11 +125,6 @@ DispatchUnfed:
         pop ax
         jnz HandOn
         jmp IdleThenRestart
-.passedRead:
-        mov byte [cs:PassThrough], 0
-HandOn:
-        cli
-        jmp far [cs:PreviousKeyboard]
 
 ; IdleThenRestart: a read (or an offer the busy bits hold back) waits as the
 ; BIOS waits: it announces the wait for the keyboard (INT 15h AX=9002h) and
@@ -145,26 +141,42 @@ Restart:
         cli
         jmp KeyboardFilter
 
+; KeyWaiting: the peek found the key K; AX = K, the request on the stack. A
+; pass-through holds for the key it was made for: while that key is the next
+; one the request is handed on; once it has gone (read, the buffer emptied or
+; its head moved behind the filter's back) the key now waiting is offered.
+KeyWaiting:
+        cmp byte [cs:PassThrough], 0
+        je OfferWaitingKey
+        cmp ax, [cs:OfferedKey]
+        jne .another
+        pop ax
+        jmp PassedKey
+.another:
+        mov byte [cs:PassThrough], 0
+
 ; OfferWaitingKey: a key K is waiting and nothing holds it back but the busy
 ; bits. Takes AX = K, the request on the stack and in RequestFlavour,
 ; interrupts disabled or not.
 ; Runs the callback with K unless BusyFlags AND OfferMask forbids it, then
-; restarts (straight into the dispatch when the callback has started a feed
-; or passed the key, the usual outcomes); with no room on the private stack
-; the request is handed on and the key goes on untouched. While the
-; callback's own busy bits are set (it runs, or the program is still in the
-; foreground with 7Fh) they cannot clear before this request returns, so it
-; is handed on; other busy bits make it wait for them. Keeps every register
-; but AX, which ends as the request.
+; serves the request as the callback left it: from the feed it started, by
+; handing it on when it passed K, or anew when it took K away without a
+; feed; with no room on the private stack the request is handed on and the
+; key goes on untouched. While the callback's own busy bits are set (it
+; runs, or the program is still in the foreground with 7Fh) they cannot
+; clear before this request returns, so it is handed on; other busy bits
+; make it wait for them. Keeps every register but AX, which ends as the
+; request.
 OfferWaitingKey:
         cli
+        mov [cs:OfferedKey], ax
         push ds
         push ebx
         push edx
         push eax                        ; the callback keeps no upper halves
         mov bl, [cs:HEADER_BUSY_FLAGS]
         test bl, [cs:OfferMask]
-        jnz .busy
+        jnz OfferHeldBack
         mov ds, [cs:HEADER_DATA_SEGMENT]
         call InvokeHotKey               ; returns only if the callback ran
         pop eax
@@ -174,10 +186,22 @@ OfferWaitingKey:
         pop ax
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
-        cmp word [cs:FilterState], FILTER_IDLE
-        jne DispatchUnfed
-        jmp Restart
-.busy:                                  ; also where InvokeHotKey goes without room
+        cmp byte [cs:PassThrough], 0
+        je Restart                      ; K taken away, nothing fed
+; PassedKey: PassThrough holds for the key now waiting. A read takes it
+; from the previous handler and ends the decision; a peek leaves it.
+PassedKey:
+        test ah, 0x01
+        jnz HandOn
+        mov byte [cs:PassThrough], 0
+HandOn:
+        cli
+        jmp far [cs:PreviousKeyboard]
+
+; OfferHeldBack: BusyFlags forbade the offer (BL = BusyFlags), or InvokeHotKey
+; found no room (BL = BUSY_CALLBACK); the registers OfferWaitingKey saved
+; are on the stack.
+OfferHeldBack:
         test bl, BUSY_CALLBACK
         pop eax
         pop edx
@@ -189,52 +213,39 @@ OfferWaitingKey:
 
 ; --- Serving from the feed list --------------------------------------------
 ; ServeFromFeed: Feeding is set; AX = the request, interrupts disabled.
-; A read takes the key and moves the list on; the read that takes its last
-; key ends the feed (and runs the end notice) before it answers. A peek
-; sees the key only once PeekCountdown has run out, and keeps seeing it
-; until a read takes it. A shift command or the end of the list restarts.
+; Read and peek alike get the key at once; a read takes it and moves the
+; list on, and the read that takes its last key ends the feed (and runs the
+; end notice) before it answers; a peek leaves it for the next request, so
+; that "peek, and read while a key waits" empties the feed as it empties
+; the buffer. A shift command or the end of the list restarts.
 ServeFromFeed:
         push ds
         push bx
         mov ds, [cs:HEADER_DATA_SEGMENT]
+        call FetchFeedItem
+        jc .restart
         test ah, 0x01
-        jnz ServeFeedPeek
-ServeFeedRead:
-        call FetchFeedItem
-        jc FeedRestart
+        mov ax, [bx-2]
+        jnz .answer                     ; a peek, ZF clear: a key is waiting
         mov [FeedPosition], bx
-        mov word [PeekCountdown], PeekDelay
-        mov ax, [bx-2]
-        jnz FeedAnswer
+        cmp word [bx], FEED_END
+        jne .answer
         call EndKeyFeed                 ; the list ends behind this key
-        jmp FeedAnswer
-ServeFeedPeek:
-        dec word [PeekCountdown]
-        jnz FeedNotYet
-        call FetchFeedItem
-        jc FeedRestart
-        inc word [PeekCountdown]        ; 1: the next peek sees the key again
-        mov ax, [bx-2]
-        test sp, sp                     ; ZF clear: a key is waiting
-FeedAnswer:
+.answer:
         pop bx
         pop ds
         sti
         retf 2
-FeedNotYet:
-        pop bx
-        pop ds
-        jmp NoKeyAnswer
-FeedRestart:
+.restart:
         pop bx
         pop ds
         jmp Restart
 
 ; FetchFeedItem: DS = data, interrupts disabled. Carry set: restart the
 ; request (a shift command was obeyed or the list has ended; AX kept).
-; Carry clear: BX = the position behind the key, the key at [BX-2], ZF set
-; when the list ends right behind it. FeedPosition moves only over a shift
-; command; the read path moves it over keys.
+; Carry clear: BX = the position behind the key, the key at [BX-2].
+; FeedPosition moves only over a shift command; the read path moves it over
+; keys.
 FetchFeedItem:
         mov bx, [FeedPosition]
         test bx, bx
@@ -247,7 +258,6 @@ FetchFeedItem:
         ; A shift-flag command: OR (FFFDh) or AND (FFFEh) the next word into
         ; the BIOS keyboard flag word (BDA_KEYBOARD_FLAGS and
         ; BDA_KEYBOARD_FLAGS_2 as one word).
-        mov word [PeekCountdown], PeekDelay
         add word [FeedPosition], 4
         push ax
         push ds
@@ -265,11 +275,10 @@ FetchFeedItem:
         stc
         ret
 .literal:
-        add bx, 2
+        inc bx
+        inc bx
 .key:
-        add bx, 2
-        cmp word [bx], FEED_END         ; ZF: the list ends behind the key
-        clc
+        add bx, 2                       ; clears the carry
         ret
 .ended:
         call EndKeyFeed
@@ -280,15 +289,13 @@ FetchFeedItem:
 ; interrupt handler (interrupts disabled, registers kept).
 EndKeyFeed:
         and byte [cs:FilterState], ~FILTER_FEEDING
-        test byte [FeedMode], FEED_NOTIFY_ON_END
+        test byte [cs:FeedMode], FEED_NOTIFY_ON_END
         jz .done
         pushf
         push cs
-        call [FeedEndNotice]
+        call [cs:FeedEndNotice]
 .done:  ret
 
-NoNotice:
-        iret
 
 ; ===========================================================================
 ; Routines for the callback (C++), on the private stack.
@@ -298,7 +305,6 @@ StartKeyFeed:
         pushf
         cli
         mov ax, [esp+6]
-        mov word [PeekCountdown], PeekDelay
         mov [FeedPosition], ax
         or byte [cs:FilterState], FILTER_FEEDING
         popf
@@ -310,11 +316,13 @@ PassKeyThrough:
         o32 ret
 
 ; KeyCode ReadKeyDirect(): reads the offered key from the previous handler,
-; plain or extended like the request it was offered for (RequestFlavour holds
-; that request's function). Keeps every register but AX and the flags, which
-; an assembly callback may rely on.
+; extended when the request it was offered for (RequestFlavour) or the peek
+; that found it (PeekFunction) was, so that the read takes the very key the
+; peek reported. Keeps every register but AX and the flags, which an
+; assembly callback may rely on.
 ReadKeyDirect:
         mov ah, [cs:RequestFlavour]
+        or ah, [cs:PeekFunction]
         and ah, 0x10
         pushf
         cli
@@ -327,7 +335,7 @@ ReadKeyDirect:
 ; by OfferWaitingKey only. Runs the callback of HotKeyDescriptor on the
 ; private stack and returns when the callback has returned or waits. With no
 ; room on the stack it does nothing and does not return: it drops its return
-; address and goes on at OfferWaitingKey.busy with BL = BUSY_CALLBACK, which
+; address and goes on at OfferHeldBack with BL = BUSY_CALLBACK, which
 ; hands the request on. Keeps ECX, ESI, EDI, EBP, ES and the stack; uses EBX
 ; and EDX; leaves the flags undefined.
 InvokeHotKey:
@@ -340,7 +348,8 @@ InvokeHotKey:
         mov [StackTop], dx
         mov dx, ss
         xchg ebx, esp                   ; EBX = the caller's ESP, ESP = T
-        mov ss, [cs:HEADER_DATA_SEGMENT]
+        push ds
+        pop ss                          ; the data segment
         push dx                         ; SS
         push ebx                        ; ESP
         push word [cs:HEADER_BUSY_FLAGS]   ; busy word: BusyFlags and the zero byte behind
@@ -353,11 +362,11 @@ InvokeHotKey:
         push es
         push word [CurrentTask]
         mov [CurrentTask], sp
-        mov es, [cs:HEADER_DATA_SEGMENT]
+        push ds
+        pop es
         cld
         sti
-        push word 0
-        push ax                         ; K as a 32-bit argument
+        push eax                        ; K as a 32-bit argument (the upper half unused)
         push word 0                     ; the upper half of the return address,
         call [HotKeyDescriptor+HOTKEY_CALLBACK]   ; which the callback pops whole
         add sp, 4
@@ -378,7 +387,7 @@ InvokeHotKey:
 .noRoom:
         pop bx                          ; the return into OfferWaitingKey
         mov bl, BUSY_CALLBACK
-        jmp OfferWaitingKey.busy
+        jmp OfferHeldBack
 
 ; uint16_t WaitTicks(uint16_t n) (C++, on the private stack): gives control
 ; back to the context the callback interrupted until n ticks have passed or
@@ -423,7 +432,8 @@ ResumeWaitingTask:
         mov [bx+TASK_ESI], esi
         mov [bx+TASK_ECX], ecx
         mov word [WaitingStack], 0
-        mov ss, [cs:HEADER_DATA_SEGMENT]
+        push ds
+        pop ss                          ; the data segment
         movzx esp, ax
         pop word [StackTop]
         pop word [cs:HEADER_BUSY_FLAGS]
@@ -431,7 +441,8 @@ ResumeWaitingTask:
         pop edi
         pop esi
         pop ebp
-        mov es, [cs:HEADER_DATA_SEGMENT]
+        push ds
+        pop es
         cld
         sti
         xor ax, ax
@@ -472,7 +483,9 @@ TickWakeStep:
 .busy:  cmp word [cs:WakeCount], 2      ; count down, never below 1
         jb .done
         dec word [cs:WakeCount]
-.done:  iret
+.done:
+NoNotice:                               ; the end notice before it is bound
+        iret
 
 ; Shared by the end notice and the tick: resume a waiting callback from
 ; inside an interrupt, then return from it.

@@ -14,8 +14,6 @@
 // FeedMode bits (shared with resident/kernel.inc).
 constexpr uint8_t FEED_WORD_ITEMS = 0x02;
 constexpr uint8_t FEED_NOTIFY_ON_END = 0x80;
-// Peek requests that pass before a fed key shows to a peek.
-constexpr uint16_t PeekDelay = 3;
 // BusyFlags bit held while the hot-key callback runs.
 constexpr uint16_t BUSY_CALLBACK = 0x0020;
 static_assert(FEED_LITERAL == 0xFFFC && FEED_OR_SHIFT == 0xFFFD && FEED_AND_SHIFT == 0xFFFE &&
@@ -24,7 +22,6 @@ static_assert(FEED_LITERAL == 0xFFFC && FEED_OR_SHIFT == 0xFFFD && FEED_AND_SHIF
 using HotKeyCallback = void (*)(KeyCode key);
 
 extern "C" {
-extern uint8_t FeedMode;            // FEED_WORD_ITEMS, FEED_NOTIFY_ON_END (resident data)
 extern uint8_t KernelCodeEnd[];     // behind the last resident kernel routine
 
 // --- Called by the callback (on the private stack), resident -----------------
@@ -42,6 +39,10 @@ inline uint16_t Offset16(const void* symbol) { return static_cast<uint16_t>(rein
 // resident/filter_switch.cpp
 void ResetKeyFeed();      // clears Feeding and the feed position
 void EnableKeyFilter();   // sets Enabled and clears PassThrough
+void SetFeedMode(uint8_t bits);   // FeedMode |= bits: FEED_WORD_ITEMS, FEED_NOTIFY_ON_END
+// On a BIOS with the extended functions: the filter finds the keys it offers
+// with 11h for plain requests too, so that F11 and F12 reach the callback.
+void UseExtendedPeeks();
 
 // resident/hooks.cpp
 void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t offerMask);

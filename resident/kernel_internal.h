@@ -55,9 +55,8 @@ extern "C" {
 // --- Resident code segment (addresses are offsets in the code segment; reach
 // them with platform Peek/Poke at CodeSegment(), Offset16(&name), never
 // through DS) ----------------------------------------------------------------
-// FilterState and PassThrough lie side by side: the filter's fast path tests
-// them as one word.
-extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask;
+extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask, PeekFunction, FeedMode;
+extern uint16_t OfferedKey, FeedEndNotice;
 extern uint16_t PreviousKeyboard[2], PreviousTimer[2];   // offset, segment
 extern uint16_t WakeCount;
 void KeyboardFilter();   // interrupt 16h entry
@@ -69,7 +68,7 @@ extern uint8_t KernelCodeVariables[], KernelCodeVariablesEnd[];
 
 // --- Resident data -----------------------------------------------------------
 extern uint16_t StackFloor, StackTop, CurrentTask, WaitingStack;
-extern uint16_t FeedPosition, PeekCountdown, FeedEndNotice;
+extern uint16_t FeedPosition;
 extern HotKeyFields HotKeyDescriptor;
 extern uint16_t HookList;
 extern HookRecord KeyboardHook, TimerHook;

@@ -5,20 +5,21 @@
 // memory, which is all there is.
 #include "resident/memory_chain.h"
 
+#include "platform/dos_functions.h"
 #include "platform/platform.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr uint16_t GET_VERSION = 0x3000;
-constexpr uint16_t ALLOCATE = 0x4800;
-constexpr uint16_t FREE = 0x4900;
-constexpr uint16_t GET_LIST_OF_LISTS = 0x5200;
-constexpr uint16_t GET_STRATEGY = 0x5800;
-constexpr uint16_t SET_STRATEGY = 0x5801;
-constexpr uint16_t GET_UPPER_LINK = 0x5802;
-constexpr uint16_t SET_UPPER_LINK = 0x5803;
+constexpr uint16_t GET_VERSION = DosAx(DOS_FN_VERSION);
+constexpr uint16_t ALLOCATE = DosAx(DOS_FN_ALLOCATE);
+constexpr uint16_t FREE = DosAx(DOS_FN_FREE);
+constexpr uint16_t GET_LIST_OF_LISTS = DosAx(DOS_FN_LIST_OF_LISTS);
+constexpr uint16_t GET_STRATEGY = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_GET);
+constexpr uint16_t SET_STRATEGY = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_SET);
+constexpr uint16_t GET_UPPER_LINK = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_GET_UPPER_LINK);
+constexpr uint16_t SET_UPPER_LINK = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_SET_UPPER_LINK);
 constexpr uint16_t UPPER_ONLY_FIRST_FIT = 0x40;
 constexpr uint8_t FIRST_DOS_WITH_UPPER_MEMORY = 5;
 
@@ -27,7 +28,7 @@ Regs Dos(uint16_t ax, uint16_t bx = 0) {
     r.ax = ax;
     r.bx = bx;
     r.ds = r.es = DataSegment();
-    Interrupt(0x21, r);
+    Interrupt(DOS_INTERRUPT, r);
     return r;
 }
 
@@ -97,7 +98,7 @@ uint16_t AllocateUpperBlock(uint16_t paragraphs) {
         r.ax = FREE;
         r.ds = DataSegment();
         r.es = got.ax;
-        Interrupt(0x21, r);
+        Interrupt(DOS_INTERRUPT, r);
         return 0;
     }
     return got.ax;

@@ -56,95 +56,21 @@ global ProgramEntry, NoOperation, RunStepList, EndProgram
 NoOperation:
         o32 ret
 
+; The program's start, as a sequence of steps in this order: the processor
+; check, the segments, the data the file does not hold, the memory block and
+; the stack, the header, the command tail, the identity and notice, the
+; program's init steps, main, and the end or the resident exit.
 ProgramEntry:
         ; Everything behind the processor check uses 386 instructions (and C++
         ; compiled for 32-bit operand size), so the check must run on an 8086.
         cpu 8086
         cld
-        pushf
-        pop ax
-        and ax, 0x0FFF                  ; try to clear FLAGS bits 12-15
-        push ax
-        popf
-        pushf
-        pop ax
-        and ax, 0xF000
-        cmp ax, 0xF000                  ; they stay set on an 8086, 8088, 80186
-        je .oldProcessor
-        pushf
-        pop ax
-        or ax, 0xF000                   ; try to set them
-        push ax
-        popf
-        pushf
-        pop ax
-        test ax, 0xF000                 ; they stay clear on a 286 in real mode
-        jnz .processorOk
-.oldProcessor:
-        mov dx, OldProcessorText
-        jmp ExitWithText
-.processorOk:
+        call CheckProcessor
         cpu 386
-        ; FLAGS bits 12-15 (I/O privilege level and nested task) back to 0;
-        ; nothing else has been changed.
-        pushf
-        pop ax
-        and ax, 0x0FFF
-        push ax
-        popf
+        call FindSegments
+        call ClearUninitialisedData
+        call ResizeProgramBlock         ; BX: paragraphs above the data segment
 
-        mov dx, ds                      ; PSP
-        mov ax, cs
-        add ax, __code_paras
-        mov ds, ax
-        mov es, ax
-        mov [PspSegment], dx
-        mov fs, dx
-        mov bx, [fs:PSP_ENVIRONMENT]
-        mov [EnvSegment], bx
-
-        ; Zero the data that the file does not hold, up to DataEnd.
-        mov di, __file_data_end
-        mov cx, [DataEnd]
-        sub cx, di
-        shr cx, 1
-        xor ax, ax
-        rep stosw
-        mov word [cs:HEADER_RESERVED_14], 0
-
-        ; Memory: DataEnd plus the stack wanted, at most FF80h bytes, in paragraphs
-        ; above the data segment, plus 8.
-        mov ax, [DataEnd]
-        add ax, [MemoryWanted]
-        jc .cap
-        cmp ax, 0xFF80
-        jbe .sized
-.cap:   mov ax, 0xFF80
-.sized: shr ax, 4
-        add ax, 8
-        mov bx, ds
-        sub bx, dx
-        add bx, ax
-        mov es, dx
-        mov ah, 0x4A
-        int 0x21
-        jnc .granted
-        mov ah, 0x4A                    ; BX now holds the largest size available
-        int 0x21
-        jc MemoryRefused
-.granted:
-        ; The granted paragraphs above the data segment must hold DataEnd, 256
-        ; bytes of stack and the 128-byte command tail. Checked in paragraphs
-        ; before the stack moves, so that a block too small for the tail cannot
-        ; wrap the 16-bit stack top round to the top of the segment.
-        add bx, [PspSegment]
-        mov ax, ds
-        sub bx, ax
-        mov ax, [DataEnd]
-        add ax, 256 + 128 + 15
-        shr ax, 4
-        cmp bx, ax
-        jb MemoryRefused
         ; Stack top = (granted + PSP - data segment) * 16 - 128, in 16 bits; the
         ; copied command tail takes the 128 bytes above it.
         shl bx, 4
@@ -157,38 +83,9 @@ ProgramEntry:
         movzx esp, bx                   ; g++ code addresses the stack through ESP
         sti
 
-        mov ax, [PspSegment]
-        add ax, 8
-        mov [cs:HEADER_PSP_PLUS_8], ax
-        mov [PspPlus8], ax
-        mov [cs:HEADER_DATA_SEGMENT], ds
-
-        ; The command tail as DOS stored it (count byte without its top bit), NUL-ended.
-        push ds
-        mov di, [CommandTail]
-        mov ds, [PspSegment]
-        mov si, PSP_TAIL_COUNT
-        lodsb
-        and al, 0x7F
-        movzx cx, al
-        rep movsb
-        mov byte [es:di], 0
-        pop ds
-
-        ; Identifier and version into the header; the notice into the PSP.
-        mov si, ProgramIdentity + 2
-        mov di, HEADER_IDENTIFIER
-        push cs
-        pop es
-        mov cx, 6
-        rep movsb
-        mov si, ProgramNotice
-        mov es, [PspSegment]
-        mov di, PSP_NOTICE
-        mov cx, PROGRAM_NOTICE_BYTES
-        rep movsb
-        push ds
-        pop es
+        call FillHeader
+        call CopyCommandTail
+        call CopyIdentityAndNotice
 
         mov si, InitSteps
         call RunStepList
@@ -213,6 +110,149 @@ ProgramEntry:
         call eax                        ; stays resident here, or comes back
         ; when the resident copy was built elsewhere: this start then ends
         ; normally with main's result
+        jmp EndProgram
+
+; An 80386 or later, told by FLAGS bits 12-15: they stay set on an 8086, 8088
+; and 80186 and clear on a 286 in real mode. On an older processor the
+; program ends here with its message; otherwise the bits are back at 0 and
+; nothing else has changed. 8086 instructions only.
+        cpu 8086
+CheckProcessor:
+        pushf
+        pop ax
+        and ax, 0x0FFF                  ; try to clear FLAGS bits 12-15
+        push ax
+        popf
+        pushf
+        pop ax
+        and ax, 0xF000
+        cmp ax, 0xF000                  ; they stay set on an 8086, 8088, 80186
+        je .oldProcessor
+        pushf
+        pop ax
+        or ax, 0xF000                   ; try to set them
+        push ax
+        popf
+        pushf
+        pop ax
+        test ax, 0xF000                 ; they stay clear on a 286 in real mode
+        jnz .processorOk
+.oldProcessor:
+        mov dx, OldProcessorText
+        jmp ExitWithText
+.processorOk:
+        cpu 386
+        pushf
+        pop ax
+        and ax, 0x0FFF
+        push ax
+        popf
+        ret
+
+; DS and ES to the data segment (behind the code); the PSP (DS at entry) and
+; the environment it names into PspSegment and EnvSegment.
+FindSegments:
+        mov dx, ds                      ; PSP
+        mov ax, cs
+        add ax, __code_paras
+        mov ds, ax
+        mov es, ax
+        mov [PspSegment], dx
+        mov fs, dx
+        mov bx, [fs:PSP_ENVIRONMENT]
+        mov [EnvSegment], bx
+        ret
+
+; Zero the data that the file does not hold, up to DataEnd, and the header's
+; reserved word.
+ClearUninitialisedData:
+        mov di, __file_data_end
+        mov cx, [DataEnd]
+        sub cx, di
+        shr cx, 1
+        xor ax, ax
+        rep stosw
+        mov word [cs:HEADER_RESERVED_14], 0
+        ret
+
+; Memory: DataEnd plus the stack wanted, at most FF80h bytes, in paragraphs
+; above the data segment, plus 8; DOS may grant less. Returns in BX the
+; granted paragraphs above the data segment, which must hold DataEnd, 256
+; bytes of stack and the 128-byte command tail, or ends the program with
+; "Not enough memory.". Checked in paragraphs before the stack moves, so that
+; a block too small for the tail cannot wrap the 16-bit stack top round to
+; the top of the segment.
+ResizeProgramBlock:
+        mov dx, [PspSegment]
+        mov ax, [DataEnd]
+        add ax, [MemoryWanted]
+        jc .cap
+        cmp ax, 0xFF80
+        jbe .sized
+.cap:   mov ax, 0xFF80
+.sized: shr ax, 4
+        add ax, 8
+        mov bx, ds
+        sub bx, dx
+        add bx, ax
+        mov es, dx
+        mov ah, 0x4A
+        int 0x21
+        jnc .granted
+        mov ah, 0x4A                    ; BX now holds the largest size available
+        int 0x21
+        jc MemoryRefused
+.granted:
+        add bx, [PspSegment]
+        mov ax, ds
+        sub bx, ax
+        mov ax, [DataEnd]
+        add ax, 256 + 128 + 15
+        shr ax, 4
+        cmp bx, ax
+        jb MemoryRefused
+        ret
+
+; The header's PSP + 8 and data segment words, and PspPlus8.
+FillHeader:
+        mov ax, [PspSegment]
+        add ax, 8
+        mov [cs:HEADER_PSP_PLUS_8], ax
+        mov [PspPlus8], ax
+        mov [cs:HEADER_DATA_SEGMENT], ds
+        ret
+
+; The command tail as DOS stored it (count byte without its top bit),
+; NUL-ended, to CommandTail.
+CopyCommandTail:
+        push ds
+        mov di, [CommandTail]
+        mov ds, [PspSegment]
+        mov si, PSP_TAIL_COUNT
+        lodsb
+        and al, 0x7F
+        movzx cx, al
+        rep movsb
+        mov byte [es:di], 0
+        pop ds
+        ret
+
+; Identifier and version into the header; the notice into the PSP.
+CopyIdentityAndNotice:
+        mov si, ProgramIdentity + 2
+        mov di, HEADER_IDENTIFIER
+        push cs
+        pop es
+        mov cx, 6
+        rep movsb
+        mov si, ProgramNotice
+        mov es, [PspSegment]
+        mov di, PSP_NOTICE
+        mov cx, PROGRAM_NOTICE_BYTES
+        rep movsb
+        push ds
+        pop es
+        ret
 
 ; Normal end: the signature is cleared so that no later search finds this
 ; copy, hooked vectors are put back and DOS gets the low byte of main's result.

@@ -108,7 +108,8 @@ extern char* argv[ARGV_ENTRIES];
 // path when DOS can tell it. Words past the 20th are counted in argc but not
 // stored, so a caller that tests argc still sees them.
 void SplitCommandTail();
-// The splitting itself: the words of `text` (blanks between them become NULs)
+// The splitting itself: the words of `text` (blanks and tabs between them
+// become NULs)
 // are appended to argv, and argc counts them.
 void SplitWords(char* text);
 

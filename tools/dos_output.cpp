@@ -1,5 +1,6 @@
 #include "tools/dos_output.h"
 
+#include "platform/dos_functions.h"
 #include "platform/platform.h"
 
 namespace {
@@ -7,12 +8,12 @@ namespace {
 void WriteBytes(const char* bytes, uint16_t count) {
     platform::ServiceBuffer buffer(const_cast<char*>(bytes), count, platform::BufferUse::In);
     platform::Regs r{};
-    r.ax = 0x4000;
+    r.ax = DosAx(DOS_FN_WRITE);
     r.bx = 1;
     r.cx = count;
     r.ds = buffer.Segment();
     r.dx = buffer.Offset();
-    platform::Interrupt(0x21, r);
+    platform::Interrupt(DOS_INTERRUPT, r);
 }
 
 }  // namespace

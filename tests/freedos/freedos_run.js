@@ -3,7 +3,7 @@
 // batch; keys are typed as real keystrokes through QMP; the files on the
 // floppy are copied back into DIR afterwards.
 //   node freedos_run.js DIR BATCH.BAT [KEY...]
-// The key script (see README.md): @TEXT ~N +MS HOLD=MS KEY KEY*N MOD+KEY 'TEXT.
+// The key script (see README.md): @TEXT ~N ! +MS HOLD=MS KEY KEY*N MOD+KEY 'TEXT.
 // Environment:
 //   FREEDOS_IMAGE    the boot floppy (default ../shared/freedos/FDBOOT.IMG from
 //                    the project root, else /work/shared/freedos/FDBOOT.IMG)
@@ -11,6 +11,7 @@
 //   FREEDOS_CPU      QEMU's -cpu (486, pentium, ...); FREEDOS_MEMORY its -m in MB (16)
 //   FREEDOS_TRACE=1  writes every write to ports 42h, 43h and 61h, with its
 //                    host time, to DIR/.freedos/ports.log
+//   FREEDOS_QEMU_ARGS more arguments for QEMU, split at blanks (-icount shift=7)
 // DIR/.freedos/ (never put on the floppy) receives screen.txt (the last text
 // screen), output.txt (the lines that scrolled off, then the last screen) and
 // the copy of the floppy.
@@ -32,8 +33,13 @@ const root = path.resolve(__dirname, "../..");
 const limitMs = 1000 * Number(process.env.FREEDOS_SECONDS || 60);
 const reportDir = path.join(dir, ".freedos");
 const image = path.join(reportDir, "disk.img");
-const socketPath = path.join(reportDir, "qmp.sock");
+// The QMP socket lies in a short folder of its own under /tmp: a unix socket's
+// path may not exceed 107 bytes, which a deep build tree would.
+const socketDir = fs.mkdtempSync("/tmp/freedos-qmp-");
+const socketPath = path.join(socketDir, "qmp.sock");
+process.on("exit", () => fs.rmSync(socketDir, { recursive: true, force: true }));
 const screenFile = path.join(reportDir, "screen.bin");
+const bufferFile = path.join(reportDir, "keybuffer.bin");
 const traceFile = path.join(reportDir, "trace.log");
 
 // ENDRUN.COM, written by the runner: flushes DOS's buffers (INT 21h, 0Dh) and
@@ -282,6 +288,13 @@ async function waitFor(qmp, done, deadline, what) {
     }
 }
 
+// The BIOS key buffer's head and tail pointers (0040:001A, 0040:001C).
+async function keyBufferEmpty(qmp) {
+    await qmp.execute("pmemsave", { val: 0x41A, size: 4, filename: bufferFile });
+    const words = fs.readFileSync(bufferFile);
+    return words.readUInt16LE(0) === words.readUInt16LE(2);
+}
+
 async function typeKeys(qmp, deadline) {
     let changesFrom = changeCount;
     for (const key of keys) {
@@ -298,6 +311,11 @@ async function typeKeys(qmp, deadline) {
             await waitFor(qmp, () => changeCount - changesFrom >= wanted && Date.now() - lastChangeAt > changeGapMs,
                 deadline, () => `screen change ${wanted} (saw ${changeCount - changesFrom})`);
             changesFrom = changeCount;
+        } else if (key === "!") {
+            await drainQueue();
+            let empty = false;
+            while (!(empty = await keyBufferEmpty(qmp)) && Date.now() < deadline) await sleep(10);
+            if (!empty) throw new Error("timed out waiting for the programs to read the keys typed");
         } else if (key.startsWith("+")) {
             await drainQueue();
             await sleep(Number(key.slice(1)));
@@ -354,6 +372,7 @@ async function main() {
         "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
         "-qmp", `unix:${socketPath},server=on,wait=off`];
     if (process.env.FREEDOS_CPU) args.push("-cpu", process.env.FREEDOS_CPU);
+    if (process.env.FREEDOS_QEMU_ARGS) args.push(...process.env.FREEDOS_QEMU_ARGS.split(/\s+/).filter(Boolean));
     if (process.env.FREEDOS_TRACE) args.push("-msg", "timestamp=on", "-trace", "memory_region_ops_write", "-D", traceFile);
     const qemu = childProcess.spawn(process.env.FREEDOS_QEMU || "qemu-system-i386", args, { stdio: ["ignore", "ignore", "pipe"] });
     let qemuError = "", exit = null;
@@ -374,10 +393,15 @@ async function main() {
                 await sleep(100);
             }
         })();
+        // A key script that cannot go on (a wait timed out, an unknown key)
+        // ends the run at once: the batch would only wait for the keys.
+        let scriptStopped;
+        const stopped = new Promise((resolve) => { scriptStopped = resolve; });
         const typing = typeKeys(qmp, deadline).catch((error) => {
             if (exit === null) outcome = outcome || `the key script stopped: ${error.message}`;
+            scriptStopped();
         });
-        await Promise.race([ended, sleep(Math.max(0, deadline - Date.now()))]);
+        await Promise.race([ended, stopped, sleep(Math.max(0, deadline - Date.now()))]);
         await Promise.race([Promise.all([watching, typing]), sleep(200)]);
     } catch (error) {
         if (exit === null) outcome = error.message;

@@ -76,4 +76,27 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(WITH_FINDINGS)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The size comes from the bytes read, whatever the directory entry says (an
+// emulator keeps the size of 1 byte after an attribute change); the entry
+// only tells whether more follow behind the 212 bytes a read takes.
+TEST(KeyReport, TheSizeIsTheBytesRead) {
+    const struct {
+        size_t read;
+        uint32_t directorySize;
+        const char* sizeLine;
+    } cases[] = {
+        {212, 1, "212 bytes, the size of a key file."},
+        {100, 212, "100 bytes, not 212: the 56 slots it does not cover keep their own codes."},
+        {212, 300, "300 bytes, not 212: the install reads the first 212 and ignores the rest."},
+    };
+    const std::string file = File({});
+    for (const auto& c : cases) {
+        std::string report;
+        const TextOutput out{
+            [](const char* line, void* r) { *static_cast<std::string*>(r) += line + std::string("\n"); }, &report};
+        CheckKeyFile(reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint16_t>(c.read), c.directorySize, out);
+        EXPECT_EQ(report.substr(0, report.find('\n')), c.sizeLine) << c.read << " read, " << c.directorySize;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #!/bin/sh
 # VORTREL in DOSBox, the independent DOS, one run: the messages and exit
 # codes, installing with a key file, the keys programs then receive (KEYCODES:
-# plain and extended reads, the peek delay), replacing the copy with another
+# plain and extended reads, what peeks see), replacing the copy with another
 # file, unloading, the memory blocks (MCBLIST: the machine offers upper
 # memory, so the copy goes there by itself and unloading gives the block
 # back; /L keeps it in conventional memory). Given UMBLOAD.COM, the same
@@ -94,7 +94,7 @@ expect_file KEYS1.TXT "3B00>2C1A
 1E61>1E61"
 expect_file KEYS1E.TXT "8C00>4400
 3B00>2C1A"
-expect_file PEEKS1.TXT "3B00>2C1A peeks ---- ---- 2C1A"
+expect_file PEEKS1.TXT "3B00>2C1A peeks 2C1A 2C1A 2C1A"
 outcome I2 0 ""
 expect_file KEYS2.TXT "3B00>3D00
 5400>5400"
@@ -102,14 +102,14 @@ expect_file KEYS2W.TXT "8C00>$(plain_read 8C00)"
 outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>$(plain_read 8C00)"
-# One copy of 6Fh paragraphs (1,776 bytes with its PSP, as in pcsim) after
+# One copy of 70h paragraphs (1,792 bytes with its PSP, as in pcsim) after
 # each installation; none, and the memory of the first start back, after
 # unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "006F"
+expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "0070"
 expect_text "the copy in upper memory by itself" "$(place MCB1.TXT)" "upper"
 expect_text "its block's name" "$(named MCB1.TXT)" "VORTREL"
 expect_text "conventional memory as before installing" "$(conventional MCB1.TXT)" "$(conventional MCB0.TXT)"
-expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "006F"
+expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "0070"
 expect_text "replaced where it was" "$(copies MCB2.TXT)" "$(copies MCB1.TXT)"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "the chain as before installing" "$(tr -d '\r' < "$SCENARIO_DIR/MCB3.TXT")" \
@@ -117,7 +117,7 @@ expect_text "the chain as before installing" "$(tr -d '\r' < "$SCENARIO_DIR/MCB3
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 outcome LOW 0 ""
 expect_text "/L: the copy in conventional memory" "$(place MCBLOW.TXT)" "conventional"
-expect_text "/L: 1,776 bytes" "$(copies MCBLOW.TXT | cut -d' ' -f2)" "006F"
+expect_text "/L: 1,792 bytes" "$(copies MCBLOW.TXT | cut -d' ' -f2)" "0070"
 expect_file KEYSLOW.TXT "3B00>2C1A"
 outcome ULOW 1 "Vortrel has been unloaded."
 
@@ -125,7 +125,7 @@ if [ -n "$umbload" ]; then
     outcome HI 0 ""
     high=$(copies MCBHI.TXT)
     case "$high" in
-        [A-F]???" 006F") echo "ok: copy in upper memory ($high)" ;;
+        [A-F]???" 0070") echo "ok: copy in upper memory ($high)" ;;
         *) echo "FAIL: copy in upper memory: '$high'"; failures=$((failures + 1)) ;;
     esac
     expect_file KEYSHI.TXT "3B00>2C1A"

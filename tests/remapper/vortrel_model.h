@@ -3,14 +3,19 @@
 //
 // The model knows only the key model and the rules a user can observe: the
 // table's value replaces a remappable key, replacements do not chain, a peek
-// sees a fed key on its third try, plain reads see the original keyboard's
-// codes and extended reads the codes as stored, other keys pass untouched.
-// The run stores random keys (function keys of every shift state, letters,
-// grey and keypad keys, keys only the enhanced keyboard has, occasional full
-// buffers), issues reads and peeks with 00h, 01h, 10h and 11h in random
-// order, lets timer ticks pass between them and, now and then, reads with an
-// empty buffer while a key arrives a few ticks later. Every answer and the
-// BIOS buffer after every step are compared with the model.
+// sees a fed key at once, plain reads see the original keyboard's codes and
+// extended reads the codes as stored (F11 and F12 reach a plain reader as what
+// the plain functions make of their replacement), other keys pass untouched,
+// a pass-through holds only while its key is the next one, and a copy removed
+// while it holds a key puts that key back. The run stores random keys
+// (function keys of every shift state, letters, grey and keypad keys, keys
+// only the enhanced keyboard has, occasional full buffers), stuffs keys
+// through 05h, issues reads and peeks with 00h, 01h, 10h and 11h in random
+// order, runs flush loops (peek, and read while a key waits), empties the
+// buffer behind the filter's back, removes and installs the copy, lets timer
+// ticks pass between them and, now and then, reads with an empty buffer
+// while a key arrives a few ticks later. Every answer and the BIOS buffer
+// after every step are compared with the model.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +43,10 @@ public:
         if (keys_.size() >= kCapacity) return false;
         keys_.push_back(code);
         return true;
+    }
+    // In front of the others, as a removed copy puts back the key it held.
+    void StoreInFront(uint16_t code) {
+        if (keys_.size() < kCapacity) keys_.push_front(code);
     }
     // The key the next read of this kind gets; keys it cannot deliver are dropped.
     std::optional<uint16_t> Front(bool extended) {
@@ -78,63 +87,99 @@ private:
     std::deque<uint16_t> keys_;
 };
 
-// VORTREL as a program sees it.
+// VORTREL as a program sees it (on a BIOS with the extended functions).
 class RemapperModel {
 public:
     explicit RemapperModel(const RemapTable& table) : table_(table) {}
 
     ModelBuffer& Buffer() { return buffer_; }
 
-    // Function 01h or 11h: the waiting key, or nothing.
+    // Function 01h or 11h: the waiting key, or nothing. A fed key shows at once.
     std::optional<uint16_t> Peek(bool extended) {
         for (;;) {
-            if (feeding_) {
-                if (--countdown_ != 0) return std::nullopt;
-                countdown_ = 1;
-                return replacement_;
-            }
-            if (passThrough_) return buffer_.Front(extended);
-            auto key = buffer_.Front(extended);
-            if (!key) return std::nullopt;
-            Offer(*key, extended);
+            if (installed_ && feeding_) return replacement_;
+            if (!installed_ || PassedKeyWaits()) return buffer_.Front(extended);
+            if (buffer_.Keys().empty()) return std::nullopt;
+            Offer(extended);
         }
     }
-    // Function 00h or 10h; the caller makes sure a key is there for it.
-    uint16_t Read(bool extended) {
+    // Function 00h or 10h: the key, or nothing when the read would wait
+    // (keys it cannot deliver are gone then, as they are for the BIOS).
+    std::optional<uint16_t> Read(bool extended) {
         for (;;) {
-            if (feeding_) {
+            if (installed_ && feeding_) {
                 feeding_ = false;
                 return replacement_;
             }
-            if (passThrough_) {
-                passThrough_ = false;
-                return *buffer_.Take(extended);
+            if (!installed_ || PassedKeyWaits()) {
+                passed_.reset();
+                return buffer_.Take(extended);
             }
-            Offer(*buffer_.Front(extended), extended);
+            if (buffer_.Keys().empty()) return std::nullopt;
+            Offer(extended);
         }
     }
     // Whether a read now gets a key without waiting for one.
-    bool ReadIsServed(bool extended) const { return feeding_ || buffer_.HasKeyFor(extended); }
+    bool ReadIsServed(bool extended) const {
+        RemapperModel copy = *this;
+        return copy.Read(extended).has_value();
+    }
+    // A program empties the BIOS buffer behind the filter's back (tail := head).
+    void ClearBuffer() { buffer_ = ModelBuffer(); }
+    // The copy is removed: a key it holds goes back into the buffer, in
+    // front, and from then on the BIOS answers alone.
+    void Remove() {
+        if (feeding_) buffer_.StoreInFront(replacement_);
+        feeding_ = false;
+        passed_.reset();
+        installed_ = false;
+    }
+    // A new copy is installed: its keyboard test discards what was typed ahead.
+    void Install() {
+        buffer_ = ModelBuffer();
+        installed_ = true;
+    }
+    bool Installed() const { return installed_; }
 
 private:
-    // The waiting key meets the substitution: a remappable key is taken away
-    // and its table value fed in its place; any other key is let through.
-    void Offer(uint16_t key, bool extended) {
-        if (!IsRemappableKey(key)) {
-            passThrough_ = true;
+    // A pass-through decision holds for the key it was made for, as long as
+    // that key is the next one in the buffer.
+    bool PassedKeyWaits() {
+        if (passed_ && !buffer_.Keys().empty() && buffer_.Keys().front() == *passed_) return true;
+        passed_.reset();
+        return false;
+    }
+    // The next key in the buffer, as stored, meets the substitution: a
+    // remappable key is taken away and its table value fed in its place; a
+    // key the plain functions drop is taken and fed as itself; any other key
+    // is let through. A plain request is fed what the plain functions make
+    // of the key, or nothing when they drop it.
+    void Offer(bool extended) {
+        const uint16_t key = buffer_.Keys().front();
+        const uint8_t scan = KeyScan(key);
+        if (!IsRemappableKey(key) && (scan <= kLastPlainScan || scan == kGrayBlockScan)) {
+            passed_ = key;
             return;
         }
-        buffer_.Take(extended);
-        replacement_ = LookUpReplacement(table_, key);
+        buffer_.Take(true);
+        std::optional<uint16_t> fed = IsRemappableKey(key) ? LookUpReplacement(table_, key) : key;
+        if (!extended) fed = PlainDelivery(*fed);
+        if (!fed) return;
+        replacement_ = *fed;
         feeding_ = true;
-        countdown_ = 3;
     }
+    // What a plain request is fed for a key: as the plain functions deliver
+    // it, but for grey Enter and grey /, which keep their stored codes.
+    static std::optional<uint16_t> PlainDelivery(uint16_t key) {
+        return KeyScan(key) == kGrayBlockScan ? key : ModelBuffer::Seen(key, false);
+    }
+    static constexpr uint8_t kLastPlainScan = 0x84, kGrayBlockScan = 0xE0;
 
     RemapTable table_;
     ModelBuffer buffer_;
-    bool feeding_ = false, passThrough_ = false;
+    bool installed_ = true, feeding_ = false;
+    std::optional<uint16_t> passed_;
     uint16_t replacement_ = 0;
-    int countdown_ = 0;
 };
 
 // The keys the run stores.
@@ -188,7 +233,15 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
 
     auto differ = [&](uint64_t step, const std::string& what) {
         std::ostringstream out;
-        out << "seed " << seed << ", step " << step << ": " << what << "\n  steps before it:";
+        out << "seed " << seed << ", step " << step << ": " << what;
+        if (const ResidentCopy copy = FindCopy(v.m); copy.found) {
+            char state[80];
+            std::snprintf(state, sizeof state, "\n  FilterState %02X, PassThrough %02X, OfferedKey %04X, BusyFlags %02X",
+                          v.CodeByte(copy, "FilterState"), v.CodeByte(copy, "PassThrough"),
+                          v.m.PeekWord(copy.code, Map()["OfferedKey"]), v.Busy(copy));
+            out << state;
+        }
+        out << "\n  steps before it:";
         for (const auto& s : recent) out << "\n    " << s;
         return out.str();
     };
@@ -198,11 +251,46 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
         return std::string(text);
     };
     auto show = [&](std::optional<uint16_t> key) { return key ? hex(*key) : std::string("none"); };
+    uint64_t answered = 0;
+    std::string mismatch;
+    // One read or peek, answered by both; a difference lands in `mismatch`.
+    auto request = [&](bool read, bool extended, std::string& did) -> std::optional<uint16_t> {
+        const uint8_t function = static_cast<uint8_t>((read ? 0x00 : 0x01) | (extended ? 0x10 : 0x00));
+        ++answered;
+        if (!read) {
+            const auto expected = model.Peek(extended);
+            const auto got = v.Peek(function);
+            did += " " + hex(function).substr(2) + "h->" + show(got);
+            if (got != expected) mismatch = did + ", the model says " + show(expected);
+            return got;
+        }
+        std::string arriving;
+        if (!model.ReadIsServed(extended)) {
+            // The read waits: a key it can take arrives a few ticks on.
+            model.Read(extended);   // what the waiting read drops meanwhile
+            uint16_t key;
+            do {
+                key = RandomKey(rng);
+                RemapperModel probe = model;
+                probe.Buffer().Store(key);
+                if (probe.ReadIsServed(extended)) break;
+            } while (true);
+            const uint32_t after = 1 + pick(rng) % 3;
+            model.Buffer().Store(key);
+            v.m.QueueKeys({key}, after);
+            arriving = " (waits; " + hex(key) + " arrives after " + std::to_string(after) + " ticks)";
+        }
+        const uint16_t expected = *model.Read(extended);
+        const uint16_t got = v.Read(function);
+        did += " " + hex(function).substr(2) + "h" + arriving + "->" + hex(got);
+        if (got != expected) mismatch = did + ", the model says " + hex(expected);
+        return got;
+    };
 
-    for (uint64_t step = 0, answered = 0; answered < requests; ++step) {
+    for (uint64_t step = 0; answered < requests; ++step) {
         std::string did;
         const int p = pick(rng);
-        if (p < 300) {   // keys arrive
+        if (p < 280) {   // keys arrive
             const int n = pick(rng) < 950 ? 1 : 1 + pick(rng) % 20;   // now and then a full buffer
             did = "stored";
             for (int i = 0; i < n; ++i) {
@@ -211,38 +299,47 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
                 v.m.PressKey(key);
                 did += " " + hex(key);
             }
+        } else if (p < 300) {   // a program stuffs a key through function 05h
+            const uint16_t key = RandomKey(rng);
+            pcsim::Regs r;
+            r.ax = 0x0500;
+            r.cx = key;
+            const uint8_t got = static_cast<uint8_t>(v.m.Interrupt(0x16, r).ax);
+            const uint8_t expected = model.Buffer().Store(key) ? 0 : 1;
+            did = "INT 16h 05h " + hex(key) + " -> AL " + std::to_string(got);
+            if (got != expected) return differ(step, did + ", the model says " + std::to_string(expected));
         } else if (p < 340) {
             const uint32_t ticks = 1 + pick(rng) % 6;
             v.m.AdvanceTicks(ticks);
             did = "ticks " + std::to_string(ticks);
+        } else if (p < 350) {   // a flush loop: peek, and read while a key waits
+            const bool extended = pick(rng) & 1;
+            did = "flush:";
+            for (int i = 0; i < 40 && request(false, extended, did) && mismatch.empty(); ++i)
+                request(true, extended, did);
+        } else if (p < 354) {   // the buffer emptied directly, tail := head
+            v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
+            model.ClearBuffer();
+            did = "buffer cleared";
+        } else if (p < 355 && pick(rng) < 200) {   // the copy removed with -u, or installed again
+            if (model.Installed()) {
+                const auto run = v.Start(" -u");
+                did = "VORTREL -u";
+                if (run.stop != pcsim::Stop::Exited || MessageLine(v.m) != "Vortrel has been unloaded.")
+                    return differ(step, did + ": " + MessageLine(v.m));
+                model.Remove();
+            } else {
+                v.Install(slots);
+                did = "VORTREL installed again";
+                model.Install();
+            }
         } else {
             const bool extended = pick(rng) & 1;
             const bool read = p < 620;
-            const uint8_t function = static_cast<uint8_t>((read ? 0x00 : 0x01) | (extended ? 0x10 : 0x00));
-            ++answered;
-            if (read) {
-                std::string arriving;
-                if (!model.ReadIsServed(extended)) {
-                    // The read waits: a key it can take arrives a few ticks on.
-                    uint16_t key;
-                    do key = RandomKey(rng);
-                    while (!ModelBuffer::Seen(key, extended));
-                    const uint32_t after = 1 + pick(rng) % 3;
-                    model.Buffer().Store(key);
-                    v.m.QueueKeys({key}, after);
-                    arriving = " (waits; " + hex(key) + " arrives after " + std::to_string(after) + " ticks)";
-                }
-                const uint16_t expected = model.Read(extended);
-                const uint16_t got = v.Read(function);
-                did = "INT 16h " + hex(function).substr(2) + "h" + arriving + " -> " + hex(got);
-                if (got != expected) return differ(step, did + ", the model says " + hex(expected));
-            } else {
-                const auto expected = model.Peek(extended);
-                const auto got = v.Peek(function);
-                did = "INT 16h " + hex(function).substr(2) + "h -> " + show(got);
-                if (got != expected) return differ(step, did + ", the model says " + show(expected));
-            }
+            did = "INT 16h";
+            request(read, extended, did);
         }
+        if (!mismatch.empty()) return differ(step, mismatch);
         // What is left in the BIOS buffer, oldest first.
         std::deque<uint16_t> held;
         for (uint16_t at = v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD); at != v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL);
@@ -256,7 +353,7 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
             return differ(step, both);
         }
         recent.push_back(did);
-        if (recent.size() > 8) recent.pop_front();
+        if (recent.size() > 12) recent.pop_front();
     }
     return {};
 }

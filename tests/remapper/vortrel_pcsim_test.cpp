@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "keymodel/keycode.h"
@@ -42,14 +44,12 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
     }
 }
 
-TEST(Substitution, PeeksSeeNothingTwiceThenTheReplacementUntilRead) {
+TEST(Substitution, PeeksSeeTheReplacementAtOnceUntilRead) {
     for (uint8_t peek : {0x01, 0x11}) {
         SCOPED_TRACE(peek);
         Vortrel v;
         v.Install({{0, F2}});
         v.m.PressKey(F1);
-        EXPECT_EQ(v.Peek(peek), std::nullopt);
-        EXPECT_EQ(v.Peek(peek), std::nullopt);
         EXPECT_EQ(v.Peek(peek), F2);
         EXPECT_EQ(v.Peek(peek), F2);
         EXPECT_EQ(v.Read(static_cast<uint8_t>(peek - 1)), F2);
@@ -81,7 +81,7 @@ TEST(Substitution, WhatEachKeyDelivers) {
         {0x47E0, 0x10, 0x4700},    // grey Home: identity slot 12, without E0h
         {0x73E0, 0x10, 0x7300},    // grey Ctrl Left: identity slot 56
         {0x3E00, 0x00, 0x0000},    // F4: a slot holding 0 delivers 0
-        {0x3F00, 0x00, 0xFFFF},    // F5: a reserved value is delivered as a key
+        {0x3F00, 0x10, 0xFFFF},    // F5: a reserved value is delivered as a key
         {0x4000, 0x10, 0xFFFD},    // F6: likewise, not obeyed as a shift command
     };
     for (const Case& c : cases) {
@@ -125,17 +125,30 @@ TEST(Substitution, APassedKeyIsNotOfferedAgainUntilRead) {
     EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
 }
 
-TEST(Substitution, APassedKeyTakenAwayLetsTheNextReadThroughUnoffered) {
-    Vortrel v;
-    ResidentCopy copy = v.Install({{0, F2}});
-    v.m.PressKey(0x1E61);
-    EXPECT_EQ(v.Peek(), 0x1E61);
-    v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));   // emptied behind the filter's back
-    v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F1);   // handed on without an offer
-    EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
-    v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F2);   // and the next one is offered again
+// The clear probe: a program peeks, sees a letter, empties the buffer itself
+// (tail := head, as games and the BIOS's Ctrl-Break do) and reads the next
+// key. The pass-through was the letter's; F1 typed next is remapped.
+TEST(Substitution, APassedKeyThatIsGoneLeavesTheNextKeyToTheTable) {
+    for (const bool tailToHead : {true, false}) {
+        SCOPED_TRACE(tailToHead ? "tail := head" : "head := tail");
+        Vortrel v;
+        ResidentCopy copy = v.Install({{0, F2}});
+        v.m.PressKey(0x1E61);
+        EXPECT_EQ(v.Peek(), 0x1E61);
+        EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 1);
+        if (tailToHead) v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
+        else v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
+        EXPECT_EQ(v.Peek(), std::nullopt);
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Peek(), F2);
+        EXPECT_EQ(v.Read(), F2);
+        EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
+        // A letter stored over the passed one in the same slot is offered too.
+        v.m.PressKey(0x1E61);
+        EXPECT_EQ(v.Peek(), 0x1E61);
+        v.m.PokeWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), F1);   // replaced in place
+        EXPECT_EQ(v.Read(), F2);
+    }
 }
 
 TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
@@ -150,13 +163,138 @@ TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
     EXPECT_EQ(v.Read(), F2);
 }
 
+// --- Programs that flush, clear and peek ------------------------------------
+
+// A program stores a key as a keyboard would, through function 05h.
+void Stuff(Vortrel& v, uint16_t key) {
+    pcsim::Regs r;
+    r.ax = 0x0500;
+    r.cx = key;
+    v.m.Interrupt(0x16, r);
+}
+
+// The flush probe: "peek, and read while a key waits" empties the buffer and
+// the feed alike, for F1 and for the cursor keys of an identity slot; the key
+// typed after the flush is the one read.
+TEST(Programs, AFlushLoopLeavesNothingBehind) {
+    for (const uint16_t first : {F1, uint16_t(0x4800), uint16_t(0x4700), uint16_t(0x5300), uint16_t(0x7300),
+                                 uint16_t(0x48E0)}) {
+        for (const uint8_t peek : {0x01, 0x11}) {
+            SCOPED_TRACE(testing::Message() << std::hex << first << " peek " << int(peek));
+            Vortrel v;
+            v.Install({{0, 0x2C1A}});
+            for (uint16_t key : {first, uint16_t(0x1E61), uint16_t(0x3062)}) Stuff(v, key);
+            int flushed = 0;
+            while (v.Peek(peek) && flushed < 10) {
+                v.Read(static_cast<uint8_t>(peek - 1));
+                ++flushed;
+            }
+            EXPECT_EQ(flushed, 3);
+            v.m.PressKey(0x1F73);
+            EXPECT_EQ(v.Read(static_cast<uint8_t>(peek - 1)), 0x1F73);
+            EXPECT_TRUE(v.BufferEmpty());
+        }
+    }
+}
+
+// The stuff-and-read probe: a stored F1 shows its replacement to every peek
+// and to the read.
+TEST(Programs, AStoredFunctionKeyShowsItsReplacementToPeeksAndTheRead) {
+    Vortrel v;
+    v.Install({{0, 0x2C1A}});
+    Stuff(v, F1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(v.Peek(), 0x2C1A);
+    EXPECT_EQ(v.Read(), 0x2C1A);
+    EXPECT_EQ(v.Peek(), std::nullopt);
+}
+
+// F11 and F12 through 00h and 01h: offered like the other function keys; a
+// plain reader gets what the plain functions make of the replacement, and
+// nothing where they would drop it. Extended reads get the table as it stands.
+TEST(Programs, F11AndF12ReachPlainReadersAsTheirReplacements) {
+    constexpr int F11_SLOT = 0x85 - 0x3B, SHIFT_F11_SLOT = 0x87 - 0x3B, ALT_F12_SLOT = 0x8C - 0x3B;
+    const std::map<int, uint16_t> table = {
+        {F11_SLOT, 0x256B}, {SHIFT_F11_SLOT, 0x47E0}, {ALT_F12_SLOT, 0x8500}};   // F12 keeps 8600
+    const struct {
+        uint16_t pressed;
+        uint8_t read;
+        uint16_t delivered;   // with the letter a stored behind the key
+    } cases[] = {
+        {0x8500, 0x00, 0x256B}, {0x85E0, 0x00, 0x256B},   // F11 to k, either character code
+        {0x8600, 0x00, 0x1E61},                           // F12 as itself: dropped, a follows
+        {0x8700, 0x00, 0x4700},                           // Shift F11 to grey Home: folded
+        {0x8C00, 0x00, 0x1E61},                           // Alt F12 to F11: dropped
+        {0x8DE0, 0x00, 0x1E61},                           // grey Ctrl Up, no function key: dropped
+        {0xE00D, 0x00, 0x1C0D},                           // grey Enter: folded by the BIOS
+        {0x8500, 0x10, 0x256B}, {0x8600, 0x10, 0x8600}, {0x8700, 0x10, 0x47E0}, {0x8C00, 0x10, 0x8500},
+        {0x8DE0, 0x10, 0x8DE0}, {0xE00D, 0x10, 0xE00D},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pressed << " read " << int(c.read));
+        Vortrel v;
+        v.Install(table);
+        v.m.PressKey(c.pressed);
+        v.m.PressKey(0x1E61);
+        EXPECT_EQ(v.Peek(static_cast<uint8_t>(c.read + 1)), c.delivered);
+        EXPECT_EQ(v.Read(c.read), c.delivered);
+    }
+}
+
+// On a BIOS without the extended functions nothing changes: its 01h peek
+// drops what only the enhanced keyboard has, and the filter offers nothing of it.
+TEST(Programs, ABiosWithoutTheExtendedFunctionsDropsF11AsBefore) {
+    pcsim::Profile old;
+    old.enhancedKeyboard = false;
+    Vortrel v(old);
+    ResidentCopy copy = v.Install({{0x85 - 0x3B, 0x256B}, {0, 0x2C1A}});
+    EXPECT_EQ(v.CodeByte(copy, "PeekFunction"), 0x01);
+    v.m.PressKey(0x8500);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), 0x2C1A);
+}
+
+// KEYPROBE.COM's probes, run as the DOSBox and DOSBox-X scenario runs them
+// (vortrel_probes_dosbox.sh), against the same expected lines.
+TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
+    std::map<std::string, std::string> expected;   // name="text" lines of the shared file
+    std::ifstream file(PROBES_EXPECTED);
+    for (std::string line; std::getline(file, line);) {
+        const size_t eq = line.find("=\"");
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        expected[line.substr(0, eq)] = line.substr(eq + 2, line.rfind('"') - eq - 2);
+    }
+    ASSERT_EQ(expected.size(), 7u);
+    Vortrel v;
+    v.m.PutHostFile("KEYPROBE.COM", KEYPROBE_COM);
+    const std::map<int, uint16_t> table = {{0, 0x2C1A}, {0x85 - 0x3B, 0x256B}};
+    auto probe = [&](const char* letter) {
+        v.m.TakeOutput();
+        v.m.Run("C:\\KEYPROBE.COM", std::string(" ") + letter);
+        std::string out = v.m.TakeOutput();
+        std::erase(out, '\r');
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    };
+    v.Install(table);
+    EXPECT_EQ(probe("F"), expected["flush"]);
+    EXPECT_EQ(probe("D"), expected["dosflush"]);
+    EXPECT_EQ(probe("C"), expected["clear"]);
+    EXPECT_EQ(probe("K"), expected["f11"]);
+    probe("T");
+    EXPECT_EQ(v.Start("\tKEYS.KBD").exitCode, 0);   // a tab before the name; the copy takes the table again
+    EXPECT_EQ(probe("R"), expected["ahead"]);
+    EXPECT_EQ(probe("H"), expected["hold"]);
+    v.Start(" -u");
+    EXPECT_EQ(probe("R"), expected["putback"]);
+}
+
 // --- The waiting callback and the timer -------------------------------------
 
 TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), std::nullopt);   // offered: the callback now waits
+    EXPECT_EQ(v.Peek(), F2);   // offered: the callback now waits
     ASSERT_NE(v.DataWord(copy, "WaitingStack"), 0);
     v.m.AdvanceTicks(4);
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
@@ -175,7 +313,7 @@ TEST(Dispatch, EveryTickStillReachesTheBiosOnce) {
     const uint32_t before = biosCount();
     const uint64_t raised = v.m.Ticks();
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), std::nullopt);   // a callback waits through some of the ticks
+    EXPECT_EQ(v.Peek(), F2);   // a callback waits through some of the ticks
     v.m.AdvanceTicks(20);
     EXPECT_EQ(biosCount() - before, v.m.Ticks() - raised);
     EXPECT_GE(v.m.Ticks() - raised, 20u);
@@ -185,7 +323,7 @@ TEST(Dispatch, AWakeUpWhileBusyIsPutOffNotLost) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), std::nullopt);
+    EXPECT_EQ(v.Peek(), F2);
     v.m.PokeByte(copy.code, 0x12, 0x01);   // some other resident activity
     EXPECT_EQ(v.Read(), F2);                // the feed ends; its wake-up must wait
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
@@ -299,7 +437,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The key file is only read: a read-only one serves as well.
         StartCase{"ReadOnlyFile", true, " locked.kbd", "", false, 0, 1},
         StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
-        StartCase{"TabIsPartOfTheName", true, " my-file\t.kbd", INVALID_NAME, true, 1, 1}),
+        // A tab separates words as a blank does.
+        StartCase{"TabBeforeTheName", false, "\tmy-file.kbd", "", false, 0, 1},
+        StartCase{"TabSplitsAName", true, " my-file\t.kbd", NO_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The name rule that MORVANE follows too: a name against it is invalid even
@@ -411,6 +551,53 @@ TEST(Removal, ACopyHookedOverTakesANewTableButIsNotRemoved) {
     EXPECT_EQ(v.m.PeekWord(0, 0x5A), pcsim::Machine::kScratchSegment);   // nothing restored
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F3);
+}
+
+// -u while the copy holds a key (taken from the buffer, its replacement not
+// yet read): the replacement goes back into the buffer, in front of the keys
+// typed after it, before the vectors go back.
+TEST(Removal, UnloadingPutsAHeldKeyBack) {
+    Vortrel v;
+    v.Install({{0, 0x2C1A}});
+    v.m.PressKey(F1);
+    v.m.PressKey(0x1E61);
+    EXPECT_EQ(v.Peek(), 0x2C1A);   // F1 is held now
+    v.Start(" -u");
+    EXPECT_EQ(MessageLine(v.m), "Vortrel has been unloaded.");
+    EXPECT_EQ(CountCopies(v.m), 0);
+    EXPECT_EQ(v.Read(), 0x2C1A);
+    EXPECT_EQ(v.Read(), 0x1E61);
+    EXPECT_TRUE(v.BufferEmpty());
+}
+
+// Starting VORTREL again while a key is typed ahead, whether the copy takes
+// the new table or another build replaces it: the keyboard test at start
+// discards what was typed ahead (a key the copy held included, which the
+// replacement first puts back) and leaves no probe key of its own.
+TEST(Reinstall, TypeAheadLeavesNoStrayKey) {
+    for (const bool otherBuild : {false, true}) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (otherBuild ? "another build" : "this build")
+                                            << (held ? ", F1 held" : ", F1 typed ahead"));
+            Vortrel v;
+            const ResidentCopy old = v.Install({{0, F2}});
+            if (otherBuild) v.m.PokeWord(old.code, 0x06, 0x0063);
+            v.m.PressKey(0x2D78);   // x
+            v.m.PressKey(F1);
+            if (held) {
+                v.Read();           // x; then F1 is taken and held
+                EXPECT_EQ(v.Peek(), F2);
+            }
+            v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+            auto run = v.Start(" new.kbd");
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(CountCopies(v.m), 1);
+            EXPECT_EQ(v.Peek(), std::nullopt);
+            EXPECT_TRUE(v.BufferEmpty());
+            v.m.PressKey(F1);
+            EXPECT_EQ(v.Read(), F3);
+        }
+    }
 }
 
 TEST(Removal, ABusyCopyIsRefused) {
@@ -594,7 +781,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         ++blocks;
         EXPECT_EQ(mcb.segment + 1, copy.psp);
         EXPECT_EQ(mcb.size, 0x10 + code + data);
-        EXPECT_LE(mcb.size * 16, 1776);
+        EXPECT_LE(mcb.size * 16, 1792);
     }
     EXPECT_EQ(blocks, 1);   // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.
@@ -610,9 +797,9 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 0), map["SubstituteKey"]);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 1), 300);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 2), 0x20);
-    EXPECT_EQ(v.DataWord(copy, "FeedEndNotice"), map["WakeWaitingTask"]);
+    EXPECT_EQ(v.m.PeekWord(copy.code, map["FeedEndNotice"]), map["WakeWaitingTask"]);
     EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStack"]);
-    EXPECT_EQ(v.m.PeekByte(copy.data, map["FeedMode"]), 0x82);
+    EXPECT_EQ(v.CodeByte(copy, "FeedMode"), 0x82);
     EXPECT_EQ(v.CodeByte(copy, "FilterState"), 0x01);
     EXPECT_EQ(v.CodeByte(copy, "OfferMask"), 0x7F);
     EXPECT_EQ(v.Busy(copy), 0);

@@ -50,7 +50,7 @@ TEST_F(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
 TEST_F(Kernel, ACallbackResumedByTheTimerLeavesTheInterruptedCodeIntact) {
     auto run = Probe("wait");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
-    EXPECT_EQ(m.TakeOutput(), "- \r\nregs=0001\r\nwaiting=0000\r\nbusy=0000\r\n2C1A \r\n");
+    EXPECT_EQ(m.TakeOutput(), "2C1A \r\nregs=0001\r\nwaiting=0000\r\nbusy=0000\r\n2C1A \r\n");
 }
 
 // Without upper memory the probe stays resident in place; where DOS offers
@@ -99,19 +99,19 @@ TEST_F(Kernel, FeedListsAsReadsAndPeeksSeeThem) {
     auto run = Probe("feed");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
     EXPECT_EQ(m.TakeOutput(),
-              // Two keys: one per read; after a read two peeks see nothing.
-              "2C1A - - 2D18 2D18 1E61 flags=0000\r\n"
-              // A shift command: two peeks, the command on the third, two
-              // more for the key; a read then takes it.
-              "- - - - 2C1A 2C1A flags=0003\r\n"
+              // Two keys: one per read; peeks see the next key at once and
+              // leave it.
+              "2C1A 2D18 2D18 2D18 2D18 1E61 flags=0000\r\n"
+              // A shift command: the first peek obeys it and sees the key.
+              "2C1A 2C1A 2C1A 2C1A 2C1A 2C1A flags=0003\r\n"
               "2C1A flags=0002\r\n"
               // An empty list ends on the first read, served by the keyboard.
               "1E61 flags=0002\r\n"
-              // ... or on the third peek.
-              "- - 1E61 1E61 flags=0002\r\n"
+              // ... or on the first peek.
+              "1E61 1E61 1E61 1E61 flags=0002\r\n"
               "FFFF flags=0002\r\n"
-              // A new list drops the old one and starts with a fresh delay.
-              "- - - FFFF FFFF flags=0002\r\n"
+              // A new list drops the old one.
+              "1111 FFFF FFFF FFFF FFFF flags=0002\r\n"
               // Feeding without a list ends the feed; the keyboard serves.
               "1E61 flags=0002\r\n");
 }

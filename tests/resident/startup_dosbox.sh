@@ -20,9 +20,11 @@ argv[2]=<b>
 path=C:\\SHOWARGS.EXE"
 expect_file EMPTY.TXT "argc=1
 path=C:\\SHOWARGS.EXE"
-expect_file TAB.TXT "argc=3
+# A tab separates words as a blank does.
+expect_file TAB.TXT "argc=4
 argv[1]=<1>
-argv[2]=<tab	x>
+argv[2]=<tab>
+argv[3]=<x>
 path=C:\\SHOWARGS.EXE"
 expect_file RC1.TXT "1"
 expect_file RC0.TXT "0"

@@ -20,7 +20,7 @@ struct TailCase {
 
 class StartupTail : public ::testing::TestWithParam<TailCase> {};
 
-TEST_P(StartupTail, SplitsWordsAtBlanksOnly) {
+TEST_P(StartupTail, SplitsWordsAtBlanksAndTabs) {
     auto result = pcsim::RunProgram(kShowArgs, GetParam().tail);
     ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
     EXPECT_EQ(result.output, GetParam().output);
@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{" a  b ", "argc=3\r\nargv[1]=<a>\r\nargv[2]=<b>\r\npath=C:\\SHOWARGS.EXE\r\n"},
         TailCase{"", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
         TailCase{"    ", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
-        TailCase{" x\ty", "argc=2\r\nargv[1]=<x\ty>\r\npath=C:\\SHOWARGS.EXE\r\n"}),
+        TailCase{" x\ty", "argc=3\r\nargv[1]=<x>\r\nargv[2]=<y>\r\npath=C:\\SHOWARGS.EXE\r\n"},
+        TailCase{"\t\tx \t y\t", "argc=3\r\nargv[1]=<x>\r\nargv[2]=<y>\r\npath=C:\\SHOWARGS.EXE\r\n"}),
     [](const auto& info) { return "tail" + std::to_string(info.index); });
 
 TEST(Startup, CopiesALongTailWhole) {

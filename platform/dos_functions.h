@@ -1,0 +1,64 @@
+// The DOS services by number: the interrupt, the INT 21h functions (AH) and
+// the subfunctions (AL) that the programs, the tools and pcsim's DOS use,
+// named once for all of them.
+#pragma once
+
+#include <stdint.h>
+
+constexpr uint8_t DOS_INTERRUPT = 0x21;
+constexpr uint8_t DOS_IDLE_INTERRUPT = 0x28;
+
+enum : uint8_t {
+    DOS_FN_WRITE_CHARACTER = 0x02,
+    DOS_FN_WRITE_STRING = 0x09,        // up to '$'
+    DOS_FN_SET_DTA = 0x1A,
+    DOS_FN_SET_VECTOR = 0x25,
+    DOS_FN_GET_DTA = 0x2F,
+    DOS_FN_VERSION = 0x30,
+    DOS_FN_KEEP = 0x31,                // terminate and stay resident
+    DOS_FN_GET_VECTOR = 0x35,
+    DOS_FN_FREE_SPACE = 0x36,
+    DOS_FN_CREATE = 0x3C,
+    DOS_FN_OPEN = 0x3D,
+    DOS_FN_CLOSE = 0x3E,
+    DOS_FN_READ = 0x3F,
+    DOS_FN_WRITE = 0x40,
+    DOS_FN_DELETE = 0x41,
+    DOS_FN_SEEK = 0x42,
+    DOS_FN_ATTRIBUTES = 0x43,
+    DOS_FN_IOCTL = 0x44,
+    DOS_FN_DUPLICATE = 0x45,
+    DOS_FN_FORCE_DUPLICATE = 0x46,
+    DOS_FN_ALLOCATE = 0x48,
+    DOS_FN_FREE = 0x49,
+    DOS_FN_RESIZE = 0x4A,
+    DOS_FN_EXIT = 0x4C,
+    DOS_FN_FIND_FIRST = 0x4E,
+    DOS_FN_FIND_NEXT = 0x4F,
+    DOS_FN_SET_PSP = 0x50,
+    DOS_FN_GET_PSP = 0x51,
+    DOS_FN_LIST_OF_LISTS = 0x52,
+    DOS_FN_RENAME = 0x56,
+    DOS_FN_MEMORY_STRATEGY = 0x58,     // with the subfunctions DOS_STRATEGY_*
+    DOS_FN_CREATE_UNIQUE = 0x5A,
+    DOS_FN_GET_PSP_3 = 0x62,           // the same as 51h, documented from DOS 3 on
+};
+
+// Function 58h: the allocation strategy and the upper-memory link.
+enum : uint8_t {
+    DOS_STRATEGY_GET = 0x00,
+    DOS_STRATEGY_SET = 0x01,
+    DOS_STRATEGY_GET_UPPER_LINK = 0x02,
+    DOS_STRATEGY_SET_UPPER_LINK = 0x03,
+};
+
+// Function 44h: device information.
+enum : uint8_t {
+    DOS_IOCTL_GET_DEVICE_INFORMATION = 0x00,
+    DOS_IOCTL_SET_DEVICE_INFORMATION = 0x01,
+};
+
+// A function and subfunction as one AX value.
+constexpr uint16_t DosAx(uint8_t function, uint8_t subfunction = 0) {
+    return static_cast<uint16_t>(function << 8 | subfunction);
+}
