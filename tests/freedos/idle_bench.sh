@@ -35,7 +35,7 @@ row() {
     for n in 1 2 3; do
         measure_files "$work/run$n" "$vortrel" "$morvane" "$keycodes" "$work/T.KBD" || exit 1
         batch "$work/run$n" "$batch"
-        measure_run "$work/run$n" $((idle + 60)) "$@" &
+        MEASURE_NO_LOG=1 measure_run "$work/run$n" $((idle + 60)) "$@" &
     done
     wait
     for n in 1 2 3; do cat "$work/run$n.cpu" 2>/dev/null || echo 999; done | sort -n | awk -v name="$name" -v plain="${plain:-}" '

@@ -7,7 +7,8 @@
 #                                     in the log) and PLAIN.COM (one plain
 #                                     INT 16h 00h read, the BIOS's own wait)
 #   measure_run DIR SECONDS KEY...    runs DIR/RUN.BAT, typing the KEYs; the
-#                                     log in DIR.log, QEMU's CPU seconds in DIR.cpu
+#                                     log in DIR.log (none with MEASURE_NO_LOG
+#                                     set), QEMU's CPU seconds in DIR.cpu
 #   beep_lengths LOG                  each tone's milliseconds, one a line
 #   title_length LOG                  milliseconds without a store into video
 #                                     memory, the longest such pause between the
@@ -26,8 +27,10 @@ measure_files() {
 
 measure_run() {
     dir=$1 seconds=$2; shift 2
+    log=$dir.log
+    [ -z "${MEASURE_NO_LOG:-}" ] || log=   # CPU seconds only: no trace to slow QEMU down
     FREEDOS_SECONDS=$seconds FREEDOS_QEMU="$measure_here/qemu_measured.sh" \
-        MEASURE_LOG="$dir.log" MEASURE_CPU="$dir.cpu" \
+        MEASURE_LOG="$log" MEASURE_CPU="$dir.cpu" \
         node "$measure_here/freedos_run.js" "$dir" RUN.BAT "$@" >"$dir.out" 2>&1
 }
 
