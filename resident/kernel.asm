@@ -347,9 +347,9 @@ InvokeHotKey:
         jb .noRoom
         mov [StackTop], dx
         mov dx, ss
-        xchg ebx, esp                   ; EBX = the caller's ESP, ESP = T
-        push ds
+        push ds                         ; still on the caller's stack
         pop ss                          ; the data segment
+        xchg ebx, esp                   ; EBX = the caller's ESP, ESP = T
         push dx                         ; SS
         push ebx                        ; ESP
         push word [cs:HEADER_BUSY_FLAGS]   ; busy word: BusyFlags and the zero byte behind

@@ -336,6 +336,42 @@ TEST(Dispatch, AWakeUpWhileBusyIsPutOffNotLost) {
     EXPECT_EQ(v.Busy(copy), 0);
 }
 
+// The switch to the private stack writes nothing into the interrupted
+// program's memory: outside the copy's block and the BIOS data area, an F1
+// read (offer, callback, feed, wake-up) changes only the caller's own stack,
+// the few bytes just below its stack pointer.
+TEST(Dispatch, NothingOfTheProgramOutsideItsStackIsWritten) {
+    for (const bool high : {false, true}) {
+        SCOPED_TRACE(high ? "upper memory" : "conventional memory");
+        Vortrel v;
+        const ResidentCopy copy = high ? v.Install({{0, F2}}) : v.InstallLow({{0, F2}});
+        uint32_t blockBegin = 0, blockEnd = 0;
+        for (const auto& mcb : v.m.Mcbs()) {
+            if (mcb.segment + 1 != copy.psp) continue;
+            blockBegin = uint32_t(copy.psp) << 4;
+            blockEnd = blockBegin + (uint32_t(mcb.size) << 4);
+        }
+        ASSERT_NE(blockEnd, 0u);
+        auto memory = [&] {
+            std::vector<uint8_t> bytes(0x100000);
+            for (uint32_t a = 0; a < bytes.size(); ++a) bytes[a] = v.m.PeekByte(uint16_t(a >> 16 << 12), uint16_t(a));
+            return bytes;
+        };
+        const std::vector<uint8_t> before = memory();
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Read(), F2);
+        const std::vector<uint8_t> after = memory();
+        std::vector<uint32_t> changed;
+        for (uint32_t a = 0; a < before.size(); ++a) {
+            const bool own = (a >= blockBegin && a < blockEnd) || (a >= 0x400 && a < 0x500);
+            if (!own && before[a] != after[a]) changed.push_back(a);
+        }
+        ASSERT_FALSE(changed.empty());   // the caller's stack, at least
+        EXPECT_LT(changed.back() - changed.front(), 64u)
+            << std::hex << "changed at " << changed.front() << " and " << changed.back();
+    }
+}
+
 TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
     // Lower StackTop as two or three runs of 300 bytes in progress would.
     struct Case {
