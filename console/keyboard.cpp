@@ -1,4 +1,5 @@
-// BIOS keyboard reading with the plain (00h, 01h) or extended (10h, 11h) pair.
+// BIOS keyboard reading with the plain (00h, 01h) or extended (10h, 11h) pair,
+// and the wait for a key that gives the time back while none comes.
 #include "console/keyboard.h"
 #include "platform/bios_data.h"
 #include "platform/platform.h"
@@ -13,6 +14,16 @@ constexpr uint8_t EXTENDED_OFFSET = 0x10;   // 10h read, 11h peek
 constexpr uint16_t PROBE_KEY = 0x0101;
 constexpr uint16_t PROBE_READS = 16;
 
+constexpr uint8_t SYSTEM_SERVICES = 0x15;
+constexpr uint16_t KEYBOARD_WAIT_ANNOUNCEMENT = 0x9002;   // device busy: the keyboard
+constexpr uint8_t DOS_IDLE = 0x28;
+constexpr uint8_t MULTIPLEX = 0x2F;
+constexpr uint16_t RELEASE_TIME_SLICE = 0x1680;
+// A resident keystroke feeder may hold a key it delivers back from the first
+// few peeks (a peek delay of up to three), so several empty answers in a row,
+// not one, mean that nothing is coming before the next interrupt.
+constexpr uint16_t EMPTY_PEEKS_BEFORE_IDLE = 4;
+
 uint8_t functionBase = 0;
 
 // Function `fn` with the pair in use; true when a key is waiting (ZF clear).
@@ -24,6 +35,47 @@ bool Keyboard(uint8_t fn, uint16_t& ax) {
     return (r.flags & platform::FLAG_ZF) == 0;
 }
 
+// Called from the foreground only, between two keyboard requests, with
+// interrupts enabled: the program is inside no DOS or BIOS call and holds
+// nothing that an interrupt handler or another task would wait for.
+void GiveTimeBack() {
+    // A multitasking host (a DOS window of a multitasking system, a DPMI
+    // host) answers function 1680h with AL = 0 after it has given the rest of
+    // this time slice to other tasks; then the wait is done for now. Plain DOS
+    // leaves AL as it was. DOS 3 and later always point the vector at a
+    // handler; a vector of 0000:0000 (older DOS) is not called.
+    if (platform::PeekWord(0, MULTIPLEX * 4) != 0 || platform::PeekWord(0, MULTIPLEX * 4 + 2) != 0) {
+        platform::Regs release{};
+        release.ax = RELEASE_TIME_SLICE;
+        platform::Interrupt(MULTIPLEX, release);
+        if (platform::Lo(release.ax) == 0) return;
+    }
+    // DOS's idle call, the one DOS itself makes while it waits for console
+    // input: resident programs that work in the background (print spoolers
+    // and the like) do their work in it. It is safe because no DOS call is in
+    // progress, so a handler may call DOS itself.
+    platform::Regs idle{};
+    platform::Interrupt(DOS_IDLE, idle);
+    // Announce the wait to the BIOS as its own key read does, so that a
+    // multitasker hooked there knows what the halt waits for.
+    platform::Regs busy{};
+    busy.ax = KEYBOARD_WAIT_ANNOUNCEMENT;
+    platform::Interrupt(SYSTEM_SERVICES, busy);
+    // HLT until the next interrupt: a key (IRQ 1) or the next timer tick
+    // (IRQ 0, within 55 ms) wakes it. The key buffer is looked at with
+    // interrupts disabled, and STI lets the next interrupt in only after the
+    // HLT has started, so a key that arrives after the look still ends the
+    // halt at once. Under a V86 memory manager HLT is a privileged
+    // instruction: it traps to the manager, which halts the processor (or
+    // returns at once) on the program's behalf with interrupts enabled, so
+    // the wait ends in the same way.
+    platform::DisableInterrupts();
+    if (platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL))
+        platform::WaitForInterrupt();
+    else
+        platform::EnableInterrupts();
+}
+
 }  // namespace
 
 uint16_t PeekKey() {
@@ -32,9 +84,16 @@ uint16_t PeekKey() {
     return code == 0 ? NO_KEY_ZERO : code;
 }
 
-uint16_t ReadKey(uint16_t*) {
-    while (PeekKey() == 0) {
+void WaitForKey() {
+    for (uint16_t empty = 1; PeekKey() == 0; ++empty) {
+        if (empty < EMPTY_PEEKS_BEFORE_IDLE) continue;
+        GiveTimeBack();
+        empty = 0;
     }
+}
+
+uint16_t ReadKey(uint16_t*) {
+    WaitForKey();
     uint16_t code;
     Keyboard(static_cast<uint8_t>(functionBase + FN_READ), code);
     return code;

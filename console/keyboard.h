@@ -8,7 +8,13 @@
 uint16_t PeekKey();
 constexpr uint16_t NO_KEY_ZERO = 0xFFFF;
 
-// Waits until PeekKey reports a key, then takes it and returns its code.
+// Waits until PeekKey reports a key, leaving it waiting. Between peeks that
+// find none it gives the time back (to a multitasking host, to DOS's idle
+// call, then halts until the next interrupt), so a waiting program costs
+// the machine nothing while a key still arrives at once.
+void WaitForKey();
+
+// Waits for a key as WaitForKey does, then takes it and returns its code.
 // The index argument lets ReadKey serve as the line input field's key source;
 // it is not used.
 uint16_t ReadKey(uint16_t* index = nullptr);

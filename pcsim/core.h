@@ -39,7 +39,8 @@ constexpr uint16_t kUpperLinkMcb = 0x9FFF;
 constexpr uint16_t kUpperMcb = 0xC000;
 constexpr uint16_t kUpperEnd = 0xF000;
 
-// Time runs at 10 million instructions per virtual second.
+// Time is counted in units of 100 ns, 10 million a virtual second; at the
+// default speed one instruction takes one unit (Profile::instructionsPerSecond).
 constexpr uint64_t kUnitsPerSecond = 10'000'000;
 constexpr uint64_t kPitHz = 1193181;
 
@@ -78,6 +79,14 @@ struct Pic {
 };
 
 struct Pit {
+    // Channel 0: the control word it was given (mode 2, rate generator, low then
+    // high byte, as SeaBIOS sets it up; many BIOSes choose mode 3), the byte
+    // its next read gives, a latched count and a latched status (read-back
+    // command) waiting to be read.
+    uint8_t control0 = 0x34;
+    bool lowNext0 = true;
+    std::optional<uint16_t> latch0;
+    std::optional<uint8_t> status0;
     uint16_t divisor2 = 0;
     uint8_t mode43 = 0;
     bool lowNext = true;  // next access to 42h is the low byte
@@ -161,6 +170,10 @@ struct Core {
     uint64_t consecutiveEmptyPeeks = 0;
 
     uint64_t Now() const;  // time units since boot
+    // Time units the instructions executed so far took at the profile's speed.
+    uint64_t InstructionTime() const;
+    // Instructions the profile's processor runs in that many time units (at least 1).
+    uint64_t InstructionsIn(uint64_t units) const;
     uint64_t TickTime(uint64_t tick) const;
     void InitCpu();
     uint16_t Reg16(int reg) const;
@@ -195,6 +208,10 @@ struct Core {
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);
     void SpeakerChanged();
+    uint16_t Channel0Count() const;  // as the chip counts it now
+    uint8_t Channel0Status() const;
+    uint8_t ReadChannel0();
+    void WriteTimerControl(uint8_t value);
     double NowMs() const;
 
     // --- bios.cpp

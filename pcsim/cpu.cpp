@@ -203,8 +203,20 @@ void Core::OnService(uint8_t id) {
     }
 }
 
+uint64_t Core::InstructionTime() const {
+    const uint64_t rate = profile.instructionsPerSecond;
+    if (rate == kUnitsPerSecond || rate == 0) return executed;
+    return uint64_t((unsigned __int128)executed * kUnitsPerSecond / rate);
+}
+
+uint64_t Core::InstructionsIn(uint64_t units) const {
+    const uint64_t rate = profile.instructionsPerSecond;
+    if (rate == kUnitsPerSecond || rate == 0) return std::max<uint64_t>(units, 1);
+    return std::max<uint64_t>(uint64_t((unsigned __int128)units * rate / kUnitsPerSecond), 1);
+}
+
 uint64_t Core::Now() const {
-    if (!realTime) return executed + skipped;
+    if (!realTime) return InstructionTime() + skipped;
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                                    wallStart).count();
     return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
@@ -312,7 +324,7 @@ RunResult Core::Execute(uint64_t until) {
         }
 
         if (translations >= kTranslationsPerRenewal && !inHostInterrupt) RenewCpu();
-        uint64_t budget = realTime ? 200'000 : std::clamp<uint64_t>(due > now ? due - now : 1, 1, kMaxSlice);
+        uint64_t budget = realTime ? 200'000 : std::min<uint64_t>(InstructionsIn(due > now ? due - now : 1), kMaxSlice);
         if (shadow) budget = 1;  // one block: the shadowed instruction
         irqWaiting = blocked;
         sliceCount = 0;

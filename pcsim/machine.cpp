@@ -221,6 +221,13 @@ void Machine::Spend(uint64_t instructions) {
     core_->RaiseDueTicks();
 }
 
+void Machine::SpendUntilNextTick() {
+    Core& c = *core_;
+    uint64_t due = c.TickTime(c.ticksRaised + 1), now = c.Now();
+    if (!c.realTime) c.skipped += due > now ? due - now : 1;
+    c.RaiseDueTicks();
+}
+
 void Machine::ServeInterrupts() {
     Core& c = *core_;
     if (c.programRunning) return;
@@ -398,7 +405,7 @@ void Machine::SetRealTime(bool on) {
         c.wallStart = std::chrono::steady_clock::now() -
                       std::chrono::nanoseconds(now * (1'000'000'000 / detail::kUnitsPerSecond));
     } else {
-        c.skipped = now > c.executed ? now - c.executed : 0;
+        c.skipped = now > c.InstructionTime() ? now - c.InstructionTime() : 0;
     }
 }
 

@@ -30,6 +30,9 @@ struct Profile {
     uint16_t signatureWord = 0;    // F000:FFEA
     bool enhancedKeyboard = true;  // INT 16h functions 05h, 10h, 11h, 12h exist
     uint8_t dosMajor = 5, dosMinor = 0;
+    // Guest instructions per virtual second: the speed of the machine's processor
+    // against its clock (timer, ticks, tones).
+    uint64_t instructionsPerSecond = 10'000'000;
     // DOS manages the upper range C000h-EFFFh (as MS-DOS with DOS=UMB and an
     // upper memory manager): without it the conventional chain ends at A000h,
     // there is no upper chain and linking it (INT 21h 5803h) is refused.
@@ -131,6 +134,8 @@ public:
     // Advance the clock without running guest code; pending timer interrupts
     // are delivered the next time guest code runs.
     void Spend(uint64_t instructions);
+    // The same up to the moment the next timer tick is due (host code that halts).
+    void SpendUntilNextTick();
     // With no program running: deliver timer interrupts that are due, running
     // their handlers (the BIOS's and any hooks) to the end.
     void ServeInterrupts();

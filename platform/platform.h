@@ -83,6 +83,10 @@ PLATFORM_CALL uint16_t SaveFlagsAndDisable();      // returns FLAGS, then CLI
 PLATFORM_CALL void RestoreFlags(uint16_t flags);   // IF back as it was
 PLATFORM_CALL void DisableInterrupts();
 PLATFORM_CALL void EnableInterrupts();
+// STI; HLT: enables interrupts and sleeps until the next one (a key, a timer
+// tick). STI holds interrupts back for one more instruction, so one that is
+// already due wakes the HLT instead of slipping in before it.
+PLATFORM_CALL void WaitForInterrupt();
 
 // INT n; every field of regs goes in and comes back out (INTERRUPT_VECTORS only).
 PLATFORM_CALL void Interrupt(uint8_t vector, Regs& regs);

@@ -138,6 +138,14 @@ void EnableInterrupts() {
     Call();
 }
 
+// Host code that halts lets time pass up to the next timer tick, which is then
+// served, as a halted CPU would wake for it.
+void WaitForInterrupt() {
+    hostFlags |= FLAG_IF;
+    M().SpendUntilNextTick();
+    Call();
+}
+
 void Interrupt(uint8_t vector, Regs& regs) {
     pcsim::Machine& m = Call();
     if (!ServedVector(vector)) {  // as in real mode: no entry for it

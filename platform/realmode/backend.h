@@ -92,11 +92,12 @@ inline void RestoreFlags(uint16_t flags) {
 
 inline void DisableInterrupts() { asm volatile("cli" : : : "memory"); }
 inline void EnableInterrupts() { asm volatile("sti" : : : "memory"); }
+inline void WaitForInterrupt() { asm volatile("sti\n\thlt" : : : "memory"); }
 
 // INT n with a full register set. The vector number must be a constant in the
 // instruction, so the call goes through fixed entries in the NASM part of the
 // backend (platform/realmode/interrupt.asm), one per vector the programs call:
-// 10h, 16h, 1Ah, 21h and 28h. Another vector only sets CF in regs.flags.
+// those of platform/interrupt_vectors.def. Another vector only sets CF in regs.flags.
 extern "C" void RealModeInterrupt(uint8_t vector, Regs* regs);
 
 inline void Interrupt(uint8_t vector, Regs& regs) { RealModeInterrupt(vector, &regs); }

@@ -33,3 +33,82 @@ TEST(ConsoleProbe, DelaysBeepAndFormattedOutputInTheDosBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The delays of the DOS build in pcsim, on machines whose processors run at
+// very different speeds against the same clock, in both counting modes of
+// timer channel 0, and across the BIOS tick count's midnight. A poll-counting
+// calibration gives 23,863 polls a millisecond on the fast machine, a third
+// of what it polls there, and its delays end far too soon.
+struct TimingCase {
+    const char* name;
+    uint64_t instructionsPerSecond;
+    bool squareWave;      // channel 0 in mode 3, as many BIOSes set it up; else mode 2 (pcsim, SeaBIOS)
+    bool nearMidnight;    // the tick count starts 3 ticks before midnight
+};
+
+class ProbeTiming : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(ProbeTiming, DelaysLastTheirMillisecondsAndAKeyEndsAnInterruptibleOne) {
+    const TimingCase& c = GetParam();
+    pcsim::Profile profile;
+    profile.instructionsPerSecond = c.instructionsPerSecond;
+    pcsim::Machine m(profile);
+    m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
+    if (c.squareWave) {
+        m.Out(0x43, 0x36);
+        m.Out(0x40, 0);
+        m.Out(0x40, 0);
+    }
+    if (c.nearMidnight) {
+        m.PokeWord(0x40, 0x6C, 0x00AF - 3);
+        m.PokeWord(0x40, 0x6E, 0x0018);
+    }
+    m.QueueKeys({0x1C0D}, 3);   // about 165 ms into the first delay
+    pcsim::RunResult run = m.Run("CONPROBE.EXE", " TIMING");
+    ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
+
+    std::string left = Trimmed(m.ScreenLine(0));
+    ASSERT_EQ(left.rfind("left ", 0), 0u) << left;
+    EXPECT_NEAR(std::stoi(left.substr(5)), 500 - 165, 25) << "a key ends the interruptible delay";
+    ASSERT_EQ(m.Tones().size(), 2u);
+    const pcsim::Tone& tone = m.Tones()[0];
+    const pcsim::Tone& beep = m.Tones()[1];
+    EXPECT_EQ(std::lround(1193181.0 / beep.frequency), 5965);
+    EXPECT_NEAR(tone.stopMs - tone.startMs, 200.0, 20.0);
+    EXPECT_NEAR(beep.stopMs - beep.startMs, 500.0, 50.0);
+    if (c.nearMidnight) {
+        EXPECT_LT(m.PeekWord(0x40, 0x6C), 0x40) << "the tick count passed midnight";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ProbeTiming,
+                         ::testing::Values(TimingCase{"at10MipsSquareWave", 10'000'000, true, false},
+                                           TimingCase{"at100MipsRateGeneratorOverMidnight", 100'000'000, false, true},
+                                           TimingCase{"at2MipsRateGenerator", 2'000'000, false, false}),
+                         [](const ::testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ReadKey as the editor's lists and line input wait in it: halted between
+// peeks, so that five seconds without a key cost the machine a few hundred
+// instructions a tick instead of a peek loop's 50 million; the key is then
+// taken at once.
+TEST(ConsoleProbe, ReadKeyHaltsWhileNoKeyComes) {
+    pcsim::Machine m;
+    m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
+    ASSERT_EQ(m.Run("CONPROBE.EXE", " WAIT").stop, pcsim::Stop::WaitingForInput);
+    const uint64_t before = m.Instructions();
+    ASSERT_EQ(m.AdvanceTime(5000).stop, pcsim::Stop::TimeReached);
+    EXPECT_LT(m.Instructions() - before, 200'000u);
+    const double pressed = m.VirtualMs();
+    m.PressKey(0x1C0D);
+    ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);   // the second wait
+    EXPECT_LT(m.VirtualMs() - pressed, 5.0);
+    EXPECT_EQ(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C)) << "the key was taken";
+}
+
+}  // namespace

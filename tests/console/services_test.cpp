@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,75 +21,53 @@ namespace {
 
 using Attached = AttachedMachine;
 
-// The test timer handler (fixtures/tick_handler.asm) in a free segment.
-constexpr uint16_t kHandlerSegment = 0x9000;
-constexpr uint16_t kAllTicks = 0xFFFF;
-
-void InstallTickHandler(pcsim::Machine& m, uint16_t chains, uint32_t spin) {
-    std::ifstream in(TICK_HANDLER_BIN, std::ios::binary);
-    std::vector<uint8_t> code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(code.size(), 16u);
-    m.WriteMemory(pcsim::Machine::Linear(kHandlerSegment, 0), code.data(), code.size());
-    m.PokeWord(kHandlerSegment, 0, m.PeekWord(0, 0x20));
-    m.PokeWord(kHandlerSegment, 2, m.PeekWord(0, 0x22));
-    m.PokeWord(kHandlerSegment, 4, chains);
-    m.PokeWord(kHandlerSegment, 8, uint16_t(spin));
-    m.PokeWord(kHandlerSegment, 10, uint16_t(spin >> 16));
-    m.PokeWord(0, 0x20, 16);
-    m.PokeWord(0, 0x22, kHandlerSegment);
-}
-
-std::string CalibratedWith(uint16_t chains, uint32_t spin) {
-    return InFreshProcess([&] {
-        Attached a;
-        InstallTickHandler(a.machine, chains, spin);
-        CalibrateDelay();
-        return std::to_string(loopsPerMs);
-    });
+// Channel 0 set to mode 3 (square wave), as many BIOSes leave it; pcsim's
+// BIOS leaves mode 2 (rate generator), as SeaBIOS does. The reload stays 0
+// (65,536), so the tick keeps its rate.
+void UseSquareWave(pcsim::Machine& m) {
+    m.Out(0x43, 0x36);
+    m.Out(0x40, 0);
+    m.Out(0x40, 0);
 }
 
 // ---------------------------------------------------------------- calibration
 
-TEST(Calibration, FallsBackTo896WhenTheTickNeverMoves) {
-    EXPECT_EQ(CalibratedWith(0, 0), "896");
-}
-
-TEST(Calibration, GivesTheTwentyPassCeilingWhenTheSecondTickNeverComes) {
-    EXPECT_EQ(CalibratedWith(1, 0), "23863");
-}
-
-TEST(Calibration, GivesOneWhenATickLeavesOnlyAFewPolls) {
-    // The handler keeps the machine busy for all but a few hundred time units
-    // of every tick, so only a few dozen polls fall between two counts.
-    EXPECT_EQ(CalibratedWith(kAllTicks, 274'400), "1");
-}
-
-TEST(Calibration, CountToLoopsArithmetic) {
-    struct Case { uint32_t count; uint16_t loops; };
-    const Case cases[] = {
-        {0, 1}, {54, 1}, {55, 1}, {110, 2}, {27'462, 499},
-        {20u * 65536u, 23'863},
-        // Beyond what 20 passes can count: the dividend's high word is cut to
-        // 3679, so the quotient stays within 16 bits.
-        {3'599'588, 65'535}, {3'600'000, 65'525}, {0xFFFFFFFFu / 67u, 65'535},
-    };
-    for (const Case& c : cases) EXPECT_EQ(LoopsPerMsFromCount(c.count), c.loops) << "count " << c.count;
-}
-
-TEST(Calibration, MeasuresTheMachinesPaceAndRunsOnce) {
-    std::string answer = InFreshProcess([] {
-        Attached a;
-        CalibrateDelay();
-        uint16_t first = loopsPerMs;
-        loopsPerMs = 7;
-        CalibrateDelay();
-        return std::to_string(first) + " " + std::to_string(loopsPerMs);
-    });
-    // 20 time units a poll and 549,254 units a tick: about 27,460 polls a tick.
-    EXPECT_EQ(answer, "499 7");
+TEST(Calibration, ReadsHowChannelZeroCountsAndRunsOnce) {
+    struct Case { bool squareWave; const char* loops; };
+    for (const Case& c : {Case{false, "1193 7"}, Case{true, "2386 7"}}) {
+        std::string answer = InFreshProcess([&] {
+            Attached a;
+            if (c.squareWave) UseSquareWave(a.machine);
+            CalibrateDelay();
+            uint16_t first = loopsPerMs;
+            loopsPerMs = 7;
+            CalibrateDelay();
+            return std::to_string(first) + " " + std::to_string(loopsPerMs);
+        });
+        EXPECT_EQ(answer, c.loops) << (c.squareWave ? "mode 3" : "mode 2");
+    }
 }
 
 // ---------------------------------------------------------------------- delays
+
+// Milliseconds of virtual time that DelayMs(ms) took after calibration, and
+// what it returned: "left elapsed".
+template <class Setup>
+std::string TimedDelay(uint16_t ms, Setup setup) {
+    return InFreshProcess([&] {
+        Attached a;
+        setup(a.machine);
+        CalibrateDelay();
+        double start = a.machine.VirtualMs();
+        uint16_t left = DelayMs(ms);
+        return std::to_string(left) + " " + std::to_string(std::lround(a.machine.VirtualMs() - start));
+    });
+}
+
+void ExpectFullDelay(const std::string& answer, double ms) {
+    ASSERT_EQ(answer.substr(0, 2), "0 ") << answer;
+    EXPECT_NEAR(std::stod(answer.substr(2)), ms, ms / 50) << answer;
+}
 
 TEST(Delay, BeforeCalibrationAWaitingKeyEndsItAtOnce) {
     std::string answer = InFreshProcess([] {
@@ -106,17 +82,37 @@ TEST(Delay, BeforeCalibrationAWaitingKeyEndsItAtOnce) {
     EXPECT_EQ(answer, "0 0 1000 at once");
 }
 
+// The odd default makes the delay a fixed one, which a waiting key does not
+// shorten; the time comes from the clock in either counting mode.
 TEST(Delay, AfterCalibrationWithTheOddDefaultItRunsItsFullTime) {
+    ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { m.PressKey(0x1E61); }), 500);
+    ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { UseSquareWave(m); m.PressKey(0x1E61); }), 500);
+    ExpectFullDelay(TimedDelay(7, [](pcsim::Machine&) {}), 7);
+}
+
+TEST(Delay, RunsItsTimeWithInterruptsDisabled) {
     std::string answer = InFreshProcess([] {
         Attached a;
         CalibrateDelay();
-        a.machine.PressKey(0x1E61);
+        platform::DisableInterrupts();
+        const uint16_t tick = a.machine.PeekWord(0x40, 0x6C);
         double start = a.machine.VirtualMs();
-        uint16_t left = DelayMs(500);
-        return std::to_string(left) + " " + std::to_string(std::lround(a.machine.VirtualMs() - start));
+        uint16_t left = DelayMs(300);
+        double elapsed = a.machine.VirtualMs() - start;
+        const bool still = a.machine.PeekWord(0x40, 0x6C) == tick;
+        platform::EnableInterrupts();
+        return std::to_string(left) + " " + std::to_string(std::lround(elapsed)) + (still ? "" : " the tick count moved");
     });
-    ASSERT_EQ(answer.substr(0, 2), "0 ") << answer;
-    EXPECT_NEAR(std::stod(answer.substr(2)), 500, 10) << answer;
+    ExpectFullDelay(answer, 300);
+}
+
+// The BIOS tick count goes from 1800AFh back to 0 at midnight.
+TEST(Delay, RunsItsTimeAcrossMidnight) {
+    std::string answer = TimedDelay(1000, [](pcsim::Machine& m) {
+        m.PokeWord(0x40, 0x6C, 0x00AF - 3);
+        m.PokeWord(0x40, 0x6E, 0x0018);
+    });
+    ExpectFullDelay(answer, 1000);
 }
 
 TEST(Delay, AnEvenValueBeforeCalibrationKeepsItInterruptible) {

@@ -346,5 +346,41 @@ TEST(Speaker, ToneFromTimerChannelTwoIsRecorded) {
     EXPECT_NEAR(t.stopMs - t.startMs, 5 * 54.925, 54.925);
 }
 
+
+// Timer channel 0 as programs read it: a latch command holds the count until
+// both bytes are read, the read-back command gives the status (output level,
+// access, mode), and the count falls 1,193 a millisecond in mode 2 (rate
+// generator, the BIOS's setting) and 2,386 in mode 3 (square wave).
+uint16_t LatchedCount(Machine& m) {
+    m.Out(0x43, 0x00);
+    const uint8_t low = m.In(0x40);
+    m.Spend(5000);   // the latch holds while time passes
+    return uint16_t(low | m.In(0x40) << 8);
+}
+
+TEST(Timer, ChannelZeroLatchReadBackAndCountingModes) {
+    struct Case { uint8_t control; uint8_t status; int perMs; };
+    for (const Case& c : {Case{0, 0x34, 1193}, Case{0x36, 0x36, 2386}}) {
+        SCOPED_TRACE(c.perMs);
+        Machine m;
+        if (c.control) {
+            m.Out(0x43, c.control);
+            m.Out(0x40, 0);
+            m.Out(0x40, 0);
+        }
+        m.Out(0x43, 0xE2);
+        EXPECT_EQ(m.In(0x40) & 0x3F, c.status);
+        m.Spend(3000);
+        const uint16_t first = LatchedCount(m);
+        const uint16_t second = LatchedCount(m);   // 500 us later
+        EXPECT_NEAR(uint16_t(first - second), c.perMs / 2, 3);
+        m.Out(0x43, 0x00);
+        m.Spend(20000);
+        m.Out(0x43, 0x00);   // a second latch before the first is read changes nothing
+        const uint16_t held = uint16_t(m.In(0x40) | m.In(0x40) << 8);
+        EXPECT_NEAR(uint16_t(second - held), c.perMs / 2, 3);
+    }
+}
+
 }  // namespace
 }  // namespace pcsim::test

@@ -10,6 +10,7 @@
 // A read that gets no key within two seconds prints "none" instead of a code.
 // KEYCODES /? prints the usage text.
 #include "console/command_line.h"
+#include "console/keyboard.h"
 #include "keymodel/keycode.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
@@ -115,15 +116,16 @@ void RunScript() {
     }
 }
 
+// Each key is read as the editor reads it: the wait gives the time back
+// between peeks, then the read (00h, 10h with /E) takes the key.
 void RunInteractive() {
     WriteText("Press keys; Esc ends.\r\n");
+    if (readFunction != 0) UseExtendedKeyFunctions();
     for (;;) {
-        platform::Regs r{};
-        r.ax = static_cast<uint16_t>(readFunction << 8);
-        platform::Interrupt(0x16, r);
-        WriteHex4(r.ax);
+        const uint16_t code = ReadKey();
+        WriteHex4(code);
         WriteText("\r\n");
-        if (r.ax == KEY_ESC || platform::Lo(r.ax) == 0x1B) return;
+        if (code == KEY_ESC || platform::Lo(code) == 0x1B) return;
     }
 }
 

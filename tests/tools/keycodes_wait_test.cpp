@@ -1,0 +1,56 @@
+// KEYCODES waiting for a key in pcsim: the wait halts between peeks, so the
+// machine spends next to nothing while no key comes, and a key still arrives
+// at once, also one that a resident VORTREL feeds after its peek delay.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pcsim/machine.h"
+
+namespace {
+
+// A key file whose only change is F1 (slot 0) giving the key code 2C1Ah.
+std::string F1GivesCtrlZ() {
+    std::string bytes(48, ' ');
+    for (int slot = 0; slot < 82; ++slot) {
+        const uint16_t code = slot == 0 ? 0x2C1A : uint16_t((0x3B + slot) << 8);
+        bytes += char(code & 0xFF);
+        bytes += char(code >> 8);
+    }
+    return bytes;
+}
+
+TEST(KeycodesWait, HaltsWhileNoKeyComesAndTakesAFedKeyAtOnce) {
+    for (bool resident : {false, true}) {
+        SCOPED_TRACE(resident ? "VORTREL resident" : "alone");
+        pcsim::Machine m;
+        m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
+        m.PutHostFile("VORTREL.EXE", VORTREL_EXE);
+        m.PutFile("F1.KBD", F1GivesCtrlZ());
+        if (resident) {   // resident here or, having moved itself into upper memory, there
+            const pcsim::RunResult installed = m.Run("C:\\VORTREL.EXE", " F1.KBD");
+            ASSERT_TRUE(installed.stop == pcsim::Stop::Resident || installed.stop == pcsim::Stop::Exited) << installed.error;
+            ASSERT_EQ(installed.exitCode, 0);
+        }
+        m.TakeOutput();
+        ASSERT_EQ(m.Run("C:\\KEYCODES.EXE", " /E").stop, pcsim::Stop::WaitingForInput);
+
+        // Five seconds of waiting: 91 ticks, each waking the wait for a few
+        // hundred instructions; a wait that kept peeking would run 50 million.
+        const uint64_t before = m.Instructions();
+        ASSERT_EQ(m.AdvanceTime(5000).stop, pcsim::Stop::TimeReached);
+        EXPECT_LT(m.Instructions() - before, 200'000u);
+
+        const double pressed = m.VirtualMs();
+        m.PressKey(0x3B00);
+        ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);
+        EXPECT_LT(m.VirtualMs() - pressed, 5.0) << "no key waits for the next tick";
+        const std::string shown = std::string("Press keys; Esc ends.\r\n") + (resident ? "2C1A" : "3B00") + "\r\n";
+        EXPECT_EQ(m.Output(), shown) << "the key is shown before the wait goes on";
+        m.PressKey(0x011B);
+        ASSERT_EQ(m.Resume().stop, pcsim::Stop::Exited);
+        EXPECT_EQ(m.TakeOutput(), shown + "011B\r\n");
+    }
+}
+
+}  // namespace
