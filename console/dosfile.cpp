@@ -4,6 +4,7 @@
 #include "console/strings.h"
 #include "platform/bios_data.h"
 #include "platform/dos_functions.h"
+#include "platform/dos_version.h"
 #include "platform/platform.h"
 
 uint16_t dosError = 0;
@@ -50,13 +51,6 @@ uint16_t CallWithData(uint8_t fn, uint16_t handle, void* data, uint16_t bytes, p
     r.ds = buffer.Segment();
     r.dx = buffer.Offset();
     return Call(r);
-}
-
-uint8_t DosMajorVersion() {
-    platform::Regs r{};
-    r.ax = DosAx(DOS_FN_VERSION);
-    platform::Interrupt(DOS_INTERRUPT, r);
-    return platform::Lo(r.ax);
 }
 
 void SetDta(uint16_t seg, uint16_t off) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,9 @@ struct Core {
     void Fail(std::string error) { StopWith(Stop::Error, 0, std::move(error)); }
     // Runs guest code until a service stops it or the deadline (time units) passes.
     RunResult Execute(uint64_t deadline);
+    bool TakePendingInterrupt(uint32_t linear, bool* blocked, bool* shadow);
+    std::optional<RunResult> WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now, uint64_t due);
+    std::optional<RunResult> RunSlice(uint32_t linear, uint64_t now, uint64_t due, bool blocked, bool shadow);
     void RaiseDueTicks();
     void EnterIdle();
     // With no program running: runs until the CPU is back in the idle loop

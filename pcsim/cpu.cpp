@@ -4,16 +4,19 @@
 // can hook and chain any vector; "int 0FFh" inside the ROM segment reaches a
 // host service instead. Timer interrupts are delivered between slices.
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "pcsim/core.h"
+#include "platform/cpu_flags.h"
 
 namespace pcsim::detail {
 namespace {
 
-constexpr uint32_t kFlagTF = 0x0100, kFlagIF = 0x0200;
+using platform::FLAG_IF;
+using platform::FLAG_TF;
 constexpr uint64_t kNever = 0x200000;  // an address no code runs at
 constexpr uint64_t kMaxSlice = 2'000'000;
 constexpr size_t kBlockCacheSize = 1 << 16;
@@ -87,7 +90,7 @@ void Core::EnterVector(uint8_t vector) {
     Push(uint16_t(flags));
     Push(Reg16(UC_X86_REG_CS));
     Push(Reg16(UC_X86_REG_IP));
-    SetFlags(flags & ~(kFlagIF | kFlagTF));
+    SetFlags(flags & ~uint32_t(FLAG_IF | FLAG_TF));
     SetReg16(UC_X86_REG_CS, Word(0, uint16_t(vector * 4 + 2)));
     SetReg16(UC_X86_REG_IP, Word(0, uint16_t(vector * 4)));
 }
@@ -138,7 +141,7 @@ void Core::RenewCpu() {
 
 void Core::OnBlock(uint64_t address, uint32_t size) {
     // A held interrupt is taken at the first block boundary with IF set.
-    if (sliceCount >= sliceBudget || (irqWaiting && (Flags() & kFlagIF))) {
+    if (sliceCount >= sliceBudget || (irqWaiting && (Flags() & FLAG_IF))) {
         budgetStop = true;
         stopAddress = address;
         uc_emu_stop(uc);
@@ -256,6 +259,10 @@ RunResult Core::SettleIdle() {
     return RunResult{Stop::Error, 0, "interrupt handlers did not return to the idle loop"};
 }
 
+// Runs the CPU until a result: the program ends, stays resident, waits for a
+// key, an error, or (with a deadline) the time is reached. Each pass feeds
+// queued keys and due ticks, then takes a pending interrupt, waits in a halt,
+// or runs one slice of instructions.
 RunResult Core::Execute(uint64_t until) {
     deadline = until;
     const uint64_t hardStop = deadline ? deadline + TickTime(1) : 0;
@@ -264,7 +271,7 @@ RunResult Core::Execute(uint64_t until) {
     for (;;) {
         FeedQueuedKeys();
         RaiseDueTicks();
-        uint64_t now = Now();
+        const uint64_t now = Now();
         if (runLimit && !realTime && now > limitAt) {
             char text[128];
             snprintf(text, sizeof text, "no result after %.0f s of virtual time, at %04X:%04X",
@@ -274,93 +281,103 @@ RunResult Core::Execute(uint64_t until) {
         if (deadline && now >= deadline && (pic.isr == 0 || now >= hardStop))
             return RunResult{Stop::TimeReached, 0, {}};
 
-        uint16_t cs = Reg16(UC_X86_REG_CS), ip = Reg16(UC_X86_REG_IP);
-        uint32_t linear = (uint32_t(cs) << 4) + ip;
-        int irq = pic.Pending();
+        const uint16_t cs = Reg16(UC_X86_REG_CS), ip = Reg16(UC_X86_REG_IP);
+        const uint32_t linear = (uint32_t(cs) << 4) + ip;
         bool blocked = false, shadow = false;
-        if (irq >= 0) {
-            // After STI or a load of SS the next instruction runs first; the
-            // CPU translates it as a block of its own.
-            bool enabled = Flags() & kFlagIF;
-            shadow = enabled && !halted && InInterruptShadow(linear);
-            if (enabled && !shadow) {
-                pic.Acknowledge(irq);
-                halted = false;
-                haltWaitsForKey = false;
-                EnterVector(uint8_t(8 + irq));
-                continue;
-            }
-            blocked = !enabled;
-        }
+        if (TakePendingInterrupt(linear, &blocked, &shadow)) continue;
         // The next moment the loop must look again: the next tick or the deadline.
         uint64_t due = TickTime(ticksRaised + 1);
         if (deadline) due = std::min(due, deadline);
-        if (halted) {
-            // The BIOS read and DOS's console read wait for a key here.
-            bool atKeyboard = haltWaitsForKey ||
-                              (cs == kRomSegment &&
-                               (ip == uint16_t(rom.keyboardHlt + 1) || ip == uint16_t(rom.dosHlt + 1)));
-            if (atKeyboard && KeyboardWaitCanProgress()) {
-                halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
-                haltWaitsForKey = false;
-                continue;
-            }
-            if (!(Flags() & kFlagIF)) {
-                char text[80];
-                snprintf(text, sizeof text, "HLT with interrupts disabled at %04X:%04X", cs, ip - 1);
-                return RunResult{Stop::Error, 0, text};
-            }
-            if (pic.imr & 1) return RunResult{Stop::Error, 0, "HLT with the timer interrupt masked"};
-            if (atKeyboard && keyQueue.empty() && (!deadline || realTime))
-                return RunResult{Stop::WaitingForInput, 0, {}};
-            if (due > now) {
-                if (realTime)
-                    std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) *
-                                                                         (1'000'000'000 / kUnitsPerSecond)));
-                else
-                    skipped += due - now;
-            }
-            continue;
-        }
-
-        if (translations >= kTranslationsPerRenewal && !inHostInterrupt) RenewCpu();
-        uint64_t budget = realTime ? 200'000 : std::min<uint64_t>(InstructionsIn(due > now ? due - now : 1), kMaxSlice);
-        if (shadow) budget = 1;  // one block: the shadowed instruction
-        irqWaiting = blocked;
-        sliceCount = 0;
-        sliceBudget = budget;
-        budgetStop = false;
-        serviceStop = false;
-        uc_err err = uc_emu_start(uc, linear, kNever, 0, 0);
-        irqWaiting = false;
-        if (budgetStop) {
-            uint16_t ncs = Reg16(UC_X86_REG_CS);
-            SetReg16(UC_X86_REG_IP, uint16_t(stopAddress - (uint32_t(ncs) << 4)));
-        }
-        if (err != UC_ERR_OK) {
-            char text[128];
-            snprintf(text, sizeof text, "CPU stopped: %s at %04X:%04X", uc_strerror(err),
-                     Reg16(UC_X86_REG_CS), Reg16(UC_X86_REG_IP));
-            return RunResult{Stop::Error, 0, text};
-        }
-        if (serviceStop) {
-            serviceStop = false;
-            return pending;
-        }
-        if (!budgetStop) {
-            uint32_t at = (uint32_t(Reg16(UC_X86_REG_CS)) << 4) + Reg16(UC_X86_REG_IP);
-            if (at > 0 && at <= kMemorySize && memory[at - 1] == 0xF4) {
-                halted = true;
-                haltWaitsForKey = keyWaitAnnounced;  // an announcement holds for one HLT
-                keyWaitAnnounced = false;
-            } else {
-                char text[96];
-                snprintf(text, sizeof text, "CPU stopped unexpectedly at %04X:%04X", Reg16(UC_X86_REG_CS),
-                         Reg16(UC_X86_REG_IP));
-                return RunResult{Stop::Error, 0, text};
-            }
-        }
+        std::optional<RunResult> result = halted ? WaitInHalt(cs, ip, now, due) : RunSlice(linear, now, due, blocked, shadow);
+        if (result) return *result;
     }
+}
+
+// A pending IRQ is taken when IF is set, except right after STI or a load of
+// SS, where the next instruction runs first (the CPU translates it as a block
+// of its own: *shadow). *blocked: it waits for IF.
+bool Core::TakePendingInterrupt(uint32_t linear, bool* blocked, bool* shadow) {
+    const int irq = pic.Pending();
+    if (irq < 0) return false;
+    const bool enabled = Flags() & FLAG_IF;
+    *shadow = enabled && !halted && InInterruptShadow(linear);
+    if (enabled && !*shadow) {
+        pic.Acknowledge(irq);
+        halted = false;
+        haltWaitsForKey = false;
+        EnterVector(uint8_t(8 + irq));
+        return true;
+    }
+    *blocked = !enabled;
+    return false;
+}
+
+// The CPU halted: a key ends the BIOS's and DOS's waits at the keyboard;
+// otherwise time passes to the next moment the loop must look again (slept
+// in real time, skipped in virtual time).
+std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now, uint64_t due) {
+    const bool atKeyboard = haltWaitsForKey || (cs == kRomSegment && (ip == uint16_t(rom.keyboardHlt + 1) ||
+                                                                     ip == uint16_t(rom.dosHlt + 1)));
+    if (atKeyboard && KeyboardWaitCanProgress()) {
+        halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
+        haltWaitsForKey = false;
+        return std::nullopt;
+    }
+    if (!(Flags() & FLAG_IF)) {
+        char text[80];
+        snprintf(text, sizeof text, "HLT with interrupts disabled at %04X:%04X", cs, ip - 1);
+        return RunResult{Stop::Error, 0, text};
+    }
+    if (pic.imr & 1) return RunResult{Stop::Error, 0, "HLT with the timer interrupt masked"};
+    if (atKeyboard && keyQueue.empty() && (!deadline || realTime)) return RunResult{Stop::WaitingForInput, 0, {}};
+    if (due > now) {
+        if (realTime)
+            std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) * (1'000'000'000 / kUnitsPerSecond)));
+        else
+            skipped += due - now;
+    }
+    return std::nullopt;
+}
+
+// One slice of instructions up to the next moment the loop must look again
+// (one block in an interrupt shadow); it ends early at a service call, which
+// may bring a result, or at HLT.
+std::optional<RunResult> Core::RunSlice(uint32_t linear, uint64_t now, uint64_t due, bool blocked, bool shadow) {
+    if (translations >= kTranslationsPerRenewal && !inHostInterrupt) RenewCpu();
+    uint64_t budget = realTime ? 200'000 : std::min<uint64_t>(InstructionsIn(due > now ? due - now : 1), kMaxSlice);
+    if (shadow) budget = 1;  // one block: the shadowed instruction
+    irqWaiting = blocked;
+    sliceCount = 0;
+    sliceBudget = budget;
+    budgetStop = false;
+    serviceStop = false;
+    const uc_err err = uc_emu_start(uc, linear, kNever, 0, 0);
+    irqWaiting = false;
+    if (budgetStop) {
+        const uint16_t ncs = Reg16(UC_X86_REG_CS);
+        SetReg16(UC_X86_REG_IP, uint16_t(stopAddress - (uint32_t(ncs) << 4)));
+    }
+    if (err != UC_ERR_OK) {
+        char text[128];
+        snprintf(text, sizeof text, "CPU stopped: %s at %04X:%04X", uc_strerror(err), Reg16(UC_X86_REG_CS),
+                 Reg16(UC_X86_REG_IP));
+        return RunResult{Stop::Error, 0, text};
+    }
+    if (serviceStop) {
+        serviceStop = false;
+        return pending;
+    }
+    if (budgetStop) return std::nullopt;
+    const uint32_t at = (uint32_t(Reg16(UC_X86_REG_CS)) << 4) + Reg16(UC_X86_REG_IP);
+    if (at > 0 && at <= kMemorySize && memory[at - 1] == 0xF4) {
+        halted = true;
+        haltWaitsForKey = keyWaitAnnounced;  // an announcement holds for one HLT
+        keyWaitAnnounced = false;
+        return std::nullopt;
+    }
+    char text[96];
+    snprintf(text, sizeof text, "CPU stopped unexpectedly at %04X:%04X", Reg16(UC_X86_REG_CS), Reg16(UC_X86_REG_IP));
+    return RunResult{Stop::Error, 0, text};
 }
 
 }  // namespace pcsim::detail

@@ -1,6 +1,7 @@
 // Command-line splitting and the program path behind argv[0].
 #include "resident/startup.h"
 
+#include "platform/dos_version.h"
 #include "platform/platform.h"
 
 uint16_t argc = 1;
@@ -12,12 +13,6 @@ namespace {
 
 constexpr uint16_t ENVIRONMENT_SCAN_LIMIT = 0x8000;
 
-uint8_t DosMajorVersion() {
-    platform::Regs r{};
-    r.ax = 0x3000;
-    platform::Interrupt(0x21, r);
-    return platform::Lo(r.ax);
-}
 
 }  // namespace
 

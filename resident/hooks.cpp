@@ -3,6 +3,7 @@
 // runs in the foreground and stays behind when the program goes resident; the
 // resident copy keeps only the records and previous-handler slots it fills.
 #include "platform/bios_data.h"
+#include "platform/dos_functions.h"
 #include "platform/platform.h"
 #include "resident/kernel_internal.h"
 #include "resident/memory_chain.h"
@@ -23,7 +24,7 @@ void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
     r.bx = bx;
     r.ds = DataSegment();
     r.es = es ? es : DataSegment();
-    Interrupt(0x21, r);
+    Interrupt(DOS_INTERRUPT, r);
 }
 
 // A candidate segment that carries our identifier and a genuine PSP link.
@@ -177,15 +178,15 @@ uint16_t RemoveResidentCopy() {
     PutBackHeldKey(x, y);
     PutBackVectors(y, head);
     const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
-    Dos(0x5000, q);
+    Dos(DosAx(DOS_FN_SET_PSP), q);
     for (uint16_t h = 0; h < PSP_HANDLES; ++h) {
-        if (PeekByte(q, PSP_HANDLE_TABLE + h) != PSP_HANDLE_CLOSED) Dos(0x3E00, h);
+        if (PeekByte(q, PSP_HANDLE_TABLE + h) != PSP_HANDLE_CLOSED) Dos(DosAx(DOS_FN_CLOSE), h);
     }
-    Dos(0x5000, PspSegment);
+    Dos(DosAx(DOS_FN_SET_PSP), PspSegment);
     PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
     const uint16_t env = PeekWord(q, PSP_ENVIRONMENT);
-    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(0x4900, 0, env);
-    Dos(0x4900, 0, q);
+    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(DosAx(DOS_FN_FREE), 0, env);
+    Dos(DosAx(DOS_FN_FREE), 0, q);
     if (q >= UPPER_MEMORY_START) GatherFreeUpperMemory();
     return 1;
 }

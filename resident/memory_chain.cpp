@@ -6,13 +6,13 @@
 #include "resident/memory_chain.h"
 
 #include "platform/dos_functions.h"
+#include "platform/dos_version.h"
 #include "platform/platform.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr uint16_t GET_VERSION = DosAx(DOS_FN_VERSION);
 constexpr uint16_t ALLOCATE = DosAx(DOS_FN_ALLOCATE);
 constexpr uint16_t FREE = DosAx(DOS_FN_FREE);
 constexpr uint16_t GET_LIST_OF_LISTS = DosAx(DOS_FN_LIST_OF_LISTS);
@@ -71,7 +71,7 @@ namespace {
 // put back afterwards. False when DOS is older than 5 or refuses the link or
 // the strategy (no upper memory); else `got` holds what 48h answered.
 bool AllocateFromUpperMemory(uint16_t paragraphs, Regs& got) {
-    if (Lo(Dos(GET_VERSION).ax) < FIRST_DOS_WITH_UPPER_MEMORY) return false;
+    if (DosMajorVersion() < FIRST_DOS_WITH_UPPER_MEMORY) return false;
     const Regs strategy = Dos(GET_STRATEGY), link = Dos(GET_UPPER_LINK);
     if (Refused(strategy) || Refused(link)) return false;
     bool asked = false;
