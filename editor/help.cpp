@@ -1,6 +1,6 @@
 // MORVANE /?: what the editor does, its command line, its keys and exit codes.
 #include "editor/editor.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 namespace {
 

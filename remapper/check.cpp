@@ -3,7 +3,7 @@
 // directory entry's size only says whether more follow), and install nothing.
 #include "keymodel/key_report.h"
 #include "remapper/switches.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 uint16_t ReportKeyFileCheck(const uint8_t* bytes, uint16_t length, const FindBuffer& found) {
     const uint32_t size = static_cast<uint32_t>(found.sizeHigh) << 16 | found.sizeLow;

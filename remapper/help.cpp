@@ -1,6 +1,6 @@
 // VORTREL /?: what the program does, its command line and its exit codes.
 #include "remapper/switches.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "resident/kernel.h"
 #include "resident/memory_chain.h"
 #include "resident/startup.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 using namespace platform;
 

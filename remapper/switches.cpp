@@ -3,7 +3,7 @@
 
 #include "console/command_line.h"
 #include "resident/startup.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "tests/support/error_beep.h"
 
 namespace editor_test {
 
@@ -119,14 +120,8 @@ public:
         return true;
     }
 
-    // Tones sounded so far at the error-beep pitch (200 Hz).
-    size_t Beeps() const {
-        size_t n = 0;
-        for (const auto& t : machine_.Tones()) {
-            if (t.frequency > 190 && t.frequency < 210) ++n;
-        }
-        return n;
-    }
+    // Error beeps sounded so far.
+    size_t Beeps() const { return test_support::ErrorBeeps(machine_); }
 
     std::optional<std::string> File(const std::string& name) const { return machine_.ReadFile(name); }
     // Every file and folder on C:, as DOS paths ("KEYS\\K.KEY").

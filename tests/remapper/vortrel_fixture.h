@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "tests/support/error_beep.h"
 #include "platform/bios_data.h"
 #include "tests/resident/link_map.h"
 
@@ -126,11 +127,7 @@ public:
         for (const auto& line : m.ScreenText()) all += line + "\n";
         return all;
     }
-    bool Beeped() const {
-        for (const auto& t : m.Tones())
-            if (t.frequency > 199 && t.frequency < 201 && t.stopMs - t.startMs > 490) return true;
-        return false;
-    }
+    bool Beeped() const { return test_support::ErrorBeeps(m) > 0; }
 
     pcsim::Machine m;
 

@@ -1,5 +1,5 @@
 // KEYCODES /?: what the utility does, its command line and exit code.
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 #include "tools/keycodes/help.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "keymodel/keycode.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 #include "tools/keycodes/help.h"
 
 extern "C" {

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "resident/memory_chain.h"
 #include "resident/startup.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'M', 'C', 'B', 'L'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "MCBLIST memory block list      ";

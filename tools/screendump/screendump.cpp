@@ -4,7 +4,7 @@
 #include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'S', 'D', 'M', 'P'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "SCRDUMP text screen dump       ";

@@ -1,4 +1,4 @@
-#include "tools/dos_output.h"
+#include "console/dos_output.h"
 
 #include "platform/dos_functions.h"
 #include "platform/platform.h"
