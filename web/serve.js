@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Serves a folder on 127.0.0.1 for the browser page:
-//   node web/serve.js dist/web [PORT]
+//   node web/serve.js build/dist/web [PORT]
 // prints the page's address once listening (PORT 0 or none: a free port) and
 // serves until stopped. Only files inside the folder are served, to GET and
 // HEAD; where NAME.gz stands beside a file and the browser takes gzip, that
