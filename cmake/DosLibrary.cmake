@@ -3,9 +3,8 @@
 # add_dos_library(NAME piece SOURCES src...)
 #   Names the sources of one piece once. The target `piece` carries two lists:
 #   DOS_SOURCES, all of them, for add_dos_program(... LIBRARIES piece), and
-#   HOST_SOURCES, the same without the .asm files. Their host twins live beside
-#   the host backend in platform/host/ (library platform_host) or, where only
-#   part of a routine is NASM, in the C++ source under PLATFORM_REALMODE.
+#   HOST_SOURCES, the same without the .asm files. What a NASM routine does has
+#   its host form in the C++ source beside it, under PLATFORM_REALMODE.
 #
 # add_host_library(name LIBRARIES piece... [LIBS lib...])
 #   The static host library made from the pieces' HOST_SOURCES, for host tests,

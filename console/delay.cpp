@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint16_t TIMER_CHANNEL0 = 0x40;
 constexpr uint16_t TIMER_CONTROL = 0x43;
-constexpr uint8_t LATCH_CHANNEL0 = 0x00;              // counter latch command, channel 0
-constexpr uint8_t READ_BACK_CHANNEL0_STATUS = 0xE2;   // read-back: the status of channel 0 only
+constexpr uint8_t LATCH_CHANNEL0 = 0x00;             // counter latch command, channel 0
+constexpr uint8_t READ_BACK_CHANNEL0_STATUS = 0xE2;  // read-back: the status of channel 0 only
 constexpr uint32_t COUNTS_PER_WRAP = 65536;
 // The BIOS tick count goes back to 0 after 1800B0h ticks, at midnight.
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
@@ -34,7 +34,7 @@ constexpr uint32_t TICK_MS_DENOMINATOR = 67;
 
 bool calibrated = false;
 bool fixedDelay = false;
-bool countsByOne = false;   // channel 0 in mode 2: one wrap a tick, at the tick
+bool countsByOne = false;  // channel 0 in mode 2: one wrap a tick, at the tick
 // A halt is begun only this many clocks (0.86 ms) or more after a tick, so
 // that the tick count read before it is never one whose tick is still being
 // served, and only when the delay ends this much or more after the next
@@ -42,8 +42,8 @@ bool countsByOne = false;   // channel 0 in mode 2: one wrap a tick, at the tick
 constexpr uint16_t CLOCKS_AFTER_TICK_BEFORE_HALT = 1024;
 
 struct ClockReading {
-    uint16_t count;   // channel 0, counting down
-    uint32_t tick;    // the BIOS tick count
+    uint16_t count;  // channel 0, counting down
+    uint32_t tick;   // the BIOS tick count
 };
 
 // The latch command and the two bytes it holds, and the two words of the tick
@@ -103,7 +103,7 @@ public:
     // count (Read), and the tick comes before the delay's end. In mode 3 the
     // count wraps twice a tick, and the count alone could not tell which half.
     bool MaySleep(uint32_t counts) const {
-        const uint32_t left = Clocks(last_.count);   // to the next tick
+        const uint32_t left = Clocks(last_.count);  // to the next tick
         return countsByOne && left <= COUNTS_PER_WRAP - CLOCKS_AFTER_TICK_BEFORE_HALT &&
                counts > left + CLOCKS_AFTER_TICK_BEFORE_HALT;
     }
@@ -146,7 +146,7 @@ bool CountsByTwo() {
         status = platform::InByte(TIMER_CHANNEL0);
     }
     constexpr uint8_t ACCESS_AND_BCD = 0x31, LOW_THEN_HIGH = 0x30;
-    const uint8_t mode = (status >> 1) & 3;   // modes 6 and 7 are 2 and 3 again
+    const uint8_t mode = (status >> 1) & 3;  // modes 6 and 7 are 2 and 3 again
     if ((status & ACCESS_AND_BCD) != LOW_THEN_HIGH || mode < 2) return true;
     return mode == 3;
 }

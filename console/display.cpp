@@ -21,7 +21,7 @@ constexpr uint8_t FN_DISPLAY_COMBINATION = 0x1A;
 constexpr uint16_t ROM = 0xF000;
 constexpr uint16_t ROM_SIGNATURE = 0xFFEA;
 constexpr uint16_t ROM_MODEL = 0xFFFE;
-constexpr uint16_t SIGNATURE_COMPAQ = 0x4F43;   // "CO"
+constexpr uint16_t SIGNATURE_COMPAQ = 0x4F43;  // "CO"
 
 constexpr uint8_t CRTC_CURSOR_HIGH = 0x0E;
 constexpr uint8_t CRTC_CURSOR_LOW = 0x0F;
@@ -64,8 +64,8 @@ void DetectAdapter() {
     // Some BIOSes leave a shape that shows no cursor, or the colour adapter's
     // shape, in monochrome mode: give mode 7 its proper shape.
     const uint16_t shape = VideoCall(platform::Word(FN_READ_CURSOR, 0), 0).cx;
-    const bool oddShape = shape == 0 || platform::Lo(shape) >= 15 || platform::Hi(shape) >= 15 ||
-                          shape == CURSOR_DEFAULT_CGA;
+    const bool oddShape =
+        shape == 0 || platform::Lo(shape) >= 15 || platform::Hi(shape) >= 15 || shape == CURSOR_DEFAULT_CGA;
     if (oddShape && videoMode == MODE_MONOCHROME) SetCursorShape(0x0B0C);
 
     statusPort = static_cast<uint16_t>(platform::PeekWord(BDA_SEGMENT, BDA_CRTC_PORT) + 6);
@@ -105,7 +105,8 @@ void ReadVideoState() {
     videoSegment = static_cast<uint16_t>(videoBase + platform::PeekWord(BDA_SEGMENT, BDA_PAGE_START) / 16);
     activePage = platform::PeekByte(BDA_SEGMENT, BDA_ACTIVE_PAGE);
     videoMode = platform::PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE);
-    const uint16_t cursor = platform::PeekWord(BDA_SEGMENT, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * activePage));
+    const uint16_t cursor =
+        platform::PeekWord(BDA_SEGMENT, static_cast<uint16_t>(BDA_CURSOR_POSITIONS + 2 * activePage));
     startColumn = platform::Lo(cursor);
     startRow = platform::Hi(cursor);
     // Only EGA-class BIOSes keep the row count; older adapters leave 0 there.
@@ -184,7 +185,7 @@ void ScrollWindow(uint16_t width, uint16_t height, int16_t lines) {
     const uint8_t function = lines < 0 ? FN_SCROLL_DOWN : FN_SCROLL_UP;
     const uint8_t count = static_cast<uint8_t>(lines < 0 ? -lines : lines);
     const uint16_t topLeft = platform::Word(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
-    const uint16_t bottomRight = platform::Word(static_cast<uint8_t>(row + height - 1),
-                                                static_cast<uint8_t>(column + width - 1));
+    const uint16_t bottomRight =
+        platform::Word(static_cast<uint8_t>(row + height - 1), static_cast<uint8_t>(column + width - 1));
     VideoCall(platform::Word(function, count), static_cast<uint16_t>(attribute << 8), topLeft, bottomRight);
 }

@@ -116,7 +116,7 @@ uint16_t DosClose(uint16_t handle) {
 bool DosDriveExists(char letter) {
     platform::Regs r{};
     r.ax = DosAx(DOS_FN_FREE_SPACE);
-    r.dx = static_cast<uint16_t>((letter | 0x20) - 'a' + 1);   // 1 is A:
+    r.dx = static_cast<uint16_t>((letter | 0x20) - 'a' + 1);  // 1 is A:
     platform::Interrupt(DOS_INTERRUPT, r);
     return r.ax != NO_SUCH_DRIVE;
 }

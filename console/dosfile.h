@@ -20,13 +20,13 @@ struct __attribute__((packed)) FindBuffer {
     uint16_t date;
     uint16_t sizeLow;
     uint16_t sizeHigh;
-    char name[13];   // NUL-terminated
+    char name[13];  // NUL-terminated
 };
 static_assert(sizeof(FindBuffer) == 43);
 static_assert(__builtin_offsetof(FindBuffer, name) == 0x1E);
 
-uint16_t DosOpen(const char* name);                           // read and write access
-uint16_t DosOpenForReading(const char* name);                 // read access only
+uint16_t DosOpen(const char* name);            // read and write access
+uint16_t DosOpenForReading(const char* name);  // read access only
 uint16_t DosCreate(const char* name, uint16_t attributes);
 uint16_t DosClose(uint16_t handle);
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t bytes);

@@ -30,9 +30,7 @@ uint16_t DriveLength(const char* name) {
     return letter >= 'A' && letter <= 'Z' && name[1] == ':' ? 2 : 0;
 }
 
-bool AllowedInName(char c) {
-    return static_cast<uint8_t>(c) > ' ' && FindChar(c, NOT_IN_NAMES) == 0;
-}
+bool AllowedInName(char c) { return static_cast<uint8_t>(c) > ' ' && FindChar(c, NOT_IN_NAMES) == 0; }
 
 // The length of the part at text when it is "." or ".." (a directory step),
 // else 0.
@@ -66,13 +64,13 @@ bool FollowsPartRule(const char* text, uint16_t& length) {
 
 bool FollowsNameRule(const char* name) {
     const char* part = name + DriveLength(name);
-    if (SplitsParts(*part)) ++part;   // from the root
+    if (SplitsParts(*part)) ++part;  // from the root
     for (;;) {
         uint16_t length = StepLength(part);
         const bool step = length != 0;
         if (!step && !FollowsPartRule(part, length)) return false;
         part += length;
-        if (*part == '\0') return !step;   // the last part names the file
+        if (*part == '\0') return !step;  // the last part names the file
         ++part;
     }
 }

@@ -5,15 +5,15 @@
 namespace {
 
 constexpr int16_t FORMAT_FAILED = -1;
-constexpr uint16_t MAX_DIGITS = 11;   // 32 bits in octal
+constexpr uint16_t MAX_DIGITS = 11;  // 32 bits in octal
 constexpr int16_t MAX_COUNT = 0x7FFF;
 
 enum : uint8_t {
-    LEFT = 0x01,     // -
-    PLUS = 0x02,     // +
-    BLANK = 0x04,    // blank
-    PREFIX = 0x08,   // #
-    ZEROS = 0x10,    // 0
+    LEFT = 0x01,    // -
+    PLUS = 0x02,    // +
+    BLANK = 0x04,   // blank
+    PREFIX = 0x08,  // #
+    ZEROS = 0x10,   // 0
 };
 
 struct Output {
@@ -88,7 +88,7 @@ void PutText(Output& out, uint8_t flags, int32_t width, const char* text, uint16
 struct Spec {
     uint8_t flags;
     int32_t width;
-    int32_t precision;   // -1: none
+    int32_t precision;  // -1: none
     bool isLong;
 };
 
@@ -133,8 +133,7 @@ Spec ReadSpec(const char*& p, va_list& args) {
 }
 
 void PutSigned(Output& out, const Spec& spec, va_list& args) {
-    int32_t value = spec.isLong ? static_cast<int32_t>(va_arg(args, long))
-                                : static_cast<int16_t>(va_arg(args, int));
+    int32_t value = spec.isLong ? static_cast<int32_t>(va_arg(args, long)) : static_cast<int16_t>(va_arg(args, int));
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     char lead[1];
     uint16_t leadLength = 0;

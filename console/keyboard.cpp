@@ -10,12 +10,12 @@ constexpr uint8_t KEYBOARD_SERVICE = 0x16;
 constexpr uint8_t FN_READ = 0x00;
 constexpr uint8_t FN_PEEK = 0x01;
 constexpr uint8_t FN_STORE = 0x05;
-constexpr uint8_t EXTENDED_OFFSET = 0x10;   // 10h read, 11h peek
+constexpr uint8_t EXTENDED_OFFSET = 0x10;  // 10h read, 11h peek
 constexpr uint16_t PROBE_KEY = 0x0101;
 constexpr uint16_t PROBE_READS = 16;
 
 constexpr uint8_t SYSTEM_SERVICES = 0x15;
-constexpr uint16_t KEYBOARD_WAIT_ANNOUNCEMENT = 0x9002;   // device busy: the keyboard
+constexpr uint16_t KEYBOARD_WAIT_ANNOUNCEMENT = 0x9002;  // device busy: the keyboard
 constexpr uint8_t DOS_IDLE = 0x28;
 constexpr uint8_t MULTIPLEX = 0x2F;
 constexpr uint16_t RELEASE_TIME_SLICE = 0x1680;
@@ -72,8 +72,7 @@ void GiveTimeBack() {
     platform::DisableInterrupts();
     if (platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL))
         platform::WaitForInterrupt();
-    else
-        platform::EnableInterrupts();
+    else platform::EnableInterrupts();
 }
 
 }  // namespace

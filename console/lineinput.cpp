@@ -8,7 +8,7 @@ uint16_t insertMode = 0;
 namespace {
 
 constexpr char BLANK = ' ';
-constexpr uint8_t SCAN_G = 0x22;        // its character code is typed, whatever it is
+constexpr uint8_t SCAN_G = 0x22;  // its character code is typed, whatever it is
 constexpr uint8_t FIRST_TYPABLE = 0x20;
 
 // The separate keys of the extended keyboard functions and their twins:
@@ -22,8 +22,7 @@ struct KeyPair {
     uint16_t separate;
     uint16_t twin;
 };
-constexpr KeyPair KEYPAD_SEPARATE_TWINS[] = {
-    {KEY_KEYPAD_ENTER, KEY_ENTER}, {0xE00A, KEY_CTRL_ENTER}, {0xE02F, 0x352F}};
+constexpr KeyPair KEYPAD_SEPARATE_TWINS[] = {{KEY_KEYPAD_ENTER, KEY_ENTER}, {0xE00A, KEY_CTRL_ENTER}, {0xE02F, 0x352F}};
 
 uint16_t KeypadTwin(uint16_t key) {
     const uint8_t scan = KeyScan(key);
@@ -97,8 +96,8 @@ struct Field {
     }
 };
 
-constexpr uint16_t EDITING_KEYS[] = {KEY_RIGHT, KEY_LEFT, KEY_BACKSPACE, KEY_DEL, KEY_INS,
-                                     KEY_HOME, KEY_END, KEY_TAB, KEY_SHIFT_TAB};
+constexpr uint16_t EDITING_KEYS[] = {KEY_RIGHT, KEY_LEFT, KEY_BACKSPACE, KEY_DEL,      KEY_INS,
+                                     KEY_HOME,  KEY_END,  KEY_TAB,       KEY_SHIFT_TAB};
 
 bool IsEditingKey(uint16_t key) {
     for (uint16_t k : EDITING_KEYS) {

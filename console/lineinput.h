@@ -42,4 +42,3 @@ char DeleteAt(char* buffer, uint16_t width, uint16_t p);
 // Puts ch at p: the rest moves right, the last place's character drops out and
 // is returned.
 char InsertAt(char* buffer, uint16_t width, uint16_t p, char ch);
-

@@ -97,13 +97,13 @@ inline uint16_t CellOffset() {
     return static_cast<uint16_t>((static_cast<uint8_t>(row) * static_cast<uint8_t>(columns) + column) * 2);
 }
 
-void ClearScreen();                    // blanks every cell in `attribute`; position and cursor stay
+void ClearScreen();  // blanks every cell in `attribute`; position and cursor stay
 void HideCursor();
 void SetCursorShape(uint16_t shape);
-void PlaceCursor();                    // hardware cursor to `column`, `row`
+void PlaceCursor();  // hardware cursor to `column`, `row`
 void PlaceCursorAt(uint16_t atColumn, uint8_t atRow);
-void SaveCursor();                     // nests; only the outermost call reads the cursor
-void RestoreCursor();                  // nests; only the outermost call sets it back
+void SaveCursor();     // nests; only the outermost call reads the cursor
+void RestoreCursor();  // nests; only the outermost call sets it back
 // Scrolls the window whose top left cell is `column`, `row`: lines > 0 up,
 // lines < 0 down, 0 blanks it; incoming lines are blank in `attribute`.
 void ScrollWindow(uint16_t width, uint16_t height, int16_t lines);

@@ -7,9 +7,9 @@
 #include "platform/platform.h"
 
 const uint8_t Palettes[26] = {
-    0x17, 0x1E, 0x13, 0x1F, 0x1B, 0x17, 0x18, 0x70, 0x00, 0x00,   // colour
-    0x07, 0x0F, 0x07, 0x07, 0x07, 0x70, 0x07, 0x70, 0x00, 0x00,   // monochrome
-    0x07, 0x07, 0x07, 0x07, 0x07, 0x07,                           // read by ":" to "?" only
+    0x17, 0x1E, 0x13, 0x1F, 0x1B, 0x17, 0x18, 0x70, 0x00, 0x00,  // colour
+    0x07, 0x0F, 0x07, 0x07, 0x07, 0x70, 0x07, 0x70, 0x00, 0x00,  // monochrome
+    0x07, 0x07, 0x07, 0x07, 0x07, 0x07,                          // read by ":" to "?" only
 };
 static_assert(MonoPalette - ColourPalette == 10);
 
@@ -116,18 +116,13 @@ struct Renderer {
             FillTo(f, static_cast<int32_t>(columns) - (e - 0xD0));
         } else {
             switch (e) {
-            case BACKQUOTE:
-                quoted = true;
-                return p - 1;
-            case 0x00:
-                return *p == 0 ? p + 1 : p;
+            case BACKQUOTE: quoted = true; return p - 1;
+            case 0x00: return *p == 0 ? p + 1 : p;
             case 0x40:
                 if (repeatsLeft == 0) repeatStart = p;
                 break;
             case '[': leftMargin = column; break;
-            case '\\':
-                quoted = true;
-                break;
+            case '\\': quoted = true; break;
             case ']': rightMargin = column; break;
             case 'c':
                 marked = true;

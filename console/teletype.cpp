@@ -39,9 +39,7 @@ void PutGlyph(char ch) {
 
 void PutTeletype(char ch) {
     switch (ch) {
-    case CR:
-        column = 0;
-        break;
+    case CR: column = 0; break;
     case LF:
         column = 0;
         NextRow();
@@ -49,9 +47,7 @@ void PutTeletype(char ch) {
     case BS:
         if (column > 0) --column;
         break;
-    case TAB:
-        do {
-            PutGlyph(' ');
+    case TAB: do { PutGlyph(' ');
         } while (column % TAB_STOP != 0);
         break;
     case BEL: {
@@ -61,8 +57,6 @@ void PutTeletype(char ch) {
         platform::Interrupt(VIDEO_SERVICE, r);
         break;
     }
-    default:
-        PutGlyph(ch);
-        break;
+    default: PutGlyph(ch); break;
     }
 }

@@ -27,7 +27,7 @@ uint16_t DelayMs(uint16_t n);
 // Tones. 1,193,181 Hz is the timer's input clock; frequencies below 19 Hz give
 // divisor 0, which the timer counts as 65,536 (the lowest tone, about 18.2 Hz).
 constexpr uint32_t TIMER_CLOCK_HZ = 1193181;
-constexpr uint16_t TIMER_COUNTS_PER_MS = TIMER_CLOCK_HZ / 1000;   // counting by one
+constexpr uint16_t TIMER_COUNTS_PER_MS = TIMER_CLOCK_HZ / 1000;  // counting by one
 uint16_t ToneDivisor(uint16_t hertz);
 void StartTone(uint16_t hertz);
 void StopTone();

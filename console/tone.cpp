@@ -11,7 +11,7 @@ constexpr uint16_t SPEAKER_PORT = 0x61;
 // Channel 2, low byte then high byte, mode 3 (square wave), binary counting.
 constexpr uint8_t CHANNEL2_SQUARE_WAVE = 0xB6;
 constexpr uint8_t SPEAKER_GATE_AND_DATA = 0x03;
-constexpr uint16_t LOWEST_HZ = 19;   // below it the divisor would exceed 16 bits
+constexpr uint16_t LOWEST_HZ = 19;  // below it the divisor would exceed 16 bits
 
 }  // namespace
 

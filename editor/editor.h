@@ -16,7 +16,7 @@ constexpr uint16_t FILE_NAME_FIELD_CHARS = 70;  // what the name prompts accept
 
 extern char FileName[FILE_NAME_BYTES];
 extern FileDescriptionText FileDescription;
-extern FunctionKeyList EditorKeyList;   // the 48 function keys and their current values
+extern FunctionKeyList EditorKeyList;  // the 48 function keys and their current values
 
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;

@@ -195,8 +195,8 @@ bool IsKeyFileSize(const FindBuffer& found) { return found.sizeHigh == 0 && foun
 // Asks before such a file is replaced, under the field that shows its name.
 // True when the user answers with Enter.
 bool ReplaceConfirmed() {
-    char question[40];   // a name of up to 12 characters and NotAKeyFile
-    StringCopy(question, FileName + NameStart(FileName));   // at most 12 characters by the name rule
+    char question[40];                                     // a name of up to 12 characters and NotAKeyFile
+    StringCopy(question, FileName + NameStart(FileName));  // at most 12 characters by the name rule
     StringCopy(question + StringLength(question), NotAKeyFile);
     ShowPromptNote(PromptNote{question, ReplaceOrEdit});
     const uint16_t key = ReadKey();

@@ -85,7 +85,7 @@ bool CanCreate(const char* name) {
 
 extern "C" uint16_t ProgramMain() {
     SplitCommandTail();
-    if (argc >= 2 && IsSwitchWord(argv[1], '?')) return ShowEditorHelp();   // before any screen
+    if (argc >= 2 && IsSwitchWord(argv[1], '?')) return ShowEditorHelp();  // before any screen
     InitFunctionKeyList(EditorKeyList);
 
     SaveCursor();
@@ -127,7 +127,7 @@ extern "C" uint16_t ProgramMain() {
     case FileNameVerdict::HiddenEntry: return InvalidNameExit(nameKey, FileName);
     }
 
-    RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_CHARS);   // Esc keeps the text too
+    RunPrompt(DescriptionScreen, FileDescription, DESCRIPTION_CHARS);  // Esc keeps the text too
 
     for (;;) {
         const uint16_t picked = RunKeyList(KeyListMode::FunctionKeys);

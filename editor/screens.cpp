@@ -6,13 +6,13 @@
 #include "editor/screens.h"
 
 // Box characters of the PC character set.
-#define TL "\xC9"   // double top left
+#define TL "\xC9"  // double top left
 #define TR "\xBB"
 #define BL "\xC8"
 #define BR "\xBC"
-#define HZ "\xCD"   // double horizontal
-#define VT "\xBA"   // double vertical
-#define SH "\xDB"   // full block (shadows)
+#define HZ "\xCD"  // double horizontal
+#define VT "\xBA"  // double vertical
+#define SH "\xDB"  // full block (shadows)
 
 // ---------------------------------------------------------------------------
 // Title box: 65 columns (frame and 63 inside), 16 rows, no shadow.
@@ -21,63 +21,76 @@
 #define TITLE_ROW_1(text) VT "`1" text "`0" VT "`m"
 #define TITLE_SEPARATOR VT "`2\xC4`\xBE`0" VT "`m"
 
-const char TitleScreen[] =
-    "`0" TL HZ "`\xBE" TR "`m"
-    VT "`3`\x16" "MORVANE FOR VORTREL" "`\x16`0" VT "`m"
-    VT "`1`\x1A" "Version 1.0" "`\x1A`0" VT "`m"
-    TITLE_SEPARATOR
-    TITLE_ROW_1("`\x1F`\x20")
-    TITLE_ROW_1("`\x03" "A key file editor for the VORTREL function-key remapper." "`\x04")
-    TITLE_ROW_1("`\x1F`\x20")
-    TITLE_ROW_1("`\x06" "Pick a function key, then the key it shall produce." "`\x06")
-    TITLE_ROW_1("`\x01" "F1 to F12, alone or with Shift, Ctrl or Alt, can be changed." "`\x02")
-    TITLE_ROW_1("`\x1F`\x20")
-    TITLE_ROW_1("F10 in the key list saves the file, Esc leaves without saving." "`\x01")
-    TITLE_ROW_1("`\x1F`\x20")
-    TITLE_ROW_1("`\x12" "Free to use and to pass on." "`\x12")
-    TITLE_SEPARATOR
-    VT "`3`\x0B" "Written by the VORTREL project team, 2026" "`\x0B`0" VT "`m"
-    BL HZ "`\xBE" BR "`n`0";
+const char TitleScreen[] = "`0" TL HZ "`\xBE" TR "`m" VT
+                           "`3`\x16"
+                           "MORVANE FOR VORTREL"
+                           "`\x16`0" VT "`m" VT
+                           "`1`\x1A"
+                           "Version 1.0"
+                           "`\x1A`0" VT "`m" TITLE_SEPARATOR TITLE_ROW_1("`\x1F`\x20") TITLE_ROW_1(
+                               "`\x03"
+                               "A key file editor for the VORTREL function-key remapper."
+                               "`\x04") TITLE_ROW_1("`\x1F`\x20")
+                               TITLE_ROW_1(
+                                   "`\x06"
+                                   "Pick a function key, then the key it shall produce."
+                                   "`\x06")
+                                   TITLE_ROW_1(
+                                       "`\x01"
+                                       "F1 to F12, alone or with Shift, Ctrl or Alt, can be changed."
+                                       "`\x02") TITLE_ROW_1("`\x1F`\x20")
+                                       TITLE_ROW_1(
+                                           "F10 in the key list saves the file, Esc leaves without saving."
+                                           "`\x01") TITLE_ROW_1("`\x1F`\x20")
+                                           TITLE_ROW_1(
+                                               "`\x12"
+                                               "Free to use and to pass on."
+                                               "`\x12") TITLE_SEPARATOR VT
+    "`3`\x0B"
+    "Written by the VORTREL project team, 2026"
+    "`\x0B`0" VT "`m" BL HZ "`\xBE" BR "`n`0";
 
 // ---------------------------------------------------------------------------
 // Prompt boxes, columns 2 to 75, rows 10 to 12, shadow to row 13 and column 76.
 // The top edge: corner and 24 lines, the title from column 27, lines up to the
 // corner at column 75.
 
-#define PROMPT_BOX_BODY                                  \
-    VT "`1`\x2F`\x19`0" VT "`6" SH "`m"                  \
-    "`0" BL HZ "`\xC7" BR "`6" SH "`m"                   \
-    "`7 `6" SH "`\xC9`n`0"
+#define PROMPT_BOX_BODY              \
+    VT "`1`\x2F`\x19`0" VT "`6" SH   \
+       "`m"                          \
+       "`0" BL HZ "`\xC7" BR "`6" SH \
+       "`m"                          \
+       "`7 `6" SH "`\xC9`n`0"
 
-const char InputNameScreen[] =
-    "`0" TL HZ "`\x97" "  Enter Input File Name  " HZ "`\x96" TR "`m" PROMPT_BOX_BODY;
-const char OutputNameScreen[] =
-    "`0" TL HZ "`\x97" "  Enter Output File Name  " HZ "`\x95" TR "`m" PROMPT_BOX_BODY;
-const char DescriptionScreen[] =
-    "`0" TL HZ "`\x97" "  Enter File Description  " HZ "`\x95" TR "`m" PROMPT_BOX_BODY;
+const char InputNameScreen[] = "`0" TL HZ
+                               "`\x97"
+                               "  Enter Input File Name  " HZ "`\x96" TR "`m" PROMPT_BOX_BODY;
+const char OutputNameScreen[] = "`0" TL HZ
+                                "`\x97"
+                                "  Enter Output File Name  " HZ "`\x95" TR "`m" PROMPT_BOX_BODY;
+const char DescriptionScreen[] = "`0" TL HZ
+                                 "`\x97"
+                                 "  Enter File Description  " HZ "`\x95" TR "`m" PROMPT_BOX_BODY;
 
 // ---------------------------------------------------------------------------
 // Function-key screen, drawn at column 3, row 2: outer box columns 3 to 73 and
 // rows 2 to 22 (69 inside), inner box columns 10 to 60 and rows 6 to 17.
 
-#define OUTER_END VT "`6" SH "`0`m"   // right frame, outer shadow, next row
+#define OUTER_END VT "`6" SH "`0`m"  // right frame, outer shadow, next row
 #define FK_EMPTY VT "`\x2F`\x16" OUTER_END
 #define FK_WINDOW VT "`\x06" VT "`\x2F`\x02" VT "`8" SH "`0`\x0B" OUTER_END
 
 const char FunctionKeyScreen[] =
-    "`0" TL HZ "`\xC4" TR "`m"
-    VT "`\x04" "Select the key you want to change:" "`\x1F" OUTER_END
-    FK_EMPTY
-    FK_EMPTY
-    VT "`\x06" TL HZ HZ " Key Selection " HZ "`\x89 Current Value " HZ "`\x86" TR "`\x0C" OUTER_END
-    FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW
-    FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW
-    VT "`\x06" BL HZ "`\xB0" BR "`8" SH "`0`\x0B" OUTER_END
-    VT "`\x07`8" SH "`\xB2`0`\x0B" OUTER_END
-    FK_EMPTY
-    FK_EMPTY
-    VT "`\x01`1Enter`0 - Select Choice`\x05`1F10`0 - Save file and exit`\x05`1ESC`0 - Abort`\x02" OUTER_END
-    BL HZ "`\xC4" BR "`6" SH "`m"
+    "`0" TL HZ "`\xC4" TR "`m" VT
+    "`\x04"
+    "Select the key you want to change:"
+    "`\x1F" OUTER_END FK_EMPTY FK_EMPTY VT "`\x06" TL HZ HZ " Key Selection " HZ "`\x89 Current Value " HZ "`\x86" TR
+    "`\x0C" OUTER_END FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW FK_WINDOW
+        FK_WINDOW VT "`\x06" BL HZ "`\xB0" BR "`8" SH "`0`\x0B" OUTER_END VT "`\x07`8" SH
+    "`\xB2`0`\x0B" OUTER_END FK_EMPTY FK_EMPTY VT
+    "`\x01`1Enter`0 - Select Choice`\x05`1F10`0 - Save file and exit`\x05`1ESC`0 - Abort`\x02" OUTER_END BL HZ
+    "`\xC4" BR "`6" SH
+    "`m"
     "`7 `6" SH "`\xC6`n`0";
 
 // ---------------------------------------------------------------------------
@@ -88,17 +101,14 @@ const char FunctionKeyScreen[] =
 #define SK_WINDOW VT "`\x06" VT "`\x19" VT "`8" SH "`0`\x0A" OUTER_END
 
 const char SubstituteKeyScreen[] =
-    "`0" TL HZ "`\xAB" TR "`m"
-    VT "`\x04" "Select the key you want to substitute:" "`\x02" OUTER_END
-    SK_EMPTY
-    VT "`\x06" TL HZ "`\x98" TR "`\x0B" OUTER_END
-    SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW
-    SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW
-    VT "`\x06" BL HZ "`\x98" BR "`8" SH "`0`\x0A" OUTER_END
-    VT "`\x07`8" SH "`\x9A`0`\x0A" OUTER_END
-    SK_EMPTY
-    VT "`\x02`1Enter`0 - Select Choice`\x04`1ESC`0 - Abort`\x06" OUTER_END
-    BL HZ "`\xAB" BR "`6" SH "`m"
+    "`0" TL HZ "`\xAB" TR "`m" VT
+    "`\x04"
+    "Select the key you want to substitute:"
+    "`\x02" OUTER_END SK_EMPTY VT "`\x06" TL HZ "`\x98" TR "`\x0B" OUTER_END SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW
+        SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW SK_WINDOW VT "`\x06" BL HZ "`\x98" BR "`8" SH
+    "`0`\x0A" OUTER_END VT "`\x07`8" SH "`\x9A`0`\x0A" OUTER_END SK_EMPTY VT
+    "`\x02`1Enter`0 - Select Choice`\x04`1ESC`0 - Abort`\x06" OUTER_END BL HZ "`\xAB" BR "`6" SH
+    "`m"
     "`7 `6" SH "`\xAD`n`0";
 
 // ---------------------------------------------------------------------------

@@ -41,9 +41,9 @@ constexpr uint16_t SUBSTITUTE_SCREEN_COLUMN = 20;
 constexpr uint16_t SUBSTITUTE_SCREEN_ROW = 3;
 
 // Pieces of the list rows.
-extern const char FunctionWindowBlanks[];     // 49 blanks: names and values
-extern const char SubstituteWindowBlanks[];   // 25 blanks
-extern const char ValueArrow[];               // light vertical line, blank, "=>"
+extern const char FunctionWindowBlanks[];    // 49 blanks: names and values
+extern const char SubstituteWindowBlanks[];  // 25 blanks
+extern const char ValueArrow[];              // light vertical line, blank, "=>"
 
 // One-line messages.
 extern const char InvalidNameMessage[];
@@ -57,7 +57,7 @@ extern const char HiddenFileReason[];
 extern const char NoDirectoryReason[];
 extern const char NoDriveReason[];
 extern const char DiskFullReason[];
-extern const char DosErrorReason[];   // followed by the number and a dot
+extern const char DosErrorReason[];  // followed by the number and a dot
 // The question before an existing file that is no key file is replaced: the
 // file's name, then NotAKeyFile; ReplaceOrEdit on the line below.
 extern const char NotAKeyFile[];

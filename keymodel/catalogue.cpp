@@ -59,14 +59,14 @@ consteval SubstituteKeyList MakeSubstituteKeyList() {
     };
     // Entries 0 to 24: cursor, editing and keypad keys as the BIOS reports them.
     const Key CURSOR_KEYS[SUBSTITUTE_FIRST_FUNCTION_KEY] = {
-        {"White Home", 0x4700},        {"White Up Arrow", 0x4800},    {"White PgUp", 0x4900},
-        {"Gray -", 0x4A2D},            {"White Left Arrow", 0x4B00},  {"White Right Arrow", 0x4D00},
-        {"Gray +", 0x4E2B},            {"Gray *", 0x372A},            {"White End", 0x4F00},
-        {"White Down Arrow", 0x5000},  {"White PgDn", 0x5100},        {"White Ins", 0x5200},
-        {"White Del", 0x5300},         {"Gray /", 0xE02F},            {"Gray Home", 0x47E0},
-        {"Gray Up Arrow", 0x48E0},     {"Gray Page Up", 0x49E0},      {"Gray Left Arrow", 0x4BE0},
-        {"Gray Right Arrow", 0x4DE0},  {"Gray End", 0x4FE0},          {"Gray Down Arrow", 0x50E0},
-        {"Gray Page Down", 0x51E0},    {"Gray Insert", 0x52E0},       {"Gray Delete", 0x53E0},
+        {"White Home", 0x4700},       {"White Up Arrow", 0x4800},   {"White PgUp", 0x4900},
+        {"Gray -", 0x4A2D},           {"White Left Arrow", 0x4B00}, {"White Right Arrow", 0x4D00},
+        {"Gray +", 0x4E2B},           {"Gray *", 0x372A},           {"White End", 0x4F00},
+        {"White Down Arrow", 0x5000}, {"White PgDn", 0x5100},       {"White Ins", 0x5200},
+        {"White Del", 0x5300},        {"Gray /", 0xE02F},           {"Gray Home", 0x47E0},
+        {"Gray Up Arrow", 0x48E0},    {"Gray Page Up", 0x49E0},     {"Gray Left Arrow", 0x4BE0},
+        {"Gray Right Arrow", 0x4DE0}, {"Gray End", 0x4FE0},         {"Gray Down Arrow", 0x50E0},
+        {"Gray Page Down", 0x51E0},   {"Gray Insert", 0x52E0},      {"Gray Delete", 0x53E0},
         {"Keypad Enter", 0xE00D},
     };
     SubstituteKeyList list{};

@@ -7,11 +7,11 @@
 #include "keymodel/keycode.h"
 
 constexpr uint16_t FUNCTION_KEY_COUNT = 48;
-constexpr uint16_t FUNCTION_KEY_NAME_CHARS = 20;     // one blank, the name, blanks
-constexpr uint16_t FUNCTION_KEYS_PER_STATE = 12;     // F1-F12 of one shift state
+constexpr uint16_t FUNCTION_KEY_NAME_CHARS = 20;  // one blank, the name, blanks
+constexpr uint16_t FUNCTION_KEYS_PER_STATE = 12;  // F1-F12 of one shift state
 constexpr uint16_t SUBSTITUTE_KEY_COUNT = 73;
 constexpr uint16_t SUBSTITUTE_NAME_CHARS = 25;
-constexpr uint16_t SUBSTITUTE_FIRST_FUNCTION_KEY = 25;   // entry 25 + i is function key i
+constexpr uint16_t SUBSTITUTE_FIRST_FUNCTION_KEY = 25;  // entry 25 + i is function key i
 static_assert(FUNCTION_KEY_COUNT == FUNCTION_KEY_SLOTS);
 static_assert(SUBSTITUTE_FIRST_FUNCTION_KEY + FUNCTION_KEY_COUNT == SUBSTITUTE_KEY_COUNT);
 
@@ -19,7 +19,7 @@ static_assert(SUBSTITUTE_FIRST_FUNCTION_KEY + FUNCTION_KEY_COUNT == SUBSTITUTE_K
 struct FunctionKeyEntry {
     char name[FUNCTION_KEY_NAME_CHARS + 1];
     uint8_t scan;
-    KeyCode value;   // the key this function key produces; identity code when unchanged
+    KeyCode value;  // the key this function key produces; identity code when unchanged
 };
 static_assert(sizeof(FunctionKeyEntry) == 24);
 static_assert(__builtin_offsetof(FunctionKeyEntry, name) == 0);
@@ -71,7 +71,7 @@ constexpr uint16_t FunctionKeyOfSlot(uint16_t slot) {
     if (slot < SLOT_CTRL_F1) return 12 + (slot - SLOT_SHIFT_F1);
     if (slot < SLOT_ALT_F1) return 24 + (slot - SLOT_CTRL_F1);
     if (slot < SLOT_FIXED_HIGH) return 36 + (slot - SLOT_ALT_F1);
-    const uint16_t k = slot - SLOT_F11;   // F11, F12 of each state in turn
+    const uint16_t k = slot - SLOT_F11;  // F11, F12 of each state in turn
     return (k / 2) * FUNCTION_KEYS_PER_STATE + 10 + k % 2;
 }
 

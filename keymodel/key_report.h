@@ -9,9 +9,9 @@
 #include "keymodel/text_line.h"
 
 // Exit codes of a check, as VORTREL /C and kbdfile check return them.
-constexpr uint16_t CHECK_AS_IS = 0;           // the install takes the file as it is
-constexpr uint16_t CHECK_REFUSED = 1;         // the install would not take it (a bad name)
-constexpr uint16_t CHECK_WITH_FINDINGS = 2;   // the install takes it; the findings were listed
+constexpr uint16_t CHECK_AS_IS = 0;          // the install takes the file as it is
+constexpr uint16_t CHECK_REFUSED = 1;        // the install would not take it (a bad name)
+constexpr uint16_t CHECK_WITH_FINDINGS = 2;  // the install takes it; the findings were listed
 
 // The slot's name: the function key's ("Shift F1"), or "fixed slot 12 (scan code 47h)".
 TextLine& PutSlotName(TextLine& line, uint16_t slot);

@@ -52,9 +52,7 @@ bool Names(Span s, KeyName name) {
     return i == s.length && j == name.length;
 }
 
-bool IsDescriptionWord(Span s) {
-    return Names(s, KeyName{DESCRIPTION_WORD, sizeof DESCRIPTION_WORD - 1});
-}
+bool IsDescriptionWord(Span s) { return Names(s, KeyName{DESCRIPTION_WORD, sizeof DESCRIPTION_WORD - 1}); }
 
 uint16_t FindFunctionKey(Span s) {
     for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) {
@@ -96,7 +94,8 @@ public:
         lineNumber_ = number;
         for (uint32_t i = 0; i < line.length; ++i) {
             if (IsControl(line.text[i]) && line.text[i] != '\t') {
-                return Fail(line.column + i, TextLine().Put("control character ").Hex2(static_cast<uint8_t>(line.text[i])).Put("h"));
+                return Fail(line.column + i,
+                            TextLine().Put("control character ").Hex2(static_cast<uint8_t>(line.text[i])).Put("h"));
             }
         }
         line = Trim(line);
@@ -114,7 +113,8 @@ public:
 private:
     bool Description(Span text, uint32_t wordColumn) {
         if (descriptionLine_) {
-            return Fail(wordColumn, TextLine().Put("the description is already set on line ").Decimal(descriptionLine_));
+            return Fail(wordColumn,
+                        TextLine().Put("the description is already set on line ").Decimal(descriptionLine_));
         }
         if (text.length >= 2 && text.text[0] == QUOTE && text.text[text.length - 1] == QUOTE) {
             text = Span{text.text + 1, text.length - 2, text.column + 1};
@@ -151,8 +151,10 @@ private:
             return Fail(value.column, what);
         }
         if (setOnLine_[entry]) {
-            return Fail(key.column, TextLine().Put(TrimmedName(FunctionKeyCatalogue[entry].name))
-                                        .Put(" is already set on line ").Decimal(setOnLine_[entry]));
+            return Fail(key.column, TextLine()
+                                        .Put(TrimmedName(FunctionKeyCatalogue[entry].name))
+                                        .Put(" is already set on line ")
+                                        .Decimal(setOnLine_[entry]));
         }
         setOnLine_[entry] = lineNumber_;
         result_.keys[entry].value = code;
@@ -165,8 +167,7 @@ private:
 
     // "; did you mean 'A' or 'B'?", when there is a name to suggest.
     static bool PutSuggestions(TextLine& line, const Suggestions& close) {
-        for (uint16_t i = 0; i < close.count; ++i)
-            line.Put(i == 0 ? "; did you mean '" : "' or '").Put(close.names[i]);
+        for (uint16_t i = 0; i < close.count; ++i) line.Put(i == 0 ? "; did you mean '" : "' or '").Put(close.names[i]);
         if (close.count) line.Put("'?");
         return close.count != 0;
     }
@@ -200,7 +201,7 @@ bool ParseKeyText(const char* text, size_t length, KeyText& result, KeyTextError
         size_t end = at;
         while (end < length && text[end] != '\n') ++end;
         size_t lineLength = end - at;
-        if (lineLength && text[at + lineLength - 1] == '\r') --lineLength;   // CR LF
+        if (lineLength && text[at + lineLength - 1] == '\r') --lineLength;  // CR LF
         if (!parser.Line(++number, Span{text + at, static_cast<uint32_t>(lineLength), 1})) return false;
         at = end + 1;
     }
@@ -214,7 +215,7 @@ void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out) {
     ReadKeyFileIntoEditor(bytes, length, file.description, file.keys);
 
     RemapTable table;
-    const uint16_t covered = ReadRemapTable(bytes, length, table);   // the rest keep their own codes
+    const uint16_t covered = ReadRemapTable(bytes, length, table);  // the rest keep their own codes
     if (length != KEY_FILE_BYTES) {
         // The size first, in the words of VORTREL /C, as a comment.
         const TextOutput comment{[](const char* line, void* to) {

@@ -20,8 +20,8 @@
 #include "keymodel/text_line.h"
 
 struct KeyText {
-    FileDescriptionText description;   // NUL-ended
-    FunctionKeyList keys;              // the editor's list: values as the text sets them
+    FileDescriptionText description;  // NUL-ended
+    FunctionKeyList keys;             // the editor's list: values as the text sets them
 };
 
 // Where a text is wrong: 1-based line and column, and what is wrong.

@@ -13,14 +13,14 @@ constexpr uint8_t KeyScan(KeyCode key) { return static_cast<uint8_t>(key >> 8); 
 constexpr uint8_t KeyChar(KeyCode key) { return static_cast<uint8_t>(key); }
 
 // Character codes with a meaning of their own.
-constexpr uint8_t CHAR_EXTENDED = 0x00;   // function, cursor, Alt and Ctrl keys
-constexpr uint8_t CHAR_GRAY = 0xE0;       // the separate grey cursor block (functions 10h, 11h)
+constexpr uint8_t CHAR_EXTENDED = 0x00;  // function, cursor, Alt and Ctrl keys
+constexpr uint8_t CHAR_GRAY = 0xE0;      // the separate grey cursor block (functions 10h, 11h)
 
 // Keys the programs answer to.
 constexpr KeyCode KEY_ESC = 0x011B;
 constexpr KeyCode KEY_ENTER = 0x1C0D;
 constexpr KeyCode KEY_CTRL_ENTER = 0x1C0A;
-constexpr KeyCode KEY_KEYPAD_ENTER = 0xE00D;   // with the extended functions
+constexpr KeyCode KEY_KEYPAD_ENTER = 0xE00D;  // with the extended functions
 constexpr KeyCode KEY_BACKSPACE = 0x0E08;
 constexpr KeyCode KEY_TAB = 0x0F09;
 constexpr KeyCode KEY_SHIFT_TAB = 0x0F00;
@@ -51,24 +51,24 @@ static_assert(REMAP_SLOTS == 82);
 static_assert(FUNCTION_KEY_SLOTS + FIXED_SLOTS == REMAP_SLOTS);
 
 // Function-key scan codes (standard BIOS codes; F11 and F12 of the enhanced keyboard).
-constexpr uint8_t SCAN_F1 = 0x3B;          // F1-F10: 0x3B-0x44
-constexpr uint8_t SCAN_SHIFT_F1 = 0x54;    // Shift F1-F10: 0x54-0x5D
-constexpr uint8_t SCAN_CTRL_F1 = 0x5E;     // Ctrl F1-F10: 0x5E-0x67
-constexpr uint8_t SCAN_ALT_F1 = 0x68;      // Alt F1-F10: 0x68-0x71
-constexpr uint8_t SCAN_F11 = 0x85;         // F11 0x85, F12 0x86, Shift 0x87/0x88,
-                                           // Ctrl 0x89/0x8A, Alt 0x8B/0x8C
+constexpr uint8_t SCAN_F1 = 0x3B;        // F1-F10: 0x3B-0x44
+constexpr uint8_t SCAN_SHIFT_F1 = 0x54;  // Shift F1-F10: 0x54-0x5D
+constexpr uint8_t SCAN_CTRL_F1 = 0x5E;   // Ctrl F1-F10: 0x5E-0x67
+constexpr uint8_t SCAN_ALT_F1 = 0x68;    // Alt F1-F10: 0x68-0x71
+constexpr uint8_t SCAN_F11 = 0x85;       // F11 0x85, F12 0x86, Shift 0x87/0x88,
+                                         // Ctrl 0x89/0x8A, Alt 0x8B/0x8C
 
 // Slots of the table (slot k belongs to scan code 0x3B + k). Each range is
 // [first, last] inclusive; everything outside them is a fixed slot.
-constexpr uint16_t SLOT_F1 = 0;            // 0-9     F1-F10
-constexpr uint16_t SLOT_FIXED_LOW = 10;    // 10-24   keypad and cursor keys (0x45-0x53)
+constexpr uint16_t SLOT_F1 = 0;          // 0-9     F1-F10
+constexpr uint16_t SLOT_FIXED_LOW = 10;  // 10-24   keypad and cursor keys (0x45-0x53)
 constexpr uint16_t SLOT_FIXED_LOW_LAST = 24;
-constexpr uint16_t SLOT_SHIFT_F1 = 25;     // 25-34   Shift F1-F10
-constexpr uint16_t SLOT_CTRL_F1 = 35;      // 35-44   Ctrl F1-F10
-constexpr uint16_t SLOT_ALT_F1 = 45;       // 45-54   Alt F1-F10
-constexpr uint16_t SLOT_FIXED_HIGH = 55;   // 55-73   Ctrl and Alt combinations (0x72-0x84)
+constexpr uint16_t SLOT_SHIFT_F1 = 25;    // 25-34   Shift F1-F10
+constexpr uint16_t SLOT_CTRL_F1 = 35;     // 35-44   Ctrl F1-F10
+constexpr uint16_t SLOT_ALT_F1 = 45;      // 45-54   Alt F1-F10
+constexpr uint16_t SLOT_FIXED_HIGH = 55;  // 55-73   Ctrl and Alt combinations (0x72-0x84)
 constexpr uint16_t SLOT_FIXED_HIGH_LAST = 73;
-constexpr uint16_t SLOT_F11 = 74;          // 74-81   F11, F12, Shift F11 ... Alt F12
+constexpr uint16_t SLOT_F11 = 74;  // 74-81   F11, F12, Shift F11 ... Alt F12
 static_assert((SLOT_FIXED_LOW_LAST - SLOT_FIXED_LOW + 1) + (SLOT_FIXED_HIGH_LAST - SLOT_FIXED_HIGH + 1) == FIXED_SLOTS);
 static_assert(SLOT_F11 + 8 == REMAP_SLOTS);
 static_assert(REMAP_FIRST_SCAN + SLOT_SHIFT_F1 == SCAN_SHIFT_F1);

@@ -35,9 +35,7 @@ uint16_t ReadKeyFileIntoEditor(const uint8_t* bytes, size_t length, FileDescript
     return taken;
 }
 
-void FormatDescription(const char* text, uint8_t (&field)[DESCRIPTION_CHARS]) {
-    FormatDescriptionInto(text, field);
-}
+void FormatDescription(const char* text, uint8_t (&field)[DESCRIPTION_CHARS]) { FormatDescriptionInto(text, field); }
 
 KeyCode SlotValue(const FunctionKeyList& list, uint16_t slot) {
     const uint16_t entry = FunctionKeyOfSlot(slot);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr uint16_t FOLDED_CHARS = 48;   // longer than every catalogue name
+constexpr uint16_t FOLDED_CHARS = 48;  // longer than every catalogue name
 constexpr uint16_t MAX_WORDS = 8;
 constexpr uint16_t NOT_CLOSE = 0xFFFF;
 
@@ -14,9 +14,8 @@ struct Spelling {
 };
 constexpr Spelling TWO_WORD_SPELLINGS[] = {{"page up", "pgup"}, {"page down", "pgdn"}};
 constexpr Spelling SPELLINGS[] = {
-    {"pageup", "pgup"}, {"pagedown", "pgdn"}, {"pgdown", "pgdn"}, {"grey", "gray"},
-    {"insert", "ins"},  {"delete", "del"},    {"control", "ctrl"}, {"numpad", "keypad"},
-    {"return", "enter"},
+    {"pageup", "pgup"}, {"pagedown", "pgdn"}, {"pgdown", "pgdn"},   {"grey", "gray"},    {"insert", "ins"},
+    {"delete", "del"},  {"control", "ctrl"},  {"numpad", "keypad"}, {"return", "enter"},
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

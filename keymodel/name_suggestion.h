@@ -11,7 +11,7 @@ constexpr uint16_t MAX_SUGGESTIONS = 2;
 
 struct Suggestions {
     KeyName names[MAX_SUGGESTIONS];
-    uint16_t count = 0;   // 0: nothing close enough, or too many alike
+    uint16_t count = 0;  // 0: nothing close enough, or too many alike
 };
 
 // Names are compared in any case, a run of blanks as one blank and the usual

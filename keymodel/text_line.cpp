@@ -68,7 +68,7 @@ void SendFitted(const char* line, void* next) {
         }
         uint16_t cut = room;
         while (cut > 0 && line[cut] != ' ') --cut;
-        if (cut == 0) cut = room;   // one word wider than the screen: cut it
+        if (cut == 0) cut = room;  // one word wider than the screen: cut it
         uint16_t end = cut;
         while (end > 0 && line[end - 1] == ' ') --end;
         piece.Put(line, end).SendTo(out);

@@ -18,7 +18,7 @@ struct TextOutput {
 
 class TextLine {
 public:
-    static constexpr uint16_t CAPACITY = 120;   // longer lines are cut
+    static constexpr uint16_t CAPACITY = 120;  // longer lines are cut
 
     TextLine& Put(char c);
     TextLine& Put(const char* text);

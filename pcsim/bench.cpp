@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double PeakMb() {
-    struct rusage usage{};
+    struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
@@ -89,16 +89,17 @@ int IdleRun(const char* program, const std::string& tail, int virtualSeconds) {
     auto start = Clock::now();
     pcsim::RunResult r = m.Run("C:\\BENCH.EXE", tail);
     uint64_t before = m.Instructions();
-    for (int s = 0; s < virtualSeconds && (r.stop == pcsim::Stop::WaitingForInput || r.stop == pcsim::Stop::TimeReached);
-         s++)
+    for (int s = 0;
+         s < virtualSeconds && (r.stop == pcsim::Stop::WaitingForInput || r.stop == pcsim::Stop::TimeReached); s++)
         r = m.AdvanceTime(1000);
     if (r.stop != pcsim::Stop::WaitingForInput && r.stop != pcsim::Stop::TimeReached) {
         std::fprintf(stderr, "idle run: %s %s\n", pcsim::StopName(r.stop), r.error.c_str());
         return 1;
     }
-    std::printf("idle run: %d s of virtual time waiting for input, %llu guest instructions, %.2f s, "
-                "peak memory %.1f MB\n",
-                virtualSeconds, static_cast<unsigned long long>(m.Instructions() - before), Since(start), PeakMb());
+    std::printf(
+        "idle run: %d s of virtual time waiting for input, %llu guest instructions, %.2f s, "
+        "peak memory %.1f MB\n",
+        virtualSeconds, static_cast<unsigned long long>(m.Instructions() - before), Since(start), PeakMb());
     return 0;
 }
 

@@ -22,9 +22,9 @@ namespace pcsim::detail {
 
 constexpr uint32_t kMemorySize = 0x110000;  // 1 MiB + HMA
 constexpr uint16_t kRomSegment = 0xF000;
-constexpr uint16_t kRomBase = 0xE000;        // ROM image offset inside F000h
-constexpr uint16_t kRootPsp = 0x0070;        // DOS's own PSP: parent of every program
-constexpr uint16_t kIdleStackSegment = 0x0080;   // 0080:0000-03FF: the idle loop's stack
+constexpr uint16_t kRomBase = 0xE000;           // ROM image offset inside F000h
+constexpr uint16_t kRootPsp = 0x0070;           // DOS's own PSP: parent of every program
+constexpr uint16_t kIdleStackSegment = 0x0080;  // 0080:0000-03FF: the idle loop's stack
 constexpr uint16_t kIdleStackTop = 0x03FE;
 constexpr uint16_t kForegroundStackTop = 0x07FE;  // 0080:0400-07FF: host-issued interrupts
 // DOS's list of lists (INT 21h 52h) at 0060:0010; the first MCB's segment is
@@ -52,13 +52,13 @@ enum Service : uint8_t {
     kSvcVideo = 3,
     kSvcDos = 4,
     kSvcTerminate20 = 5,
-    kSvcHostReturn = 6,     // the foreground stub's interrupt came back
-    kSvcEquipment = 7,      // INT 11h
-    kSvcMemorySize = 8,     // INT 12h
+    kSvcHostReturn = 6,  // the foreground stub's interrupt came back
+    kSvcEquipment = 7,   // INT 11h
+    kSvcMemorySize = 8,  // INT 12h
     kSvcIdle28 = 9,
-    kSvcSystem = 10,        // INT 15h
-    kSvcKeyboardIrq = 11,   // INT 09h: ZF=0 when the key was Ctrl-Break
-    kSvcBreakDone = 12,     // INT 09h after INT 1Bh: the BIOS stores 0000
+    kSvcSystem = 10,       // INT 15h
+    kSvcKeyboardIrq = 11,  // INT 09h: ZF=0 when the key was Ctrl-Break
+    kSvcBreakDone = 12,    // INT 09h after INT 1Bh: the BIOS stores 0000
 };
 
 // Addresses the ROM image publishes in its table at F000:E000.
@@ -106,12 +106,12 @@ const CharDevice* DeviceNamed(std::string_view path);
 const CharDevice* ConsoleDevice();
 
 struct OpenFile {
-    int fd = -1;            // -1 for a device
+    int fd = -1;  // -1 for a device
     const CharDevice* device = nullptr;
-    uint8_t access = 2;     // 0 read, 1 write, 2 both
+    uint8_t access = 2;  // 0 read, 1 write, 2 both
     uint32_t position = 0;
     int refs = 0;
-    std::string dosPath;    // "C:\DIR\NAME.EXT"
+    std::string dosPath;  // "C:\DIR\NAME.EXT"
 };
 
 struct Search {
@@ -147,21 +147,23 @@ struct Core {
     uint64_t stopAddress = 0;
     bool budgetStop = false;
     bool serviceStop = false;
-    struct BlockEntry { uint32_t address = ~0u, size = 0, count = 0, generation = 0; };
+    struct BlockEntry {
+        uint32_t address = ~0u, size = 0, count = 0, generation = 0;
+    };
     std::vector<BlockEntry> blockCache;  // direct-mapped by address
     uint32_t cacheGeneration = 1;        // entries of older generations are stale
-    RunResult pending{};  // what a service decided (exit, resident, error)
+    RunResult pending{};                 // what a service decided (exit, resident, error)
     bool programRunning = false;
     bool halted = false;
     bool keyWaitAnnounced = false;  // INT 15h AX=9002h: the next HLT waits for a key
     bool haltWaitsForKey = false;   // the HLT in progress is such a wait
-    bool irqWaiting = false;  // an interrupt is held until IF is set
+    bool irqWaiting = false;        // an interrupt is held until IF is set
     uint32_t lastBlockStart = 0, lastBlockSize = 0;
     // True when the instruction that ends just before linear is STI, MOV SS or
     // POP SS: the CPU takes no interrupt before the next instruction.
     bool InInterruptShadow(uint32_t linear) const;
     static uint32_t LastInstructionOffset(const uint8_t* code, uint32_t size);
-    uint64_t deadline = 0;  // of the Execute in progress, 0: none
+    uint64_t deadline = 0;                     // of the Execute in progress, 0: none
     uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
     uint64_t refreshUnits = 0;                 // Run and Resume: TimeReached after this long
     uint64_t RunDeadline() const { return refreshUnits ? Now() + refreshUnits : 0; }
@@ -182,7 +184,7 @@ struct Core {
     uint32_t Flags() const;
     void SetFlags(uint32_t flags);
     void Push(uint16_t value);
-    void EnterVector(uint8_t vector);  // the CPU's INT: push FLAGS, CS, IP; IVT jump
+    void EnterVector(uint8_t vector);            // the CPU's INT: push FLAGS, CS, IP; IVT jump
     void SetCallerFlag(uint16_t mask, bool on);  // in the FLAGS word the INT pushed
     void StopWith(Stop stop, int code = 0, std::string error = {});
     void Fail(std::string error) { StopWith(Stop::Error, 0, std::move(error)); }
@@ -227,7 +229,7 @@ struct Core {
 
     // --- keyboard_bios.cpp
     std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
-    bool StoreKey(uint16_t code);  // false: buffer full
+    bool StoreKey(uint16_t code);                        // false: buffer full
     // The first key in the buffer that the read delivers (extended: as stored,
     // else as functions 00h/01h give it), dropping keys the read cannot give;
     // remove takes it out of the buffer.
@@ -288,9 +290,9 @@ struct Core {
 
     // memory
     enum class Fit { First, Best, Last, Largest };  // Largest: the whole block
-    uint8_t allocationStrategy = 0;  // INT 21h 58h: fit in bits 0-1, 40h/80h upper memory
-    bool upperLinked = false;        // the conventional chain goes on into upper memory
-    int restoreLinkAtExit = -1;      // a program loaded high: the link state before it
+    uint8_t allocationStrategy = 0;                 // INT 21h 58h: fit in bits 0-1, 40h/80h upper memory
+    bool upperLinked = false;                       // the conventional chain goes on into upper memory
+    int restoreLinkAtExit = -1;                     // a program loaded high: the link state before it
     void LinkUpperMemory(bool on);
     void EndLoadingHigh();  // the program loaded high ended: the link as before
     uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available);
@@ -320,7 +322,9 @@ struct Core {
     int RenameFile(const std::string& from, const std::string& to);
     // Function 36h for drive (0 the current one, 1 A:): false for a drive
     // that does not exist; else the geometry and the free clusters.
-    struct DiskGeometry { uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters; };
+    struct DiskGeometry {
+        uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters;
+    };
     bool DiskFreeSpace(uint8_t drive, DiskGeometry* geometry) const;
     int FindFirst(const std::string& pattern, uint8_t attr);
     int GetAttributes(const std::string& name, uint16_t* attr);
@@ -353,8 +357,7 @@ struct Core {
     bool PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start);
     void NameProgramBlock(uint16_t psp, const std::string& dosPath);
     void StartProgram(uint16_t psp, const ProgramStart& start);
-    uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent,
-                      std::string_view tail);
+    uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail);
 };
 
 // DOS 8.3 form of one path component: upper case, name cut to 8, extension to 3.

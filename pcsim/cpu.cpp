@@ -26,9 +26,7 @@ constexpr uint64_t kTranslationsPerRenewal = 20'000;
 void BlockHook(uc_engine*, uint64_t address, uint32_t size, void* user) {
     static_cast<Core*>(user)->OnBlock(address, size);
 }
-void InterruptHook(uc_engine*, uint32_t vector, void* user) {
-    static_cast<Core*>(user)->OnInterrupt(vector);
-}
+void InterruptHook(uc_engine*, uint32_t vector, void* user) { static_cast<Core*>(user)->OnInterrupt(vector); }
 uint32_t InHook(uc_engine*, uint32_t port, int size, void* user) {
     auto* core = static_cast<Core*>(user);
     uint32_t value = 0;
@@ -59,8 +57,7 @@ void Core::InitCpu() {
     uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(InHook), this, 1, 0, UC_X86_INS_IN);
     uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(OutHook), this, 1, 0, UC_X86_INS_OUT);
     uc_hook_add(uc, &h, UC_HOOK_EDGE_GENERATED, reinterpret_cast<void*>(TranslationHook), this, 1, 0);
-    uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(VideoWriteHook), this, 0xB0000,
-                0xBFFFF);
+    uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(VideoWriteHook), this, 0xB0000, 0xBFFFF);
 }
 
 uint16_t Core::Reg16(int reg) const {
@@ -123,8 +120,8 @@ void Core::OnTranslation() {
 // the same registers starts with an empty code buffer.
 void Core::RenewCpu() {
     static constexpr int kRegisters[] = {
-        UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
-        UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS, UC_X86_REG_DS,
+        UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,    UC_X86_REG_ESI, UC_X86_REG_EDI,
+        UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS,  UC_X86_REG_DS,
         UC_X86_REG_ES,  UC_X86_REG_SS,  UC_X86_REG_FS,  UC_X86_REG_GS,
     };
     uint32_t values[std::size(kRegisters)];
@@ -173,8 +170,8 @@ void Core::OnInterrupt(uint32_t vector) {
         OnService(id);
         return;
     }
-    bool defaultHandler = Word(0, uint16_t(vector * 4 + 2)) == kRomSegment &&
-                          Word(0, uint16_t(vector * 4)) == rom.iretStub;
+    bool defaultHandler =
+        Word(0, uint16_t(vector * 4 + 2)) == kRomSegment && Word(0, uint16_t(vector * 4)) == rom.iretStub;
     if ((vector == 0 || vector == 6) && defaultHandler) {
         char text[96];
         snprintf(text, sizeof text, "%s at %04X:%04X", vector ? "invalid opcode" : "divide error", cs, ip);
@@ -191,7 +188,10 @@ void Core::OnService(uint8_t id) {
     case kSvcVideo: VideoService(); break;
     case kSvcDos: DosService(); break;
     case kSvcTerminate20: Terminate(0, false, 0); break;
-    case kSvcHostReturn: hostReturned = true; StopWith(Stop::TimeReached, 0); break;
+    case kSvcHostReturn:
+        hostReturned = true;
+        StopWith(Stop::TimeReached, 0);
+        break;
     case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_EQUIPMENT)); break;
     case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
     case kSvcIdle28: break;
@@ -220,8 +220,8 @@ uint64_t Core::InstructionsIn(uint64_t units) const {
 
 uint64_t Core::Now() const {
     if (!realTime) return InstructionTime() + skipped;
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                   wallStart).count();
+    auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count();
     return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
 }
 
@@ -288,7 +288,8 @@ RunResult Core::Execute(uint64_t until) {
         // The next moment the loop must look again: the next tick or the deadline.
         uint64_t due = TickTime(ticksRaised + 1);
         if (deadline) due = std::min(due, deadline);
-        std::optional<RunResult> result = halted ? WaitInHalt(cs, ip, now, due) : RunSlice(linear, now, due, blocked, shadow);
+        std::optional<RunResult> result =
+            halted ? WaitInHalt(cs, ip, now, due) : RunSlice(linear, now, due, blocked, shadow);
         if (result) return *result;
     }
 }
@@ -316,8 +317,9 @@ bool Core::TakePendingInterrupt(uint32_t linear, bool* blocked, bool* shadow) {
 // otherwise time passes to the next moment the loop must look again (slept
 // in real time, skipped in virtual time).
 std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now, uint64_t due) {
-    const bool atKeyboard = haltWaitsForKey || (cs == kRomSegment && (ip == uint16_t(rom.keyboardHlt + 1) ||
-                                                                     ip == uint16_t(rom.dosHlt + 1)));
+    const bool atKeyboard =
+        haltWaitsForKey ||
+        (cs == kRomSegment && (ip == uint16_t(rom.keyboardHlt + 1) || ip == uint16_t(rom.dosHlt + 1)));
     if (atKeyboard && KeyboardWaitCanProgress()) {
         halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
         haltWaitsForKey = false;
@@ -333,8 +335,7 @@ std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now
     if (due > now) {
         if (realTime)
             std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) * (1'000'000'000 / kUnitsPerSecond)));
-        else
-            skipped += due - now;
+        else skipped += due - now;
     }
     return std::nullopt;
 }

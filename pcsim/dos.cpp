@@ -102,9 +102,16 @@ struct Core::DosCall {
     uint8_t ah, al;
 
     explicit DosCall(Core& core)
-        : c(core), ax(core.Reg16(UC_X86_REG_AX)), bx(core.Reg16(UC_X86_REG_BX)), cx(core.Reg16(UC_X86_REG_CX)),
-          dx(core.Reg16(UC_X86_REG_DX)), ds(core.Reg16(UC_X86_REG_DS)), es(core.Reg16(UC_X86_REG_ES)),
-          di(core.Reg16(UC_X86_REG_DI)), ah(uint8_t(ax >> 8)), al(uint8_t(ax)) {}
+        : c(core),
+          ax(core.Reg16(UC_X86_REG_AX)),
+          bx(core.Reg16(UC_X86_REG_BX)),
+          cx(core.Reg16(UC_X86_REG_CX)),
+          dx(core.Reg16(UC_X86_REG_DX)),
+          ds(core.Reg16(UC_X86_REG_DS)),
+          es(core.Reg16(UC_X86_REG_ES)),
+          di(core.Reg16(UC_X86_REG_DI)),
+          ah(uint8_t(ax >> 8)),
+          al(uint8_t(ax)) {}
     void Finish(int error, uint16_t resultAx) const {
         c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
         c.SetCallerFlag(FLAG_CF, error != 0);
@@ -130,7 +137,10 @@ bool Core::DosConsoleAndProcess(const DosCall& call) {
         for (size_t n = 0; n < 0x10000 && memory[a] != '$'; n++, a++) ConsoleWrite(memory[a]);
         return true;
     }
-    case DOS_FN_SET_DTA: dtaSeg = call.ds; dtaOff = call.dx; return true;
+    case DOS_FN_SET_DTA:
+        dtaSeg = call.ds;
+        dtaOff = call.dx;
+        return true;
     case DOS_FN_SET_VECTOR:
         SetWord(0, uint16_t(call.al * 4), call.dx);
         SetWord(0, uint16_t(call.al * 4 + 2), call.ds);

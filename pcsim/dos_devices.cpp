@@ -14,9 +14,9 @@ namespace {
 // Information words as DOS gives them: bit 7 device; NUL bit 2; CON bits 0, 1
 // (standard input and output), 4 (fast output) and 6.
 constexpr CharDevice kDevices[] = {
-    {"CON", 0x80D3, true},   {"NUL", 0x8084, false},  {"AUX", 0x80A0, false},  {"PRN", 0x80A0, false},
+    {"CON", 0x80D3, true},     {"NUL", 0x8084, false},  {"AUX", 0x80A0, false},  {"PRN", 0x80A0, false},
     {"CLOCK$", 0x80A0, false}, {"LPT1", 0x80A0, false}, {"LPT2", 0x80A0, false}, {"LPT3", 0x80A0, false},
-    {"COM1", 0x80A0, false}, {"COM2", 0x80A0, false}, {"COM3", 0x80A0, false}, {"COM4", 0x80A0, false},
+    {"COM1", 0x80A0, false},   {"COM2", 0x80A0, false}, {"COM3", 0x80A0, false}, {"COM4", 0x80A0, false},
 };
 
 constexpr size_t kConsoleLineMax = 126;  // characters before the CR LF, as DOS's line buffer
@@ -31,9 +31,9 @@ const CharDevice* DeviceNamed(std::string_view path) {
     last = last.substr(0, last.find('.'));
     for (const CharDevice& d : kDevices) {
         std::string_view name = d.name;
-        if (name.size() == last.size() &&
-            std::equal(name.begin(), name.end(), last.begin(),
-                       [](char a, char b) { return a == std::toupper(static_cast<unsigned char>(b)); }))
+        if (name.size() == last.size() && std::equal(name.begin(), name.end(), last.begin(), [](char a, char b) {
+                return a == std::toupper(static_cast<unsigned char>(b));
+            }))
             return &d;
     }
     return nullptr;

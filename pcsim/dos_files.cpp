@@ -252,7 +252,9 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     if (const CharDevice* device = DeviceNamed(name)) return OpenDevice(device, handle);
     std::error_code ec;
     if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
-    if (fs::exists(host, ec) && (AttributesOf(dos, host) & (DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM))) return DOS_ACCESS_DENIED;
+    if (fs::exists(host, ec) &&
+        (AttributesOf(dos, host) & (DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM)))
+        return DOS_ACCESS_DENIED;
     int slot = FreeSft(sft);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
@@ -348,7 +350,7 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
         if (ftruncate(f.fd, f.position) != 0) return DOS_ACCESS_DENIED;
         return 0;
     }
-    struct stat st{};
+    struct stat st {};
     fstat(f.fd, &st);
     uint64_t end = uint64_t(f.position) + count;
     uint64_t growth = end > uint64_t(st.st_size) ? end - uint64_t(st.st_size) : 0;
@@ -374,7 +376,7 @@ int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* pos
     int64_t base = 0;
     if (how == 1) base = f.position;
     if (how == 2 && !f.device) {
-        struct stat st{};
+        struct stat st {};
         fstat(f.fd, &st);
         base = st.st_size;
     }
@@ -424,10 +426,10 @@ int Core::RenameFile(const std::string& from, const std::string& to) {
 namespace {
 
 void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& host, uint8_t attr) {
-    struct stat st{};
+    struct stat st {};
     ::stat(host.c_str(), &st);
     time_t t = st.st_mtime;
-    struct tm tmv{};
+    struct tm tmv {};
     gmtime_r(&t, &tmv);
     uint16_t time = uint16_t(tmv.tm_hour << 11 | tmv.tm_min << 5 | tmv.tm_sec / 2);
     int year = std::max(0, tmv.tm_year + 1900 - 1980);
@@ -535,8 +537,8 @@ bool Core::DiskFreeSpace(uint8_t driveNumber, DiskGeometry* geometry) const {
     constexpr uint64_t kClusterBytes = kSectorsPerCluster * kBytesPerSector;
     if (driveNumber != 0 && driveNumber != 3) return false;
     uint64_t free = diskSpace ? *diskSpace / kClusterBytes : kClusters;
-    *geometry = DiskGeometry{kSectorsPerCluster, uint16_t(std::min<uint64_t>(free, kClusters)), kBytesPerSector,
-                             kClusters};
+    *geometry =
+        DiskGeometry{kSectorsPerCluster, uint16_t(std::min<uint64_t>(free, kClusters)), kBytesPerSector, kClusters};
     return true;
 }
 

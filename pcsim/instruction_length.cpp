@@ -10,12 +10,18 @@ namespace {
 // Immediate kinds.
 enum : uint8_t { N = 0, B = 1, W = 2, Z = 3, M = 4 /*moffs*/, F = 5 /*far ptr*/, E = 6 /*enter*/ };
 
-struct Op { bool modrm; uint8_t imm; };
+struct Op {
+    bool modrm;
+    uint8_t imm;
+};
 
 Op OneByte(uint8_t op) {
     if (op < 0x40) {
         switch (op & 7) {
-        case 0: case 1: case 2: case 3: return {true, N};
+        case 0:
+        case 1:
+        case 2:
+        case 3: return {true, N};
         case 4: return {false, B};
         case 5: return {false, Z};
         default: return {false, N};
@@ -23,24 +29,38 @@ Op OneByte(uint8_t op) {
     }
     if (op < 0x60) return {false, N};
     switch (op) {
-    case 0x62: case 0x63: return {true, N};
+    case 0x62:
+    case 0x63: return {true, N};
     case 0x68: return {false, Z};
     case 0x69: return {true, Z};
     case 0x6A: return {false, B};
     case 0x6B: return {true, B};
-    case 0x80: case 0x82: case 0x83: return {true, B};
+    case 0x80:
+    case 0x82:
+    case 0x83: return {true, B};
     case 0x81: return {true, Z};
-    case 0x9A: case 0xEA: return {false, F};
-    case 0xA0: case 0xA1: case 0xA2: case 0xA3: return {false, M};
+    case 0x9A:
+    case 0xEA: return {false, F};
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3: return {false, M};
     case 0xA8: return {false, B};
     case 0xA9: return {false, Z};
-    case 0xC0: case 0xC1: case 0xC6: return {true, B};
+    case 0xC0:
+    case 0xC1:
+    case 0xC6: return {true, B};
     case 0xC7: return {true, Z};
-    case 0xC2: case 0xCA: return {false, W};
+    case 0xC2:
+    case 0xCA: return {false, W};
     case 0xC8: return {false, E};
-    case 0xC4: case 0xC5: return {true, N};
-    case 0xCD: case 0xD4: case 0xD5: return {false, B};
-    case 0xE8: case 0xE9: return {false, Z};
+    case 0xC4:
+    case 0xC5: return {true, N};
+    case 0xCD:
+    case 0xD4:
+    case 0xD5: return {false, B};
+    case 0xE8:
+    case 0xE9: return {false, Z};
     case 0xEB: return {false, B};
     default: break;
     }
@@ -58,13 +78,35 @@ Op OneByte(uint8_t op) {
 Op TwoByte(uint8_t op) {
     if (op >= 0x80 && op <= 0x8F) return {false, Z};
     switch (op) {
-    case 0x06: case 0x08: case 0x09: case 0x0B: case 0x30: case 0x31: case 0x32: case 0x33:
-    case 0x34: case 0x35: case 0x37: case 0xA0: case 0xA1: case 0xA2: case 0xA8: case 0xA9:
-    case 0xAA:
-        return {false, N};
-    case 0x70: case 0x71: case 0x72: case 0x73: case 0xA4: case 0xAC: case 0xBA: case 0xC2:
-    case 0xC4: case 0xC5: case 0xC6: case 0x3A:
-        return {true, B};
+    case 0x06:
+    case 0x08:
+    case 0x09:
+    case 0x0B:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x33:
+    case 0x34:
+    case 0x35:
+    case 0x37:
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA8:
+    case 0xA9:
+    case 0xAA: return {false, N};
+    case 0x70:
+    case 0x71:
+    case 0x72:
+    case 0x73:
+    case 0xA4:
+    case 0xAC:
+    case 0xBA:
+    case 0xC2:
+    case 0xC4:
+    case 0xC5:
+    case 0xC6:
+    case 0x3A: return {true, B};
     default: break;
     }
     if (op >= 0xC8 && op <= 0xCF) return {false, N};
@@ -99,8 +141,8 @@ uint32_t InstructionLength(const uint8_t* p, uint32_t avail) {
         uint8_t b = p[i];
         if (b == 0x66) op32 = true;
         else if (b == 0x67) addr32 = true;
-        else if (b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 ||
-                 b == 0xF0 || b == 0xF2 || b == 0xF3) {
+        else if (b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65 || b == 0xF0 || b == 0xF2 ||
+                 b == 0xF3) {
         } else break;
         i++;
     }
@@ -116,8 +158,7 @@ uint32_t InstructionLength(const uint8_t* p, uint32_t avail) {
     }
     if (info.modrm) {
         // F6/F7 /0 and /1 (test) carry an immediate.
-        if ((op == 0xF6 || op == 0xF7) && i < avail && ((p[i] >> 3) & 7) < 2)
-            info.imm = op == 0xF6 ? B : Z;
+        if ((op == 0xF6 || op == 0xF7) && i < avail && ((p[i] >> 3) & 7) < 2) info.imm = op == 0xF6 ? B : Z;
         i += ModrmLength(p + i, avail - i, addr32);
     }
     switch (info.imm) {

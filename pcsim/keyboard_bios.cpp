@@ -94,8 +94,7 @@ void Core::KeyboardReady() {
     bool ready;
     if (ah == 0x10 && !profile.enhancedKeyboard)
         ready = true;  // an old BIOS does not know the function: it returns at once
-    else
-        ready = NextKey(ah == 0x10, false).has_value();
+    else ready = NextKey(ah == 0x10, false).has_value();
     uint32_t f = Flags();
     SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
@@ -126,9 +125,7 @@ void Core::KeyboardService() {
         }
         return;
     }
-    case 0x02:
-        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
-        return;
+    case 0x02: SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS))); return;
     case 0x05:
         if (!enhanced) return;
         SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(Reg16(UC_X86_REG_CX)) ? 0 : 1)));
@@ -140,8 +137,7 @@ void Core::KeyboardService() {
         SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     }
-    default:
-        return;  // unknown functions return unchanged, as on a PC
+    default: return;  // unknown functions return unchanged, as on a PC
     }
 }
 

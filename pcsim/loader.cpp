@@ -14,8 +14,8 @@ namespace pcsim::detail {
 // The fields of an MZ header that loading uses, read once.
 struct MzHeader {
     uint16_t relocations, minAlloc, maxAlloc, ss, sp, ip, cs, relocationTable;
-    size_t header;      // bytes of the header, the relocation table included
-    size_t loadBytes;   // bytes of the image behind it
+    size_t header;     // bytes of the header, the relocation table included
+    size_t loadBytes;  // bytes of the image behind it
 
     uint32_t ImageParas() const { return uint32_t((loadBytes + 15) / 16); }
 };
@@ -24,9 +24,7 @@ namespace {
 
 RunResult LoadError(std::string text) { return RunResult{Stop::Error, 0, std::move(text)}; }
 
-uint16_t U16(const std::string& b, size_t at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
+uint16_t U16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
 
 bool IsMz(const std::string& image) {
     return image.size() >= 28 && (image.compare(0, 2, "MZ") == 0 || image.compare(0, 2, "ZM") == 0);
@@ -35,8 +33,16 @@ bool IsMz(const std::string& image) {
 // false when the header claims more header than the file holds.
 bool ReadMzHeader(const std::string& image, MzHeader* mz) {
     enum : size_t {
-        LAST_PAGE_BYTES = 0x02, PAGES = 0x04, RELOCATIONS = 0x06, HEADER_PARAS = 0x08,
-        MIN_ALLOC = 0x0A, MAX_ALLOC = 0x0C, SS = 0x0E, SP = 0x10, IP = 0x14, CS = 0x16,
+        LAST_PAGE_BYTES = 0x02,
+        PAGES = 0x04,
+        RELOCATIONS = 0x06,
+        HEADER_PARAS = 0x08,
+        MIN_ALLOC = 0x0A,
+        MAX_ALLOC = 0x0C,
+        SS = 0x0E,
+        SP = 0x10,
+        IP = 0x14,
+        CS = 0x16,
         RELOCATION_TABLE = 0x18,
     };
     const uint16_t lastPage = U16(image, LAST_PAGE_BYTES);
@@ -44,9 +50,16 @@ bool ReadMzHeader(const std::string& image, MzHeader* mz) {
     // filled, and never more than the file holds.
     size_t fileSize = size_t(U16(image, PAGES)) * 512 - (lastPage ? 512 - lastPage : 0);
     fileSize = std::min(fileSize, image.size());
-    *mz = MzHeader{U16(image, RELOCATIONS), U16(image, MIN_ALLOC), U16(image, MAX_ALLOC), U16(image, SS),
-                   U16(image, SP), U16(image, IP), U16(image, CS), U16(image, RELOCATION_TABLE),
-                   size_t(U16(image, HEADER_PARAS)) * 16, 0};
+    *mz = MzHeader{U16(image, RELOCATIONS),
+                   U16(image, MIN_ALLOC),
+                   U16(image, MAX_ALLOC),
+                   U16(image, SS),
+                   U16(image, SP),
+                   U16(image, IP),
+                   U16(image, CS),
+                   U16(image, RELOCATION_TABLE),
+                   size_t(U16(image, HEADER_PARAS)) * 16,
+                   0};
     if (mz->header > fileSize) return false;
     mz->loadBytes = fileSize - mz->header;
     return true;
@@ -69,8 +82,7 @@ std::string EnvironmentBlock(const std::vector<std::string>& extra, uint8_t dosM
 
 }  // namespace
 
-uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent,
-                        std::string_view tail) {
+uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail) {
     uint32_t a = uint32_t(psp) << 4;
     std::memset(&memory[a], 0, 0x100);
     memory[a] = 0xCD;  // INT 20h
@@ -228,8 +240,8 @@ void Core::StartProgram(uint16_t psp, const ProgramStart& start) {
     SetReg16(UC_X86_REG_FS, 0);
     SetReg16(UC_X86_REG_GS, 0);
     uint32_t zero = 0;
-    for (int reg : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
-                    UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP})
+    for (int reg : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
+                    UC_X86_REG_EBP, UC_X86_REG_ESP})
         uc_reg_write(uc, reg, &zero);
     SetReg16(UC_X86_REG_CX, 0x00FF);
     SetReg16(UC_X86_REG_DX, psp);

@@ -72,18 +72,16 @@ std::optional<Profile> Profile::Named(std::string_view name) {
 }
 
 std::vector<std::string> Profile::Names() {
-    return {"vga", "mda", "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
-            "compaq", "vga43", "vga50", "oldbios", "dos2", "noumb"};
+    return {"vga",    "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
+            "compaq", "vga43", "vga50",   "oldbios",  "dos2",   "noumb"};
 }
 
 namespace detail {
 
-Core::Core(const Profile& p, fs::path dir)
-    : profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
+Core::Core(const Profile& p, fs::path dir) : profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
     if (drive.empty()) {
         std::random_device rd;
-        drive = fs::temp_directory_path() /
-                ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        drive = fs::temp_directory_path() / ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
         ownDrive = true;
     }
     fs::create_directories(drive);
@@ -106,8 +104,7 @@ Core::~Core() {
 
 }  // namespace detail
 
-Machine::Machine(const Profile& profile, fs::path drive)
-    : core_(std::make_unique<Core>(profile, std::move(drive))) {}
+Machine::Machine(const Profile& profile, fs::path drive) : core_(std::make_unique<Core>(profile, std::move(drive))) {}
 
 Machine::~Machine() = default;
 
@@ -303,8 +300,8 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     bool returned = c.hostReturned;
     c.hostReturned = false;
     if (!returned)
-        throw std::runtime_error("pcsim: interrupt " + std::to_string(vector) + " did not return: " +
-                                 StopName(r.stop) + (r.error.empty() ? "" : ": " + r.error));
+        throw std::runtime_error("pcsim: interrupt " + std::to_string(vector) + " did not return: " + StopName(r.stop) +
+                                 (r.error.empty() ? "" : ": " + r.error));
     return out;
 }
 
@@ -409,8 +406,7 @@ void Machine::SetRealTime(bool on) {
     }
 }
 
-RunResult RunLettingTimePass(Machine& m, std::string_view program, std::string_view commandTail,
-                             double idleLimitMs) {
+RunResult RunLettingTimePass(Machine& m, std::string_view program, std::string_view commandTail, double idleLimitMs) {
     RunResult r = m.Run(program, commandTail);
     constexpr double kStepMs = 250;
     for (double idle = 0; r.stop == Stop::WaitingForInput && idle < idleLimitMs; idle += kStepMs) {

@@ -85,11 +85,13 @@ struct Tone {
 };
 
 struct RunOptions {
-    bool upperMemory = false;            // load into the C000h-EFFFh range
+    bool upperMemory = false;              // load into the C000h-EFFFh range
     std::vector<std::string> environment;  // extra "NAME=value" entries
 };
 
-namespace detail { struct Core; }
+namespace detail {
+struct Core;
+}
 
 class Machine {
 public:
@@ -114,8 +116,7 @@ public:
 
     // Programs. commandTail is stored as DOS stores it (" a b": leading blank
     // included). The program path is a DOS path on C:.
-    RunResult Run(std::string_view program, std::string_view commandTail = {},
-                  const RunOptions& options = {});
+    RunResult Run(std::string_view program, std::string_view commandTail = {}, const RunOptions& options = {});
     // Continue the program after WaitingForInput (or TimeReached).
     RunResult Resume();
     bool ProgramRunning() const;  // a program was started and has not ended
@@ -168,7 +169,11 @@ public:
     uint8_t AttributeAt(int row, int column) const;
     uint8_t CharAt(int row, int column) const;
     // Cursor as the CRT controller shows it: row, column, and whether hidden.
-    struct Cursor { int row, column; bool visible; uint16_t shape; };
+    struct Cursor {
+        int row, column;
+        bool visible;
+        uint16_t shape;
+    };
     Cursor GetCursor() const;
 
     // Guest memory and ports.

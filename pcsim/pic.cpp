@@ -24,7 +24,10 @@ void Pic::WriteCommand(uint8_t value) {
             isr &= uint8_t(~(1u << (value & 7)));  // specific
         } else {
             for (int irq = 0; irq < 8; irq++)
-                if (isr & (1u << irq)) { isr &= uint8_t(~(1u << irq)); break; }
+                if (isr & (1u << irq)) {
+                    isr &= uint8_t(~(1u << irq));
+                    break;
+                }
         }
     } else if ((value & 0x18) == 0x08) {  // OCW3
         if (value & 0x02) readIsr = value & 0x01;

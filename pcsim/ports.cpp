@@ -118,7 +118,10 @@ void Core::PortOut(uint16_t port, uint8_t value) {
         if (access != 3 || pit.lowNext) SpeakerChanged();
         return;
     }
-    case 0x61: pit.port61 = value; SpeakerChanged(); return;
+    case 0x61:
+        pit.port61 = value;
+        SpeakerChanged();
+        return;
     default: break;
     }
     if (port == crtcBase) crtcIndex = value & 0x1F;

@@ -101,12 +101,17 @@ void Core::Teletype(uint8_t ch) {
     uint32_t base = uint32_t(VideoSegment()) << 4;
     switch (ch) {
     case 0x07: bells++; return;
-    case 0x08: if (col > 0) col--; break;
+    case 0x08:
+        if (col > 0) col--;
+        break;
     case 0x0D: col = 0; break;
     case 0x0A: row++; break;
     default:
         memory[base + uint32_t((row * cols + col) * 2)] = ch;
-        if (++col >= cols) { col = 0; row++; }
+        if (++col >= cols) {
+            col = 0;
+            row++;
+        }
         break;
     }
     if (row >= rows) {
@@ -118,8 +123,7 @@ void Core::Teletype(uint8_t ch) {
 }
 
 void Core::VideoService() {
-    uint16_t ax = Reg16(UC_X86_REG_AX), bx = Reg16(UC_X86_REG_BX), cx = Reg16(UC_X86_REG_CX),
-             dx = Reg16(UC_X86_REG_DX);
+    uint16_t ax = Reg16(UC_X86_REG_AX), bx = Reg16(UC_X86_REG_BX), cx = Reg16(UC_X86_REG_CX), dx = Reg16(UC_X86_REG_DX);
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
     int cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     switch (ah) {
@@ -145,9 +149,7 @@ void Core::VideoService() {
         return;
     }
     case 0x06:
-    case 0x07:
-        Scroll(ah == 0x06 ? al : -int(al), bh, cx >> 8, cx & 0xFF, dx >> 8, dx & 0xFF);
-        return;
+    case 0x07: Scroll(ah == 0x06 ? al : -int(al), bh, cx >> 8, cx & 0xFF, dx >> 8, dx & 0xFF); return;
     case 0x08:
     case 0x09:
     case 0x0A: {
@@ -180,8 +182,7 @@ void Core::VideoService() {
         SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | 0x1A));
         SetReg16(UC_X86_REG_BX, uint16_t(profile.displayCode & 0xFF));
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -10,12 +10,12 @@ constexpr uint8_t DOS_IDLE_INTERRUPT = 0x28;
 
 enum : uint8_t {
     DOS_FN_WRITE_CHARACTER = 0x02,
-    DOS_FN_WRITE_STRING = 0x09,        // up to '$'
+    DOS_FN_WRITE_STRING = 0x09,  // up to '$'
     DOS_FN_SET_DTA = 0x1A,
     DOS_FN_SET_VECTOR = 0x25,
     DOS_FN_GET_DTA = 0x2F,
     DOS_FN_VERSION = 0x30,
-    DOS_FN_KEEP = 0x31,                // terminate and stay resident
+    DOS_FN_KEEP = 0x31,  // terminate and stay resident
     DOS_FN_GET_VECTOR = 0x35,
     DOS_FN_FREE_SPACE = 0x36,
     DOS_FN_CREATE = 0x3C,
@@ -39,9 +39,9 @@ enum : uint8_t {
     DOS_FN_GET_PSP = 0x51,
     DOS_FN_LIST_OF_LISTS = 0x52,
     DOS_FN_RENAME = 0x56,
-    DOS_FN_MEMORY_STRATEGY = 0x58,     // with the subfunctions DOS_STRATEGY_*
+    DOS_FN_MEMORY_STRATEGY = 0x58,  // with the subfunctions DOS_STRATEGY_*
     DOS_FN_CREATE_UNIQUE = 0x5A,
-    DOS_FN_GET_PSP_3 = 0x62,           // the same as 51h, documented from DOS 3 on
+    DOS_FN_GET_PSP_3 = 0x62,  // the same as 51h, documented from DOS 3 on
 };
 
 // Function 58h: the allocation strategy and the upper-memory link.

@@ -76,11 +76,11 @@ PLATFORM_CALL void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t b
 // I/O ports.
 PLATFORM_CALL uint8_t InByte(uint16_t port);
 PLATFORM_CALL void OutByte(uint16_t port, uint8_t value);
-PLATFORM_CALL void IoDelay();                      // a pause between accesses to one chip
+PLATFORM_CALL void IoDelay();  // a pause between accesses to one chip
 
 // The interrupt flag.
-PLATFORM_CALL uint16_t SaveFlagsAndDisable();      // returns FLAGS, then CLI
-PLATFORM_CALL void RestoreFlags(uint16_t flags);   // IF back as it was
+PLATFORM_CALL uint16_t SaveFlagsAndDisable();     // returns FLAGS, then CLI
+PLATFORM_CALL void RestoreFlags(uint16_t flags);  // IF back as it was
 PLATFORM_CALL void DisableInterrupts();
 PLATFORM_CALL void EnableInterrupts();
 // STI; HLT: enables interrupts and sleeps until the next one (a key, a timer
@@ -91,8 +91,8 @@ PLATFORM_CALL void WaitForInterrupt();
 // INT n; every field of regs goes in and comes back out (INTERRUPT_VECTORS only).
 PLATFORM_CALL void Interrupt(uint8_t vector, Regs& regs);
 
-PLATFORM_CALL uint16_t DataSegment();   // segment of the program's data (DS)
-PLATFORM_CALL uint16_t CodeSegment();   // segment of the program's code (CS)
+PLATFORM_CALL uint16_t DataSegment();  // segment of the program's data (DS)
+PLATFORM_CALL uint16_t CodeSegment();  // segment of the program's code (CS)
 
 }  // namespace platform
 
@@ -126,6 +126,7 @@ public:
     ~InterruptGuard() { RestoreFlags(saved_); }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
+
 private:
     uint16_t saved_;
 };

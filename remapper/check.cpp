@@ -8,5 +8,5 @@
 uint16_t ReportKeyFileCheck(const uint8_t* bytes, uint16_t length, const FindBuffer& found) {
     const uint32_t size = static_cast<uint32_t>(found.sizeHigh) << 16 | found.sizeLow;
     const TextOutput lines{WriteTextLine, nullptr};
-    return CheckKeyFile(bytes, length, size, TextOutput{SendFitted, const_cast<TextOutput*>(&lines)});   // 80 columns
+    return CheckKeyFile(bytes, length, size, TextOutput{SendFitted, const_cast<TextOutput*>(&lines)});  // 80 columns
 }

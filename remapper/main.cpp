@@ -30,9 +30,15 @@ FindBuffer found;
 
 constexpr char BANNER[] =
     "\xC9\xCD`\xBE\xBB`m"
-    "\xBA" "                     VORTREL                                   " "\xBA`m"
-    "\xBA" " Function-key remapper for programs that use the BIOS keyboard " "\xBA`m"
-    "\xBA" " VORTREL keyfile installs a key table;  VORTREL -u removes it  " "\xBA`m"
+    "\xBA"
+    "                     VORTREL                                   "
+    "\xBA`m"
+    "\xBA"
+    " Function-key remapper for programs that use the BIOS keyboard "
+    "\xBA`m"
+    "\xBA"
+    " VORTREL keyfile installs a key table;  VORTREL -u removes it  "
+    "\xBA`m"
     "\xC8\xCD`\xBE\xBC`n";
 
 constexpr char NOT_INSTALLED[] = "Vortrel is not installed.";
@@ -94,13 +100,14 @@ extern "C" uint16_t ProgramMain() {
     // that cannot be read leaves the old copy in place and working.
     const int16_t bytes = ReadKeyFile();
     if (bytes < 0) return Fail(INVALID_NAME, true);
-    if (command.action == RemapperAction::Check) return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
+    if (command.action == RemapperAction::Check)
+        return ReportKeyFileCheck(keyFile, static_cast<uint16_t>(bytes), found);
     ReadRemapTable(keyFile, static_cast<uint16_t>(bytes), remapTable);
     if (FindResidentCopy()) {
         // A copy of this build takes the new table where it is, so memory
         // stays as the first installation left it; any other copy goes.
         if (ReplaceResidentTable()) {
-            DetectEnhancedKeyboard();   // as below
+            DetectEnhancedKeyboard();  // as below
             return 0;
         }
         if (!RemoveResidentCopy()) return Fail(NOT_REMOVED, false);

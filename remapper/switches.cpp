@@ -17,8 +17,7 @@ bool LineMeansUnload() {
     return false;
 }
 
-constexpr char UNLOAD_NAME[] =
-    "Without /C this command line unloads Vortrel: its first \"-\" is followed by u.";
+constexpr char UNLOAD_NAME[] = "Without /C this command line unloads Vortrel: its first \"-\" is followed by u.";
 
 // Takes the switch word out of argv, so that the install's checks of the
 // words behind it apply unchanged.

@@ -11,17 +11,17 @@
 
 // What VORTREL's command line asks for, read once from the split line.
 enum class RemapperAction : uint8_t {
-    Done,      // /? or /S ran, or /C on a line that unloads; end with exitCode
-    Unload,    // the line's first '-' is followed by u or U (with or without /L)
-    Check,     // /C: argv holds the words behind it; read the file as the
-               // install does, then call ReportKeyFileCheck instead of installing
-    Install,   // argv holds the words behind /L, if any
+    Done,     // /? or /S ran, or /C on a line that unloads; end with exitCode
+    Unload,   // the line's first '-' is followed by u or U (with or without /L)
+    Check,    // /C: argv holds the words behind it; read the file as the
+              // install does, then call ReportKeyFileCheck instead of installing
+    Install,  // argv holds the words behind /L, if any
 };
 
 struct RemapperCommand {
     RemapperAction action;
-    bool stayLow;        // /L: the copy stays in conventional memory
-    uint16_t exitCode;   // with Done
+    bool stayLow;       // /L: the copy stays in conventional memory
+    uint16_t exitCode;  // with Done
 };
 
 // Reads the command line (after the banner is drawn). The report switches

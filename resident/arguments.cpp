@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint16_t ENVIRONMENT_SCAN_LIMIT = 0x8000;
 
-
 }  // namespace
 
 uint16_t ProgramPath(char* buffer) {

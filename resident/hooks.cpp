@@ -144,11 +144,11 @@ void PutBackHeldKey(uint16_t x, uint16_t y) {
     const uint16_t at = PeekWord(y, Offset16(&FeedPosition));
     if (!at) return;
     const uint16_t item = PeekWord(y, at);
-    if (item > FEED_LITERAL) return;   // a shift command or the end: no key held
+    if (item > FEED_LITERAL) return;  // a shift command or the end: no key held
     const uint16_t start = PeekWord(BDA_SEGMENT, BDA_BUFFER_START), end = PeekWord(BDA_SEGMENT, BDA_BUFFER_END);
     const uint16_t head = PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
     const uint16_t front = static_cast<uint16_t>((head == start ? end : head) - 2);
-    if (front == PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL)) return;   // the buffer is full
+    if (front == PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL)) return;  // the buffer is full
     PokeWord(BDA_SEGMENT, front, item == FEED_LITERAL ? PeekWord(y, at + 2) : item);
     PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, front);
 }

@@ -16,17 +16,17 @@ constexpr uint8_t FEED_WORD_ITEMS = 0x02;
 constexpr uint8_t FEED_NOTIFY_ON_END = 0x80;
 // Word-form KeyFeedList command words. They are no KeyCodes: a list must put
 // FEED_LITERAL in front of a key code from 0xFFFC to 0xFFFF.
-constexpr uint16_t FEED_LITERAL = FEED_FIRST_COMMAND;   // next word: a KeyCode, whatever its value
-constexpr uint16_t FEED_OR_SHIFT = 0xFFFD;    // next word: mask ORed into 0040:0017 (word)
-constexpr uint16_t FEED_AND_SHIFT = 0xFFFE;   // next word: mask ANDed into 0040:0017 (word)
-constexpr uint16_t FEED_END = 0xFFFF;         // end of the list
+constexpr uint16_t FEED_LITERAL = FEED_FIRST_COMMAND;  // next word: a KeyCode, whatever its value
+constexpr uint16_t FEED_OR_SHIFT = 0xFFFD;             // next word: mask ORed into 0040:0017 (word)
+constexpr uint16_t FEED_AND_SHIFT = 0xFFFE;            // next word: mask ANDed into 0040:0017 (word)
+constexpr uint16_t FEED_END = 0xFFFF;                  // end of the list
 // BusyFlags bit held while the hot-key callback runs.
 constexpr uint16_t BUSY_CALLBACK = 0x0020;
 
 using HotKeyCallback = void (*)(KeyCode key);
 
 extern "C" {
-extern uint8_t KernelCodeEnd[];     // behind the last resident kernel routine
+extern uint8_t KernelCodeEnd[];  // behind the last resident kernel routine
 
 // --- Called by the callback (on the private stack), resident -----------------
 void StartKeyFeed(const uint16_t* list);
@@ -41,9 +41,9 @@ inline uint16_t Offset16(const void* symbol) { return static_cast<uint16_t>(rein
 
 // --- Foreground routines (transient code) ------------------------------------
 // resident/filter_switch.cpp
-void ResetKeyFeed();      // clears Feeding and the feed position
-void EnableKeyFilter();   // sets Enabled and clears PassThrough
-void SetFeedMode(uint8_t bits);   // FeedMode |= bits: FEED_WORD_ITEMS, FEED_NOTIFY_ON_END
+void ResetKeyFeed();             // clears Feeding and the feed position
+void EnableKeyFilter();          // sets Enabled and clears PassThrough
+void SetFeedMode(uint8_t bits);  // FeedMode |= bits: FEED_WORD_ITEMS, FEED_NOTIFY_ON_END
 // On a BIOS with the extended functions: the filter finds the keys it offers
 // with 11h for plain requests too, so that F11 and F12 reach the callback.
 void UseExtendedPeeks();
@@ -57,13 +57,13 @@ void BindFeedEndNotice();
 void ResetRemoteCopy();
 // The copy FindResidentCopy found (the program's own segments before that).
 extern uint16_t RemoteCodeSegment, RemoteDataSegment;
-uint16_t FindResidentCopy();     // the copy's version, or 0; the whole memory chain is searched
+uint16_t FindResidentCopy();  // the copy's version, or 0; the whole memory chain is searched
 // Whether the copy found is of this very build: its version and its resident
 // code up to KernelCodeEnd, but for the header and the code-segment
 // variables, equal this program's. Only such a copy keeps its data where
 // this program would.
 bool ResidentCopyIsThisBuild();
-uint16_t RemoveResidentCopy();   // 1 removed, 0 refused
+uint16_t RemoveResidentCopy();  // 1 removed, 0 refused
 
 // resident/residency.cpp
 void RequestResidency(void* areaStart, uint16_t areaBytes);

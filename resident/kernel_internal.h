@@ -11,7 +11,7 @@
 // --- Numbers shared with resident/kernel.inc ---------------------------------
 constexpr uint8_t FILTER_ENABLED = 0x01;
 constexpr uint8_t FILTER_FEEDING = 0x80;
-constexpr uint16_t HOOK_UNSET = 0xFFFF;   // offset word of a previous-handler slot before the hook
+constexpr uint16_t HOOK_UNSET = 0xFFFF;  // offset word of a previous-handler slot before the hook
 
 // The layout of HotKeyDescriptor, the callback's registration, read by the
 // dispatch at interrupt time. Only the low 16 bits of the callback's address
@@ -28,7 +28,7 @@ constexpr uint16_t HOTKEY_BYTES = sizeof(HotKeyFields);
 
 // One hooked vector: how to put it back.
 struct HookRecord {
-    uint16_t next;        // offset of the next record, 0 at the end
+    uint16_t next;  // offset of the next record, 0 at the end
     uint16_t oldOffset;
     uint16_t oldSegment;
     uint16_t vector;
@@ -66,7 +66,7 @@ extern "C" {
 // through DS) ----------------------------------------------------------------
 extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask, PeekFunction, FeedMode;
 extern uint16_t OfferedKey, FeedEndNotice;
-extern uint16_t PreviousKeyboard[2], PreviousTimer[2];   // offset, segment
+extern uint16_t PreviousKeyboard[2], PreviousTimer[2];  // offset, segment
 extern uint16_t WakeCount;
 void KeyboardFilter();   // interrupt 16h entry
 void TimerTick();        // interrupt 08h entry

@@ -106,5 +106,5 @@ uint16_t AllocateUpperBlock(uint16_t paragraphs) {
 
 void GatherFreeUpperMemory() {
     Regs got{};
-    AllocateFromUpperMemory(0xFFFF, got);   // more than there is: refused
+    AllocateFromUpperMemory(0xFFFF, got);  // more than there is: refused
 }

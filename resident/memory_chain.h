@@ -6,14 +6,14 @@
 
 #include "platform/dos_memory.h"
 
-constexpr uint16_t UPPER_MEMORY_START = 0xA000;   // segments from here on are upper memory
+constexpr uint16_t UPPER_MEMORY_START = 0xA000;  // segments from here on are upper memory
 
 // One memory control block: the paragraph in front of the block it describes.
 struct MemoryBlock {
-    uint16_t mcb;      // the block itself starts at mcb + 1
-    uint8_t type;      // 'M', or 'Z' for the last block
-    uint16_t owner;    // PSP segment of the owner, 0 when free
-    uint16_t size;     // paragraphs
+    uint16_t mcb;    // the block itself starts at mcb + 1
+    uint8_t type;    // 'M', or 'Z' for the last block
+    uint16_t owner;  // PSP segment of the owner, 0 when free
+    uint16_t size;   // paragraphs
 };
 
 // Walks the chain from DOS's first block (21h/52h). While the walk is open
@@ -33,7 +33,7 @@ public:
 
 private:
     uint16_t next_;
-    bool linked_;   // the walk switched the link on and must switch it off
+    bool linked_;  // the walk switched the link on and must switch it off
     bool ended_;
 };
 

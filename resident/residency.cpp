@@ -17,17 +17,17 @@
 
 using namespace platform;
 
-extern "C" uint8_t __resident_code_end[];   // linker: end of the resident objects' code
+extern "C" uint8_t __resident_code_end[];  // linker: end of the resident objects' code
 
 namespace {
 
-constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;   // a paragraph boundary
+constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;  // a paragraph boundary
 static_assert(PROGRAM_DATA_OFFSET % 16 == 0);
 
 constexpr uint16_t PSP_BYTES = CODE_SEGMENT_ABOVE_PSP * 16;
 constexpr uint16_t PSP_MEMORY_TOP = 0x02;
 constexpr uint16_t PSP_HANDLE_COUNT = 0x32;
-constexpr uint16_t PSP_HANDLE_POINTER = 0x34;   // far pointer to the handle table
+constexpr uint16_t PSP_HANDLE_POINTER = 0x34;  // far pointer to the handle table
 
 const void* pspTailSource;
 uint16_t pspTailBytes;
@@ -38,7 +38,7 @@ bool stayInConventionalMemory;
 struct KeptPart {
     uint16_t codeParagraphs;
     uint16_t source, bytes;
-    uint16_t paragraphs;   // all of it, the PSP included
+    uint16_t paragraphs;  // all of it, the PSP included
 };
 
 // Builds the resident copy in the upper memory block at `psp`: this program's
@@ -59,7 +59,7 @@ void BuildUpperCopy(uint16_t psp, const KeptPart& kept) {
     PokeWord(psp, PSP_HANDLE_COUNT, PSP_HANDLES);
     PokeWord(psp, PSP_HANDLE_POINTER, PSP_HANDLE_TABLE);
     PokeWord(psp, PSP_HANDLE_POINTER + 2, psp);
-    PokeWord(psp, PSP_ENVIRONMENT, 0);   // given back at the end of main
+    PokeWord(psp, PSP_ENVIRONMENT, 0);  // given back at the end of main
     const uint16_t mcb = static_cast<uint16_t>(psp - 1);
     PokeWord(mcb, MCB_OWNER, psp);
     FarCopy(mcb, MCB_NAME, static_cast<uint16_t>(PspSegment - 1), MCB_NAME, MCB_NAME_BYTES);
@@ -72,8 +72,7 @@ void BuildUpperCopy(uint16_t psp, const KeptPart& kept) {
 
 void GoResident(uint32_t exitCode) {
     const uint16_t dataSegment = DataSegment(), codeSegment = CodeSegment();
-    const uint16_t paragraphsToDataEnd =
-        static_cast<uint16_t>((DataEnd + 15) / 16 + dataSegment - PspSegment);
+    const uint16_t paragraphsToDataEnd = static_cast<uint16_t>((DataEnd + 15) / 16 + dataSegment - PspSegment);
 
     // The moved part starts with the paragraph that holds the first resident word.
     uint16_t source = PROGRAM_DATA_OFFSET;
@@ -100,8 +99,7 @@ void GoResident(uint32_t exitCode) {
         }
     }
 
-    const uint16_t upper =
-        stayInConventionalMemory || PspSegment >= UPPER_MEMORY_START ? 0 : AllocateUpperBlock(keep);
+    const uint16_t upper = stayInConventionalMemory || PspSegment >= UPPER_MEMORY_START ? 0 : AllocateUpperBlock(keep);
 
     DisableInterrupts();
     if (pspTailBytes) CopyToFar(PspSegment, PSP_TAIL, pspTailSource, pspTailBytes);

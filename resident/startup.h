@@ -7,7 +7,7 @@
 // The first 24 bytes of the code segment. Other copies of the program find and
 // examine a resident copy through it, so its layout is fixed.
 struct CodeHeader {
-    uint16_t signature;        // "RT"; 0x0000 after a normal end, 0x0100 once unloaded
+    uint16_t signature;  // "RT"; 0x0000 after a normal end, 0x0100 once unloaded
     uint8_t identifier[4];
     uint16_t version;
     uint16_t identityOffset;
@@ -36,7 +36,7 @@ constexpr uint16_t HEADER_BUSY_FLAGS = __builtin_offsetof(CodeHeader, busyFlags)
 constexpr uint16_t HEADER_RESERVED_14 = __builtin_offsetof(CodeHeader, reserved14);
 constexpr uint16_t CODE_HEADER_BYTES = sizeof(CodeHeader);
 
-constexpr uint16_t CODE_SIGNATURE = 0x5452;   // 'R', 'T' stored low byte first
+constexpr uint16_t CODE_SIGNATURE = 0x5452;  // 'R', 'T' stored low byte first
 constexpr uint16_t SIGNATURE_ENDED = 0x0000;
 constexpr uint16_t SIGNATURE_UNLOADED = 0x0100;
 constexpr uint8_t BUSY_FOREGROUND = 0x7F;
@@ -58,8 +58,8 @@ constexpr uint16_t PROGRAM_NOTICE_BYTES = 32;
 constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
 constexpr uint16_t PSP_TAIL = 0x5C;
 constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
-constexpr uint16_t PSP_NOTICE = PSP_TAIL;       // where the notice lies while the program runs
-constexpr uint16_t PSP_TAIL_COUNT = 0x80;       // the command tail's count byte
+constexpr uint16_t PSP_NOTICE = PSP_TAIL;  // where the notice lies while the program runs
+constexpr uint16_t PSP_TAIL_COUNT = 0x80;  // the command tail's count byte
 static_assert(PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
 // The PSP's environment word and its table of the program's 20 file handles.
 constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
@@ -76,7 +76,7 @@ extern uint16_t DataEnd;
 extern uint16_t MemoryWanted;
 extern uint16_t EnvSegment;
 extern uint16_t PspSegment;
-extern uint16_t CommandTail;      // offset of the NUL-ended copy of the command tail
+extern uint16_t CommandTail;  // offset of the NUL-ended copy of the command tail
 extern uint16_t PspPlus8;
 extern uint16_t ResidentCodeEnd;
 extern uint16_t ResidentDataMark;
@@ -92,7 +92,7 @@ void NoOperation();
 // Supplied by each program.
 extern const IdentityDescriptor ProgramIdentity;
 extern const char ProgramNotice[PROGRAM_NOTICE_BYTES];
-extern StartupRoutine InitSteps[];      // null-terminated, run once each before main
+extern StartupRoutine InitSteps[];  // null-terminated, run once each before main
 uint16_t ProgramMain();
 }
 

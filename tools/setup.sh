@@ -7,7 +7,7 @@
 set -e
 packages="cmake make g++ clang libclang-rt-dev nasm binutils googletest libgtest-dev
           libunicorn-dev pkg-config libncurses-dev dosbox qemu-system-x86 tmux mtools zip unzip
-          chromium"
+          chromium clang-format git"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -13,8 +13,7 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::optional<std::vector<uint16_t>> ParseKeyList(std::string_view option, std::string_view text,
-                                                  std::string* error) {
+std::optional<std::vector<uint16_t>> ParseKeyList(std::string_view option, std::string_view text, std::string* error) {
     std::vector<uint16_t> keys;
     for (size_t at = 0;;) {
         size_t end = text.find(',', at);

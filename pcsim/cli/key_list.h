@@ -13,8 +13,7 @@ namespace pcsim::cli {
 
 // Four hexadecimal digits per key, separated by commas. On a bad word:
 // nullopt and, in error, "--keys: 'zz' is not a key code (four hex digits)".
-std::optional<std::vector<uint16_t>> ParseKeyList(std::string_view option, std::string_view text,
-                                                  std::string* error);
+std::optional<std::vector<uint16_t>> ParseKeyList(std::string_view option, std::string_view text, std::string* error);
 
 // A whole decimal number up to limit. On a bad value: nullopt and, in error,
 // "--keys-after: 'x' is not a number of ticks" (with what as "ticks").

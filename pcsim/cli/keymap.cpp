@@ -23,7 +23,10 @@ enum Mod { kShift = 1, kAlt = 2, kCtrl = 4 };
 // F1-F12: plain, Shift, Ctrl, Alt.
 uint16_t FunctionKey(int n, int mods) {
     if (n <= 10) {
-        uint8_t base = (mods & kAlt) ? SCAN_ALT_F1 : (mods & kCtrl) ? SCAN_CTRL_F1 : (mods & kShift) ? SCAN_SHIFT_F1 : SCAN_F1;
+        uint8_t base = (mods & kAlt)     ? SCAN_ALT_F1
+                       : (mods & kCtrl)  ? SCAN_CTRL_F1
+                       : (mods & kShift) ? SCAN_SHIFT_F1
+                                         : SCAN_F1;
         return uint16_t((base + n - 1) << 8);
     }
     // F11 and F12 lie in pairs: plain, Shift, Ctrl, Alt.
@@ -32,7 +35,10 @@ uint16_t FunctionKey(int n, int mods) {
 }
 
 // The grey cursor and editing keys, by name letter: plain, Ctrl, Alt codes.
-struct EditKey { char name; uint16_t plain, ctrl, alt; };
+struct EditKey {
+    char name;
+    uint16_t plain, ctrl, alt;
+};
 constexpr EditKey kEdit[] = {
     {'A', 0x48E0, 0x8DE0, 0x9800}, {'B', 0x50E0, 0x91E0, 0xA000}, {'C', 0x4DE0, 0x74E0, 0x9D00},
     {'D', 0x4BE0, 0x73E0, 0x9B00}, {'H', 0x47E0, 0x77E0, 0x9700}, {'F', 0x4FE0, 0x75E0, 0x9F00},
@@ -52,20 +58,35 @@ int Mods(int param) { return param > 1 ? param - 1 : 0; }
 // "~" sequences: ESC [ n ~ with n the key number.
 uint16_t Tilde(int n, int mods) {
     switch (n) {
-    case 1: case 7: return Edit('H', mods);
+    case 1:
+    case 7: return Edit('H', mods);
     case 2: return Edit('I', mods);
     case 3: return Edit('X', mods);
-    case 4: case 8: return Edit('F', mods);
+    case 4:
+    case 8: return Edit('F', mods);
     case 5: return Edit('U', mods);
     case 6: return Edit('N', mods);
-    case 11: case 12: case 13: case 14: return FunctionKey(n - 10, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14: return FunctionKey(n - 10, mods);
     case 15: return FunctionKey(5, mods);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(n - 11, mods);
-    case 23: case 24: return FunctionKey(n - 12, mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionKey(n - 11, mods);
+    case 23:
+    case 24: return FunctionKey(n - 12, mods);
     // Shifted function keys as rxvt and the Linux console number them.
-    case 25: case 26: return FunctionKey(n - 22, kShift);
-    case 28: case 29: return FunctionKey(n - 23, kShift);
-    case 31: case 32: case 33: case 34: return FunctionKey(n - 24, kShift);
+    case 25:
+    case 26: return FunctionKey(n - 22, kShift);
+    case 28:
+    case 29: return FunctionKey(n - 23, kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34: return FunctionKey(n - 24, kShift);
     default: return 0;
     }
 }
@@ -78,7 +99,7 @@ uint16_t CharacterKey(unsigned char ch, bool alt) {
     if (ch == 0x09) return alt ? 0xA500 : KEY_TAB;
     if (ch == 0x7F || ch == 0x08) return alt ? 0x0E00 : KEY_BACKSPACE;
     if (ch >= 1 && ch <= 26) return uint16_t(kScan['a' - 0x20 + ch - 1] << 8 | ch);  // Ctrl+letter
-    if (ch == 0) return 0x0300;  // Ctrl+@
+    if (ch == 0) return 0x0300;                                                      // Ctrl+@
     if (ch >= 0x20 && ch < 0x7F) {
         uint8_t scan = kScan[ch - 0x20];
         if (!alt) return uint16_t(scan << 8 | ch);
@@ -125,7 +146,7 @@ size_t KeyDecoder::DecodeOne(std::string_view s, bool final) {
         if (fin >= 'P' && fin <= 'S') key = FunctionKey(fin - 'P' + 1, mods);
         else if (fin == '~') key = Tilde(p1, Mods(p2));
         else if (fin == 'Z') key = KEY_SHIFT_TAB;
-        else if (fin == 'E') key = 0x4C00;  // keypad 5
+        else if (fin == 'E') key = 0x4C00;                 // keypad 5
         else if (fin == 'M' && kind == 'O') key = 0xE00D;  // keypad Enter
         else key = Edit(fin, mods);
         if (key) keys_.push_back(key);

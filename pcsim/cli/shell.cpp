@@ -177,8 +177,7 @@ bool Shell::SplitRedirections(const std::string& line, std::string* command, Red
         i += append ? 2 : 1;
         while (i < line.size() && IsSeparator(line[i], false)) i++;
         size_t start = i;
-        while (i < line.size() && !IsSeparator(line[i], false) && line[i] != '<' && line[i] != '>')
-            i++;
+        while (i < line.size() && !IsSeparator(line[i], false) && line[i] != '<' && line[i] != '>') i++;
         std::string target = line.substr(start, i - start);
         if (target.empty()) {
             Message("Syntax error");
@@ -263,8 +262,7 @@ void Shell::Command(const std::string& text) {
         std::string path = FindCommand(target.substr(0, e));
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".BAT") == 0)
             RunBatch(path, e == std::string::npos ? std::string() : target.substr(e), true);
-        else
-            Command(target);
+        else Command(target);
         return;
     }
     if (name == "GOTO") {
@@ -273,8 +271,7 @@ void Shell::Command(const std::string& text) {
     }
     if (name == "IF") return If(rest);
     if (name == "SHIFT") {
-        if (!frames_.empty() && !frames_.back().args.empty())
-            frames_.back().args.erase(frames_.back().args.begin());
+        if (!frames_.empty() && !frames_.back().args.empty()) frames_.back().args.erase(frames_.back().args.begin());
         return;
     }
     if (name == "PAUSE") return Pause();
@@ -477,8 +474,7 @@ void Shell::If(const std::string& rest) {
         std::string left = TrimRight(TrimLeft(text.substr(0, eq)));
         std::string after = text.substr(eq + 2);
         std::string right = word(after);
-        if (left.empty() || left.find_first_of(" \t") != std::string::npos || right.empty() ||
-            TrimLeft(after).empty())
+        if (left.empty() || left.find_first_of(" \t") != std::string::npos || right.empty() || TrimLeft(after).empty())
             return Message("Syntax error");
         holds = left == right;
         text = after;

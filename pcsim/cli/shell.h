@@ -97,7 +97,7 @@ private:
     void Help();
 
     void Message(const std::string& text);  // a line on standard error
-    uint16_t ReadKey();                      // waits; 0 when the host stops
+    uint16_t ReadKey();                     // waits; 0 when the host stops
 
     Machine& m_;
     ShellHost& host_;

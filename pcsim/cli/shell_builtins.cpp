@@ -173,7 +173,8 @@ void Shell::Delete(const std::string& rest) {
     if (!HasWildcard(name)) {
         uint16_t attributes = 0;
         if (dos_.Attributes(name, &attributes) == 0 && (attributes & kDirectory)) name += "\\*.*";
-        else if (int e = dos_.Delete(name)) return Message(e == DOS_FILE_NOT_FOUND ? "File not found" : FileError(e, name));
+        else if (int e = dos_.Delete(name))
+            return Message(e == DOS_FILE_NOT_FOUND ? "File not found" : FileError(e, name));
         else return;
     }
     if (BaseOf(name) == "*.*" || BaseOf(name) == "*") {
@@ -201,8 +202,7 @@ void Shell::Rename(const std::string& rest) {
     if (!DirectoryOf(words[1]).empty()) return Message("Invalid parameter");
     if (HasWildcard(words[0]) || HasWildcard(words[1]))
         return Message("Wildcards (* and ?) are not supported by this shell's REN");
-    if (dos_.Rename(words[0], DirectoryOf(words[0]) + words[1]) != 0)
-        Message("Duplicate file name or file not found");
+    if (dos_.Rename(words[0], DirectoryOf(words[0]) + words[1]) != 0) Message("Duplicate file name or file not found");
 }
 
 void Shell::Directory(const std::string& rest) {
@@ -258,20 +258,21 @@ void Shell::Version() {
 }
 
 void Shell::Help() {
-    Write("The commands of this DOS prompt (drive C: is a folder of the host):\n"
-          "  DIR [name]     lists the files          TYPE file      shows a text file\n"
-          "  MORE file      shows it a screen at a time (MORE < file, command | MORE)\n"
-          "  COPY from to   copies a file            DEL file       deletes files (ERASE)\n"
-          "  REN old new    renames a file           ECHO text      writes the text\n"
-          "  MEM            lists the memory blocks  CLS            clears the screen\n"
-          "  VER            the DOS version          HELP           this list\n"
-          "  LH prog args   loads a program into upper memory (LOADHIGH)\n"
-          "  EXIT           leaves pcsim\n"
-          "Programs: NAME, NAME.COM or NAME.EXE; NAME or NAME.BAT runs a batch file with\n"
-          "  @, ECHO ON|OFF|text, REM, :label, GOTO, IF [NOT] ERRORLEVEL n, IF [NOT]\n"
-          "  EXIST name, IF [NOT] a==b, CALL, PAUSE, SHIFT and %1-%9.\n"
-          "Redirection: > file (new), >> file (added to), < file, a | b; > NUL drops it.\n"
-          "Keys: Ctrl+\\ leaves pcsim at once; Ctrl+C is the PC's Ctrl-Break.\n");
+    Write(
+        "The commands of this DOS prompt (drive C: is a folder of the host):\n"
+        "  DIR [name]     lists the files          TYPE file      shows a text file\n"
+        "  MORE file      shows it a screen at a time (MORE < file, command | MORE)\n"
+        "  COPY from to   copies a file            DEL file       deletes files (ERASE)\n"
+        "  REN old new    renames a file           ECHO text      writes the text\n"
+        "  MEM            lists the memory blocks  CLS            clears the screen\n"
+        "  VER            the DOS version          HELP           this list\n"
+        "  LH prog args   loads a program into upper memory (LOADHIGH)\n"
+        "  EXIT           leaves pcsim\n"
+        "Programs: NAME, NAME.COM or NAME.EXE; NAME or NAME.BAT runs a batch file with\n"
+        "  @, ECHO ON|OFF|text, REM, :label, GOTO, IF [NOT] ERRORLEVEL n, IF [NOT]\n"
+        "  EXIST name, IF [NOT] a==b, CALL, PAUSE, SHIFT and %1-%9.\n"
+        "Redirection: > file (new), >> file (added to), < file, a | b; > NUL drops it.\n"
+        "Keys: Ctrl+\\ leaves pcsim at once; Ctrl+C is the PC's Ctrl-Break.\n");
 }
 
 }  // namespace pcsim::cli

@@ -36,7 +36,7 @@ void OnCrash(int sig) {
 }
 
 // PC colour numbers (blue = 1, red = 4) to curses colours (red = 1, blue = 4).
-constexpr short kCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 }  // namespace
@@ -70,7 +70,8 @@ void Terminal::Draw(const Machine& m) {
     int rows = m.Rows(), cols = m.Columns();
     std::vector<uint16_t> cells(size_t(rows * cols));
     for (int r = 0; r < rows; r++)
-        for (int c = 0; c < cols; c++) cells[size_t(r * cols + c)] = uint16_t(m.AttributeAt(r, c) << 8 | m.CharAt(r, c));
+        for (int c = 0; c < cols; c++)
+            cells[size_t(r * cols + c)] = uint16_t(m.AttributeAt(r, c) << 8 | m.CharAt(r, c));
     Machine::Cursor cur = m.GetCursor();
     int cursor = cur.visible ? cur.row * cols + cur.column : -1;
     if (cells == lastCells_ && cursor == lastCursor_) return;
@@ -111,7 +112,9 @@ void Terminal::Draw(const Machine& m) {
 }
 
 std::vector<uint16_t> Terminal::ReadKeys(int timeoutMs) {
-    struct pollfd p{0, POLLIN, 0};
+    struct pollfd p {
+        0, POLLIN, 0
+    };
     int wait = timeoutMs;
     for (;;) {
         int n = poll(&p, 1, wait);

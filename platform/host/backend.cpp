@@ -18,9 +18,9 @@
 namespace platform {
 namespace {
 
-constexpr uint64_t kCallCost = 20;           // instructions' worth of time per call
+constexpr uint64_t kCallCost = 20;  // instructions' worth of time per call
 constexpr uint16_t kScratch = pcsim::Machine::kScratchSegment;
-constexpr uint16_t kBufferLimit = 0xF000;    // above it: the host's interrupt stack
+constexpr uint16_t kBufferLimit = 0xF000;  // above it: the host's interrupt stack
 constexpr uint16_t kStackTop = 0xFFFE;
 
 pcsim::Machine* machine = nullptr;
@@ -115,7 +115,7 @@ void CopyFromFar(void* dst, uint16_t seg, uint16_t off, uint16_t bytes) {
 
 uint8_t InByte(uint16_t port) { return Call().In(port); }
 void OutByte(uint16_t port, uint8_t value) { Call().Out(port, value); }
-void IoDelay() {}   // the emulated chips need no pause
+void IoDelay() {}  // the emulated chips need no pause
 
 void DisableInterrupts() {
     hostFlags &= uint16_t(~FLAG_IF);
@@ -153,8 +153,9 @@ void Interrupt(uint8_t vector, Regs& regs) {
         return;
     }
     // The caller's status flags; IF is the host's.
-    pcsim::Regs in{regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.bp, regs.ds, regs.es,
-                   uint16_t((regs.flags & STATUS_FLAGS) | (hostFlags & FLAG_IF) | 0x0002)};
+    pcsim::Regs in{
+        regs.ax, regs.bx, regs.cx, regs.dx, regs.si,
+        regs.di, regs.bp, regs.ds, regs.es, uint16_t((regs.flags & STATUS_FLAGS) | (hostFlags & FLAG_IF) | 0x0002)};
     pcsim::Regs out = m.Interrupt(vector, in);
     regs = Regs{out.ax, out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.ds, out.es, out.flags};
 }

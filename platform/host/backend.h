@@ -4,7 +4,9 @@
 // Implemented in platform/host/backend.cpp (library platform_host).
 #pragma once
 
-namespace pcsim { class Machine; }
+namespace pcsim {
+class Machine;
+}
 
 namespace platform {
 
@@ -16,6 +18,7 @@ public:
     ServiceBuffer& operator=(const ServiceBuffer&) = delete;
     uint16_t Segment() const { return seg_; }
     uint16_t Offset() const { return off_; }
+
 private:
     void* data_;
     uint16_t bytes_;

@@ -39,11 +39,10 @@ inline void FarCopy(uint16_t dstSeg, uint16_t dstOff, uint16_t srcSeg, uint16_t 
 }
 
 inline void FarFillWords(uint16_t seg, uint16_t off, uint16_t value, uint16_t count) {
-    asm volatile(
-        "pushw %%es\n\tmovw %w0, %%es\n\tcld\n\trep stosw\n\tpopw %%es"
-        : "+r"(seg), "+D"(off), "+c"(count)
-        : "a"(value)
-        : "memory");
+    asm volatile("pushw %%es\n\tmovw %w0, %%es\n\tcld\n\trep stosw\n\tpopw %%es"
+                 : "+r"(seg), "+D"(off), "+c"(count)
+                 : "a"(value)
+                 : "memory");
 }
 
 inline uint16_t DataSegment() {
@@ -72,9 +71,7 @@ inline uint8_t InByte(uint16_t port) {
     return v;
 }
 
-inline void OutByte(uint16_t port, uint8_t value) {
-    asm volatile("outb %0, %w1" : : "a"(value), "d"(port));
-}
+inline void OutByte(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "d"(port)); }
 
 // Gives the bus a moment between two accesses to the same chip.
 inline void IoDelay() { asm volatile("jmp 1f\n1:" ::: "memory"); }
@@ -108,6 +105,7 @@ public:
     ServiceBuffer(void* data, uint16_t, BufferUse) : off_(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(data))) {}
     uint16_t Segment() const { return DataSegment(); }
     uint16_t Offset() const { return off_; }
+
 private:
     uint16_t off_;
 };

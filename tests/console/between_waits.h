@@ -10,8 +10,8 @@
 
 struct WaitCost {
     uint64_t instructions = 0;
-    uint64_t stores = 0;   // guest stores into video memory
-    bool ok = false;       // both key waits were reached
+    uint64_t stores = 0;  // guest stores into video memory
+    bool ok = false;      // both key waits were reached
 };
 
 inline WaitCost BetweenKeyWaits(const char* hostExe, const char* dosName, const char* tail,

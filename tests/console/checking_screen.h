@@ -64,9 +64,7 @@ inline void Geometry(uint8_t choice) {
 
 }  // namespace checking
 
-void PlaceCursorAt(uint16_t atColumn, uint8_t atRow) {
-    checking::Require(atColumn < columns && atRow < rows);
-}
+void PlaceCursorAt(uint16_t atColumn, uint8_t atRow) { checking::Require(atColumn < columns && atRow < rows); }
 void PlaceCursor() { PlaceCursorAt(column, static_cast<uint8_t>(row)); }
 void SetCursorShape(uint16_t shape) { checking::Require(shape == insertCursorShape || shape == normalCursorShape); }
 const char* WriteString(const char* text) {

@@ -15,7 +15,7 @@ namespace {
 struct Fixture {
     const char* hostExe;
     const char* dosName;
-    const char* idle;   // the scenario that only waits
+    const char* idle;  // the scenario that only waits
 };
 const Fixture display = {DISPROBE_EXE, "DISPROBE.EXE", " NONE"};
 const Fixture services = {CONPROBE_EXE, "CONPROBE.EXE", " WAIT"};

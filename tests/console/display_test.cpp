@@ -17,7 +17,6 @@
 
 namespace {
 
-
 using Attached = AttachedMachine;
 
 pcsim::Profile Named(const char* name) { return *pcsim::Profile::Named(name); }
@@ -46,7 +45,12 @@ TEST(DetectAdapter, EachDisplayKindGetsItsOutcome) {
         {"mode 7", Named("mda"), 0, 0xB000, 0, 0x000C, 0x0B0C},
         {"EGA, display code 1", Named("ega-mda"), 0, 0xB000, 0, 0x0007, 0x0607},
         {"EGA, display code 7", Named("ega-mono"), 0, 0xB800, 0, 0x0007, 0x0607},
-        {"EGA, no display combination answer", [] { auto p = Named("vga"); p.displayCode = -1; return p; }(),
+        {"EGA, no display combination answer",
+         [] {
+             auto p = Named("vga");
+             p.displayCode = -1;
+             return p;
+         }(),
          0xFF, 0xB800, 0, 0x0007, 0x0607},
         {"Compaq signature", Named("compaq"), 0, 0xB800, 0, 0x0007, 0x0607},
         {"PC model FFh", Named("cga-pc"), 0xFF, 0xB800, 0xFF, 0x0007, 0x0607},
@@ -205,7 +209,10 @@ TEST(VideoWriters, SynchronisedFormWaitsForARetraceBeforeEveryCell) {
             {"StoreText", [&] { StoreText(0, text, 30, 0x07); }},
             {"FillCells", [&] { FillCells(160, Cell('*', 0x70), 30); }},
             {"StoreString", [&] { StoreString(320, text, 0x07); }},
-            {"StoreCell x30", [&] { for (uint16_t i = 0; i < 30; ++i) StoreCell(uint16_t(480 + 2 * i), Cell('+', 7)); }},
+            {"StoreCell x30",
+             [&] {
+                 for (uint16_t i = 0; i < 30; ++i) StoreCell(uint16_t(480 + 2 * i), Cell('+', 7));
+             }},
             {"MoveCells", [&] { MoveCells(640, 0, 30); }},
         };
         for (const Step& s : steps) {
@@ -314,7 +321,10 @@ TEST(SaveCursor, NestedPairsReadOnceAndRestoreOnce) {
         r.dx = position;
         a.machine.Interrupt(0x10, r);
     };
-    auto now = [&] { return std::make_pair(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE), a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS)); };
+    auto now = [&] {
+        return std::make_pair(a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_SHAPE),
+                              a.machine.PeekWord(BDA_SEGMENT, BDA_CURSOR_POSITIONS));
+    };
     using Pair = std::pair<uint16_t, uint16_t>;
 
     biosCursor(0x0607, 0x0203);
@@ -341,7 +351,7 @@ TEST(SaveCursor, NestedPairsReadOnceAndRestoreOnce) {
 TEST(ScrollWindow, MovesOnlyTheWindowAndBlanksTheLineThatComesIn) {
     struct Case {
         int16_t lines;
-        int firstNewRow;   // row of the window that shows the window's old top row
+        int firstNewRow;  // row of the window that shows the window's old top row
         int blankFrom, blankTo;
     };
     const Case cases[] = {{-1, 8, 7, 7}, {1, 6, 16, 16}, {0, -1, 7, 16}};

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr size_t MAX_FORMAT = 256;
-constexpr int MAX_CONVERSIONS = 10;   // each takes at most 3 arguments: *, .* and the value
+constexpr int MAX_CONVERSIONS = 10;  // each takes at most 3 arguments: *, .* and the value
 constexpr int ARGUMENTS = 3 * MAX_CONVERSIONS;
 
 // Every argument serves as a number, a string and a %n target at once.
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < ARGUMENTS; ++i) memcpy(arguments[i].text, i % 2 ? shortText : longText, 8);
 
 #define A(i) &arguments[i]
-    int16_t result = PrintFormatted(format.c_str(), A(0), A(1), A(2), A(3), A(4), A(5), A(6), A(7), A(8), A(9),
-                                    A(10), A(11), A(12), A(13), A(14), A(15), A(16), A(17), A(18), A(19), A(20),
-                                    A(21), A(22), A(23), A(24), A(25), A(26), A(27), A(28), A(29));
+    int16_t result = PrintFormatted(format.c_str(), A(0), A(1), A(2), A(3), A(4), A(5), A(6), A(7), A(8), A(9), A(10),
+                                    A(11), A(12), A(13), A(14), A(15), A(16), A(17), A(18), A(19), A(20), A(21), A(22),
+                                    A(23), A(24), A(25), A(26), A(27), A(28), A(29));
 #undef A
     checking::Require(result >= -1);
     checking::Require(column < columns && row < rows);

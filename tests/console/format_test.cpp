@@ -96,10 +96,8 @@ TEST(Format, AnUnknownConversionStopsTheOutputWithMinusOne) {
         const char* written;
     };
     const Stop cases[] = {
-        {Format("ab%qcd"), "ab"},
-        {Format("%d then %y", 5), "5 then "},
-        {Format("abc%"), "abc"},
-        {Format("%-08.3lz"), ""},
+        {Format("ab%qcd"), "ab"}, {Format("%d then %y", 5), "5 then "},
+        {Format("abc%"), "abc"},  {Format("%-08.3lz"), ""},
         {Format("%ll"), ""},
     };
     for (const Stop& c : cases) {

@@ -44,7 +44,7 @@ uint16_t Scripted(uint16_t* index) {
 }
 
 struct Result {
-    std::string buffer;   // up to the NUL
+    std::string buffer;  // up to the NUL
     uint16_t index;
     uint16_t key;
     bool guardIntact;
@@ -95,7 +95,7 @@ struct Case {
     const char* buffer;
     uint16_t index;
     uint16_t key;
-    uint16_t insert;   // insertMode at the start
+    uint16_t insert;  // insertMode at the start
 };
 
 TEST_F(LineInput, KeyActions) {
@@ -103,20 +103,20 @@ TEST_F(LineInput, KeyActions) {
         {"Enter at once", "abc", 10, 0, Keys({ENTER}), "abc", 0, ENTER, 0},
         {"empty buffer and Esc", "", 10, 0, Keys({ESC}), "", 0, ESC, 0},
         {"typing overwrites", "abcde", 10, 1, Keys({Ch('X'), Ch('Y'), ENTER}), "aXYde", 3, ENTER, 0},
-        {"overwrite at the last place stays there", "abcde", 5, 4, Keys({Ch('x'), Ch('y'), Ch('z'), ENTER}),
-         "abcdz", 4, ENTER, 0},
-        {"the last place slides the text left while place 0 is blank", "  abc", 5, 4,
-         Keys({Ch('x'), Ch('y'), ENTER}), "abxy", 4, ENTER, 0},
-        {"insert in a full field loses the last character", "abcde", 5, 0, Keys({Ch('x'), ENTER}), "xabcd", 1,
-         ENTER, 1},
+        {"overwrite at the last place stays there", "abcde", 5, 4, Keys({Ch('x'), Ch('y'), Ch('z'), ENTER}), "abcdz", 4,
+         ENTER, 0},
+        {"the last place slides the text left while place 0 is blank", "  abc", 5, 4, Keys({Ch('x'), Ch('y'), ENTER}),
+         "abxy", 4, ENTER, 0},
+        {"insert in a full field loses the last character", "abcde", 5, 0, Keys({Ch('x'), ENTER}), "xabcd", 1, ENTER,
+         1},
         {"Ins toggles to insert", "abc", 10, 1, Keys({INS, Ch('x'), INS, Ch('y'), ENTER}), "axyc", 3, ENTER, 0},
         {"the index returned is at most the text end", "ab", 10, 5, Keys({ENTER}), "ab", 2, ENTER, 0},
         {"Backspace deletes behind", "abcd", 10, 2, Keys({BS, ENTER}), "acd", 1, ENTER, 0},
         {"Backspace at place 0 changes nothing", "abcd", 10, 0, Keys({BS, ENTER}), "abcd", 0, ENTER, 0},
         {"Del on the last place blanks it", "abcde", 5, 4, Keys({DEL, ENTER}), "abcd", 4, ENTER, 0},
         {"Del pulls the rest left", "abcde", 8, 1, Keys({DEL, DEL, ENTER}), "ade", 1, ENTER, 0},
-        {"Right at the last place slides when place 0 is blank", " abcd", 5, 4, Keys({RIGHT, ENTER}), "abcd", 4,
-         ENTER, 0},
+        {"Right at the last place slides when place 0 is blank", " abcd", 5, 4, Keys({RIGHT, ENTER}), "abcd", 4, ENTER,
+         0},
         {"Right at the last place stays otherwise", "abcde", 5, 4, Keys({RIGHT, ENTER}), "abcde", 4, ENTER, 0},
         {"Left at place 0 slides right when the last place is blank", "abc", 5, 0, Keys({LEFT, ENTER}), " abc", 0,
          ENTER, 0},
@@ -132,10 +132,10 @@ TEST_F(LineInput, KeyActions) {
         // types nor ends, in either mode.
         {"Alt+G is not typed", "ab", 10, 1, Keys({ALT_G, Ch('x'), ENTER}), "ax", 2, ENTER, 0},
         {"Alt+G is not inserted", "ab", 10, 1, Keys({ALT_G, Ch('x'), ENTER}), "axb", 2, ENTER, 1},
-        {"NUL in the buffer and behind it become blanks", std::string("ab\0zz", 5), 5, 4,
-         Keys({Ch('q'), ENTER}), "ab  q", 4, ENTER, 0},
-        {"grey Left and Del act as on the keypad", "abcd", 10, 2, Keys({GREY_LEFT, GREY_DEL, ENTER}), "acd", 1,
-         ENTER, 0},
+        {"NUL in the buffer and behind it become blanks", std::string("ab\0zz", 5), 5, 4, Keys({Ch('q'), ENTER}),
+         "ab  q", 4, ENTER, 0},
+        {"grey Left and Del act as on the keypad", "abcd", 10, 2, Keys({GREY_LEFT, GREY_DEL, ENTER}), "acd", 1, ENTER,
+         0},
         {"grey Right, Home and End act as on the keypad", "  abcd", 10, 0,
          Keys({GREY_END, GREY_HOME, GREY_RIGHT, Ch('X'), ENTER}), "  aXcd", 4, ENTER, 0},
         {"grey Ins toggles insert", "abc", 10, 0, Keys({GREY_INS, Ch('x'), ENTER}), "xabc", 1, ENTER, 0},
@@ -159,13 +159,31 @@ TEST_F(LineInput, KeyActions) {
 // it: the same text, cursor and ending key, and never character E0h.
 TEST_F(LineInput, SeparateKeysActAsTheirTwins) {
     const std::pair<uint16_t, uint16_t> twins[] = {
-        {0x47E0, 0x4700}, {0x48E0, 0x4800}, {0x49E0, 0x4900}, {0x4BE0, 0x4B00}, {0x4DE0, 0x4D00},
-        {0x4FE0, 0x4F00}, {0x50E0, 0x5000}, {0x51E0, 0x5100}, {0x52E0, 0x5200}, {0x53E0, 0x5300},
+        {0x47E0, 0x4700},
+        {0x48E0, 0x4800},
+        {0x49E0, 0x4900},
+        {0x4BE0, 0x4B00},
+        {0x4DE0, 0x4D00},
+        {0x4FE0, 0x4F00},
+        {0x50E0, 0x5000},
+        {0x51E0, 0x5100},
+        {0x52E0, 0x5200},
+        {0x53E0, 0x5300},
         // With Ctrl: Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del.
-        {0x77E0, 0x7700}, {0x8DE0, 0x8D00}, {0x84E0, 0x8400}, {0x73E0, 0x7300}, {0x74E0, 0x7400},
-        {0x75E0, 0x7500}, {0x91E0, 0x9100}, {0x76E0, 0x7600}, {0x92E0, 0x9200}, {0x93E0, 0x9300},
+        {0x77E0, 0x7700},
+        {0x8DE0, 0x8D00},
+        {0x84E0, 0x8400},
+        {0x73E0, 0x7300},
+        {0x74E0, 0x7400},
+        {0x75E0, 0x7500},
+        {0x91E0, 0x9100},
+        {0x76E0, 0x7600},
+        {0x92E0, 0x9200},
+        {0x93E0, 0x9300},
         // Keypad Enter, Ctrl+keypad Enter, keypad "/".
-        {0xE00D, ENTER}, {0xE00A, CTRL_ENTER}, {0xE02F, 0x352F},
+        {0xE00D, ENTER},
+        {0xE00A, CTRL_ENTER},
+        {0xE02F, 0x352F},
     };
     for (const auto& [separate, twin] : twins) {
         const auto run = [&](uint16_t key) {
@@ -181,7 +199,6 @@ TEST_F(LineInput, SeparateKeysActAsTheirTwins) {
         EXPECT_EQ(insertMode, twin == INS ? 1 : 0) << std::hex << separate;
     }
 }
-
 
 TEST_F(LineInput, TabStopsForwardAndBack) {
     // Text at places 3 to 7 of a 20-place field.

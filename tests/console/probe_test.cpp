@@ -14,7 +14,7 @@ std::string Trimmed(const std::string& line) { return line.substr(0, line.find_l
 TEST(ConsoleProbe, DelaysBeepAndFormattedOutputInTheDosBuild) {
     pcsim::Machine m;
     m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
-    m.PressKey(0x1E61);   // typed ahead: waiting through every delay
+    m.PressKey(0x1E61);  // typed ahead: waiting through every delay
     pcsim::RunResult run = m.Run("CONPROBE.EXE");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
 
@@ -44,8 +44,8 @@ namespace {
 struct TimingCase {
     const char* name;
     uint64_t instructionsPerSecond;
-    bool squareWave;      // channel 0 in mode 3, as many BIOSes set it up; else mode 2 (pcsim, SeaBIOS)
-    bool nearMidnight;    // the tick count starts 3 ticks before midnight
+    bool squareWave;    // channel 0 in mode 3, as many BIOSes set it up; else mode 2 (pcsim, SeaBIOS)
+    bool nearMidnight;  // the tick count starts 3 ticks before midnight
 };
 
 class ProbeTiming : public ::testing::TestWithParam<TimingCase> {};
@@ -65,7 +65,7 @@ TEST_P(ProbeTiming, DelaysLastTheirMillisecondsAndAKeyEndsAnInterruptibleOne) {
         m.PokeWord(0x40, 0x6C, 0x00AF - 3);
         m.PokeWord(0x40, 0x6E, 0x0018);
     }
-    m.QueueKeys({0x1C0D}, 3);   // about 165 ms into the first delay
+    m.QueueKeys({0x1C0D}, 3);  // about 165 ms into the first delay
     pcsim::RunResult run = m.Run("CONPROBE.EXE", " TIMING");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
 
@@ -106,7 +106,7 @@ TEST(ConsoleProbe, ReadKeyHaltsWhileNoKeyComes) {
     EXPECT_LT(m.Instructions() - before, 200'000u);
     const double pressed = m.VirtualMs();
     m.PressKey(0x1C0D);
-    ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);   // the second wait
+    ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);  // the second wait
     EXPECT_LT(m.VirtualMs() - pressed, 5.0);
     EXPECT_EQ(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C)) << "the key was taken";
 }

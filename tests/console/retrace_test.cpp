@@ -71,8 +71,8 @@ std::string Logged(const std::function<void()>& run) {
 
 struct Writer {
     const char* name;
-    std::function<void()> run;   // touches 12 cells
-    const char* cellPattern;     // the log of one cell in the synchronised form
+    std::function<void()> run;  // touches 12 cells
+    const char* cellPattern;    // the log of one cell in the synchronised form
     const char* plainLog;
 };
 
@@ -82,7 +82,10 @@ const Writer kWriters[] = {
     {"FillCells", [] { FillCells(0, Cell('#', 0x70), 12); }, "c1*00*1Si", "B"},
     {"StoreText", [] { StoreText(160, kText, 12, 0x07); }, "c1*00*1Si", "SSSSSSSSSSSS"},
     {"StoreString", [] { StoreString(320, kText, 0x07); }, "c1*00*1Si", "SSSSSSSSSSSS"},
-    {"StoreCell", [] { for (uint16_t i = 0; i < 12; ++i) StoreCell(uint16_t(480 + 2 * i), Cell('+', 7)); },
+    {"StoreCell",
+     [] {
+         for (uint16_t i = 0; i < 12; ++i) StoreCell(uint16_t(480 + 2 * i), Cell('+', 7));
+     },
      "c1*00*1Si", "SSSSSSSSSSSS"},
     // Waits before reading each source cell and again before storing it.
     {"MoveCells", [] { MoveCells(640, 160, 12); }, "c1*00*1L1*00*1Si", ""},

@@ -33,7 +33,10 @@ void UseSquareWave(pcsim::Machine& m) {
 // ---------------------------------------------------------------- calibration
 
 TEST(Calibration, ReadsHowChannelZeroCountsAndRunsOnce) {
-    struct Case { bool squareWave; const char* loops; };
+    struct Case {
+        bool squareWave;
+        const char* loops;
+    };
     for (const Case& c : {Case{false, "1193 7"}, Case{true, "2386 7"}}) {
         std::string answer = InFreshProcess([&] {
             Attached a;
@@ -86,7 +89,12 @@ TEST(Delay, BeforeCalibrationAWaitingKeyEndsItAtOnce) {
 // shorten; the time comes from the clock in either counting mode.
 TEST(Delay, AfterCalibrationWithTheOddDefaultItRunsItsFullTime) {
     ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { m.PressKey(0x1E61); }), 500);
-    ExpectFullDelay(TimedDelay(500, [](pcsim::Machine& m) { UseSquareWave(m); m.PressKey(0x1E61); }), 500);
+    ExpectFullDelay(TimedDelay(500,
+                               [](pcsim::Machine& m) {
+                                   UseSquareWave(m);
+                                   m.PressKey(0x1E61);
+                               }),
+                    500);
     ExpectFullDelay(TimedDelay(7, [](pcsim::Machine&) {}), 7);
 }
 
@@ -101,7 +109,8 @@ TEST(Delay, RunsItsTimeWithInterruptsDisabled) {
         double elapsed = a.machine.VirtualMs() - start;
         const bool still = a.machine.PeekWord(0x40, 0x6C) == tick;
         platform::EnableInterrupts();
-        return std::to_string(left) + " " + std::to_string(std::lround(elapsed)) + (still ? "" : " the tick count moved");
+        return std::to_string(left) + " " + std::to_string(std::lround(elapsed)) +
+               (still ? "" : " the tick count moved");
     });
     ExpectFullDelay(answer, 300);
 }
@@ -134,7 +143,10 @@ TEST(Delay, AnEvenValueBeforeCalibrationKeepsItInterruptible) {
 uint32_t DivisorOf(const pcsim::Tone& tone) { return uint32_t(std::lround(1193181.0 / tone.frequency)); }
 
 TEST(Tone, ProgramsChannelTwoAndTheSpeakerGate) {
-    struct Case { uint16_t hertz; uint32_t divisor; };
+    struct Case {
+        uint16_t hertz;
+        uint32_t divisor;
+    };
     // Below 19 Hz the divisor is 0, which the timer counts as 65,536.
     const Case cases[] = {{200, 5965}, {1000, 1193}, {19, 62'799}, {10, 65'536}};
     for (const Case& c : cases) {
@@ -158,7 +170,8 @@ TEST(Tone, ErrorBeepIs200HzFor500msOfVirtualTime) {
         errorBeep();
         const auto& tones = a.machine.Tones();
         if (tones.size() != 1) return std::string("tones: ") + std::to_string(tones.size());
-        return std::to_string(DivisorOf(tones[0])) + " " + std::to_string(std::lround(tones[0].stopMs - tones[0].startMs));
+        return std::to_string(DivisorOf(tones[0])) + " " +
+               std::to_string(std::lround(tones[0].stopMs - tones[0].startMs));
     });
     ASSERT_EQ(answer.substr(0, 5), "5965 ") << answer;
     EXPECT_NEAR(std::stod(answer.substr(5)), 500, 10) << answer;
@@ -168,7 +181,9 @@ TEST(Tone, ErrorBeepIs200HzFor500msOfVirtualTime) {
 
 // A waiting code of 0 peeks as FFFFh, so that 0 always means none.
 TEST(Keyboard, PeekShowsTheWaitingKeyAndReadTakesIt) {
-    struct Case { uint16_t key, peeked; };
+    struct Case {
+        uint16_t key, peeked;
+    };
     for (const Case& c : {Case{0x1E61, 0x1E61}, Case{0x0000, 0xFFFF}}) {
         SCOPED_TRACE(c.key);
         Attached a;
@@ -190,7 +205,10 @@ TEST(Keyboard, ReadKeyWaitsForAKeyTypedLater) {
 }
 
 TEST(Keyboard, DetectsTheExtendedFunctionsAndDiscardsKeysTypedAhead) {
-    struct Case { const char* profile; bool extended; };
+    struct Case {
+        const char* profile;
+        bool extended;
+    };
     for (const Case& c : {Case{"vga", true}, Case{"oldbios", false}}) {
         auto profile = pcsim::Profile::Named(c.profile);
         ASSERT_TRUE(profile);
@@ -296,7 +314,11 @@ TEST(Strings, LengthCopyAndFind) {
     char copy[8] = "xxxxxxx";
     EXPECT_EQ(StringCopy(copy, "ab"), copy);
     EXPECT_EQ(std::string(copy, 4), std::string("ab\0x", 4));
-    struct Case { char ch; const char* text; uint16_t position; };
+    struct Case {
+        char ch;
+        const char* text;
+        uint16_t position;
+    };
     const Case cases[] = {{'-', "-u", 1}, {'-', "keys.dat", 0}, {'u', "-u", 2}, {'.', "a.b.c", 2}, {'x', "", 0}};
     for (const Case& c : cases) EXPECT_EQ(FindChar(c.ch, c.text), c.position) << c.text;
 }

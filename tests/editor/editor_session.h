@@ -48,8 +48,8 @@ inline uint16_t CharKey(char c) {
     if (c == ' ') return 0x3920;
     if (c == '\\') return 0x2B5C;
     if (c == '|') return 0x2B7C;
-    if (c == '\a') return 0x2207;   // Ctrl+G
-    if (ch >= 0x80) return ch;       // Alt and the keypad digits
+    if (c == '\a') return 0x2207;  // Ctrl+G
+    if (ch >= 0x80) return ch;     // Alt and the keypad digits
     for (int r = 0; r < 4; ++r) {
         for (int i = 0; rows[r][i]; ++i) {
             if (rows[r][i] == c || shifted[r][i] == c) return static_cast<uint16_t>((firstScan[r] + i) << 8 | ch);
@@ -85,8 +85,8 @@ public:
     pcsim::RunResult Press(const std::vector<uint16_t>& keys) {
         for (uint16_t key : keys) {
             if (last_.stop != pcsim::Stop::WaitingForInput) {
-                ADD_FAILURE() << "key " << std::hex << key << " pressed, but the editor "
-                              << pcsim::StopName(last_.stop) << " " << last_.error;
+                ADD_FAILURE() << "key " << std::hex << key << " pressed, but the editor " << pcsim::StopName(last_.stop)
+                              << " " << last_.error;
                 return last_;
             }
             machine_.PressKey(key);

@@ -17,9 +17,9 @@
 namespace editor_test {
 
 inline std::string Glyph(uint8_t ch) {
-    static const std::map<uint8_t, const char*> boxes = {
-        {0xC9, "\u2554"}, {0xBB, "\u2557"}, {0xC8, "\u255A"}, {0xBC, "\u255D"}, {0xCD, "\u2550"},
-        {0xBA, "\u2551"}, {0xDB, "\u2588"}, {0xC4, "\u2500"}, {0xB3, "\u2502"}};
+    static const std::map<uint8_t, const char*> boxes = {{0xC9, "\u2554"}, {0xBB, "\u2557"}, {0xC8, "\u255A"},
+                                                         {0xBC, "\u255D"}, {0xCD, "\u2550"}, {0xBA, "\u2551"},
+                                                         {0xDB, "\u2588"}, {0xC4, "\u2500"}, {0xB3, "\u2502"}};
     if (ch >= 0x20 && ch < 0x7F) return std::string(1, static_cast<char>(ch));
     auto it = boxes.find(ch);
     if (it != boxes.end()) return it->second;

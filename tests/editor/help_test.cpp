@@ -15,7 +15,7 @@ TEST(Help, UsageThroughDosAndNoScreen) {
         const std::string out = s.Machine().TakeOutput();
         EXPECT_EQ(out.rfind("MORVANE edits key files for VORTREL", 0), 0u) << out;
         EXPECT_NE(out.find("\r\n  1  the file name is invalid, or Esc after a failed save\r\n"), std::string::npos);
-        for (int row = 0; row < s.Machine().Rows(); ++row)   // no title, no prompt
+        for (int row = 0; row < s.Machine().Rows(); ++row)  // no title, no prompt
             EXPECT_EQ(s.Machine().AttributeAt(row, 40), 0x07) << row;
     }
 }
@@ -23,7 +23,7 @@ TEST(Help, UsageThroughDosAndNoScreen) {
 TEST(Help, DashHStillNamesAFile) {
     EditorSession s;
     s.Start(" -h");
-    ASSERT_TRUE(s.Waiting()) << s.Last().error;   // the description prompt for the new file -h
+    ASSERT_TRUE(s.Waiting()) << s.Last().error;  // the description prompt for the new file -h
     EXPECT_EQ(s.Machine().TakeOutput(), "");
 }
 

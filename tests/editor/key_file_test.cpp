@@ -39,10 +39,10 @@ TEST(KeyFile, ChosenSubstitutesLandInTheSlotsOfTheirFunctionKeys) {
     EditorSession s;
     s.Start(" PICKS.KEY");
     s.Press({ENTER});
-    Choose(s, 0, 15);    // F1 -> Gray Up Arrow
-    Choose(s, 11, 24);   // F12 -> Keypad Enter
-    Choose(s, 47, 25);   // Alt F12 -> F1
-    Choose(s, 1, 1);     // F2 -> White Up Arrow
+    Choose(s, 0, 15);   // F1 -> Gray Up Arrow
+    Choose(s, 11, 24);  // F12 -> Keypad Enter
+    Choose(s, 47, 25);  // Alt F12 -> F1
+    Choose(s, 1, 1);    // F2 -> White Up Arrow
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
     std::string expected = IdentityKeyFile();
@@ -56,9 +56,9 @@ TEST(KeyFile, ChosenSubstitutesLandInTheSlotsOfTheirFunctionKeys) {
 // A file written by other means: odd fixed slots, a value no substitute has.
 TEST(KeyFile, ALoadedFileIsShownAndWrittenBackWithIdentityFixedSlots) {
     std::string file = IdentityKeyFile("loaded text");
-    SetWord(file, Slot(0x3B), 0x4800);              // F1: White Up Arrow
-    SetWord(file, Slot(0x3C), 0x1234);              // F2: no substitute has it
-    SetWord(file, Slot(0x86), 0x3C00);              // F12: F2
+    SetWord(file, Slot(0x3B), 0x4800);  // F1: White Up Arrow
+    SetWord(file, Slot(0x3C), 0x1234);  // F2: no substitute has it
+    SetWord(file, Slot(0x86), 0x3C00);  // F12: F2
     for (int k = 10; k <= 24; ++k) SetWord(file, 48 + 2 * k, 0xABCD);
     for (int k = 55; k <= 73; ++k) SetWord(file, 48 + 2 * k, 0x0001);
     EditorSession s;
@@ -88,7 +88,7 @@ TEST(KeyFile, AShortFileSuppliesOnlyTheSlotsItCovers) {
     EditorSession s;
     s.Machine().PutFile("SHORT.KEY", file);
     s.Start(" SHORT.KEY");
-    s.Press({ENTER, F10, ENTER, ENTER});   // 100 bytes are no key file: Enter replaces it
+    s.Press({ENTER, F10, ENTER, ENTER});  // 100 bytes are no key file: Enter replaces it
     ASSERT_TRUE(s.Exited());
     std::string expected = IdentityKeyFile("short");
     for (int scan = 0x3B; scan <= 0x44; ++scan) SetWord(expected, Slot(scan), 0x4700);
@@ -100,7 +100,7 @@ TEST(KeyFile, EscAtTheOutputPromptSavesUnderTheNameAsItStands) {
     EditorSession s;
     s.Start(" A.KEY");
     s.Press({ENTER, F10});
-    s.Type("B");   // overwrites the A
+    s.Type("B");  // overwrites the A
     s.Press({ESC});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
@@ -129,10 +129,10 @@ TEST(KeyFile, AReadOnlyFileIsLoadedAsItIs) {
 // saving, with exit status 1.
 struct FailedSave {
     const char* name;
-    const char* reason;   // the line under "The key file could not be saved."
+    const char* reason;  // the line under "The key file could not be saved."
     bool readOnly;
     std::optional<uint64_t> diskSpace;
-    const char* typedName = nullptr;   // typed over the offered name, else it is kept
+    const char* typedName = nullptr;  // typed over the offered name, else it is kept
     friend void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -215,24 +215,19 @@ TEST_P(SaveFailure, BeepsOnceAndTheNextTrySavesTheEdits) {
     EXPECT_TRUE(s.Blank());
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, SaveFailure,
-                         ::testing::Values(
-                             FailedSave{"read_only_target", "The file is read-only or in use.", true, std::nullopt},
-                             FailedSave{"disk_full_at_start", "The disk is full.", false, 0},
-                             FailedSave{"disk_full_midway", "The disk is full.", false, 100},
-                             FailedSave{"missing_directory", "The directory does not exist.", false, std::nullopt,
-                                        "NODIR\\NEW.KEY"},
-                             FailedSave{"missing_drive", "The drive is not ready or does not exist.", false,
-                                        std::nullopt, "Q:NEW.KEY"},
-                             FailedSave{"directory_name", "The name is a directory or a device.", false, std::nullopt,
-                                        "SUBDIR"},
-                             FailedSave{"device_name", "The name is a directory or a device.", false, std::nullopt,
-                                        "CON"},
-                             FailedSave{"hidden_file", "The name is a hidden or system file.", false, std::nullopt,
-                                        "HID.KEY"},
-                             FailedSave{"name_rule", "The file name you entered is invalid.", false, std::nullopt,
-                                        "A+B.KEY"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SaveFailure,
+    ::testing::Values(
+        FailedSave{"read_only_target", "The file is read-only or in use.", true, std::nullopt},
+        FailedSave{"disk_full_at_start", "The disk is full.", false, 0},
+        FailedSave{"disk_full_midway", "The disk is full.", false, 100},
+        FailedSave{"missing_directory", "The directory does not exist.", false, std::nullopt, "NODIR\\NEW.KEY"},
+        FailedSave{"missing_drive", "The drive is not ready or does not exist.", false, std::nullopt, "Q:NEW.KEY"},
+        FailedSave{"directory_name", "The name is a directory or a device.", false, std::nullopt, "SUBDIR"},
+        FailedSave{"device_name", "The name is a directory or a device.", false, std::nullopt, "CON"},
+        FailedSave{"hidden_file", "The name is a hidden or system file.", false, std::nullopt, "HID.KEY"},
+        FailedSave{"name_rule", "The file name you entered is invalid.", false, std::nullopt, "A+B.KEY"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
     EditorSession s;
@@ -240,7 +235,7 @@ TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
     s.Press({ENTER, F10});
     s.Machine().SetDiskSpace(0);
     const size_t beeps = s.Beeps();
-    s.Press({ESC});   // no failure shown yet: Esc saves, and fails
+    s.Press({ESC});  // no failure shown yet: Esc saves, and fails
     ASSERT_TRUE(s.Waiting());
     s.Press({ENTER});
     ASSERT_TRUE(s.Waiting());
@@ -296,7 +291,7 @@ TEST(KeyFile, AFileThatIsNoKeyFileIsReplacedOnlyAfterTheQuestion) {
     };
     s.Press({ENTER});
     asked();
-    s.Press({ESC});   // back to the name
+    s.Press({ESC});  // back to the name
     ASSERT_TRUE(s.Waiting());
     EXPECT_EQ(s.Text(11, 4, 13), "autoexec.bat ");
     EXPECT_EQ(s.Line(15), std::string(80, ' '));
@@ -320,7 +315,7 @@ TEST(KeyFile, ABigFileLoadedAtStartKeepsItsBytesWhenTheNameIsEdited) {
     s.Press({ENTER, F10, ENTER});
     ASSERT_TRUE(s.Waiting());
     EXPECT_EQ(s.Line(15), Row("BIG.DAT is not a key file."));
-    s.Type("n");   // any other key: back to the name, the n is not typed
+    s.Type("n");  // any other key: back to the name, the n is not typed
     EXPECT_EQ(s.Text(11, 4, 8), "BIG.DAT ");
     s.Type("NEW.KEY");
     s.Press({ENTER});
@@ -374,7 +369,7 @@ TEST(KeyFile, ASaveIntoADirectoryWorksThereAndLeavesNothingElse) {
     std::filesystem::create_directory(s.Machine().DriveDirectory() / "KEYS");
     s.Machine().PutFile("KEYS\\K.KEY", IdentityKeyFile("before"));
     s.Start(" KEYS\\K.KEY");
-    s.Press({END});   // cursor behind the loaded text
+    s.Press({END});  // cursor behind the loaded text
     s.Type(" after");
     s.Press({ENTER, F10, ENTER});
     ASSERT_TRUE(s.Exited());

@@ -52,7 +52,7 @@ struct MoveCase {
     const char* name;
     List list;
     std::vector<uint16_t> keys;
-    int top;             // function-key index or substitute index on row 7
+    int top;  // function-key index or substitute index on row 7
     int highlightRow;
     std::string highlighted;
     friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
@@ -60,10 +60,11 @@ struct MoveCase {
 
 std::string SubstituteName(int index) {
     static const char* const keys[] = {
-        "White Home", "White Up Arrow", "White PgUp", "Gray -", "White Left Arrow", "White Right Arrow",
-        "Gray +", "Gray *", "White End", "White Down Arrow", "White PgDn", "White Ins", "White Del", "Gray /",
-        "Gray Home", "Gray Up Arrow", "Gray Page Up", "Gray Left Arrow", "Gray Right Arrow", "Gray End",
-        "Gray Down Arrow", "Gray Page Down", "Gray Insert", "Gray Delete", "Keypad Enter"};
+        "White Home",        "White Up Arrow", "White PgUp",      "Gray -",           "White Left Arrow",
+        "White Right Arrow", "Gray +",         "Gray *",          "White End",        "White Down Arrow",
+        "White PgDn",        "White Ins",      "White Del",       "Gray /",           "Gray Home",
+        "Gray Up Arrow",     "Gray Page Up",   "Gray Left Arrow", "Gray Right Arrow", "Gray End",
+        "Gray Down Arrow",   "Gray Page Down", "Gray Insert",     "Gray Delete",      "Keypad Enter"};
     return index < 25 ? keys[index] : FunctionName(index - 25);
 }
 
@@ -106,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"pgdn_at_45_shows_last_page", List::Function, Then(Repeat(DOWN, 45), {PGDN}), 38, 16, "Alt F12"},
         MoveCase{"pgup_inside_goes_to_top_row", List::Function, Then(Repeat(DOWN, 14), {PGUP}), 5, 7, "F6"},
         MoveCase{"pgup_at_5_goes_to_0", List::Function, Then(Repeat(DOWN, 14), {PGUP, PGUP}), 0, 7, "F1"},
-        MoveCase{"pgup_on_top_row_pages", List::Function, Then(Repeat(DOWN, 29), {PGUP, PGUP}), 11, 7,
-                 "F12"},
+        MoveCase{"pgup_on_top_row_pages", List::Function, Then(Repeat(DOWN, 29), {PGUP, PGUP}), 11, 7, "F12"},
         MoveCase{"end_and_down_on_last", List::Function, {END, DOWN}, 38, 16, "Alt F12"},
         MoveCase{"home", List::Function, {END, HOME}, 0, 7, "F1"},
         MoveCase{"f1_does_nothing", List::Function, {DOWN, F1}, 0, 8, "F2"},
@@ -169,11 +169,11 @@ TEST(KeyList, MonochromeDisplayDrawsWithTheMonochromePalette) {
     EXPECT_EQ(s.RunAttr(2, 3, 71), 0x07);   // frame
     EXPECT_EQ(s.RunAttr(7, 11, 20), 0x70);  // the bar
     EXPECT_EQ(s.RunAttr(8, 11, 49), 0x07);
-    EXPECT_EQ(s.RunAttr(21, 5, 5), 0x0F);   // "Enter"
-    EXPECT_EQ(s.Attr(7, 61), 0x00);         // inner shadow
-    EXPECT_EQ(s.Attr(3, 74), 0x07);         // outer shadow
+    EXPECT_EQ(s.RunAttr(21, 5, 5), 0x0F);  // "Enter"
+    EXPECT_EQ(s.Attr(7, 61), 0x00);        // inner shadow
+    EXPECT_EQ(s.Attr(3, 74), 0x07);        // outer shadow
     EXPECT_EQ(s.Attr(23, 3), 0x70);
-    EXPECT_EQ(s.Attr(0, 0), 0x70);          // background
+    EXPECT_EQ(s.Attr(0, 0), 0x70);  // background
 }
 
 }  // namespace

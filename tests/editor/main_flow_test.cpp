@@ -105,7 +105,7 @@ struct TypedRefusal {
     std::string typed;
     uint16_t endingKey;
     std::string resultLine;
-    std::string shown;   // the name in the report: as typed, without blanks around it
+    std::string shown;  // the name in the report: as typed, without blanks around it
     friend void PrintTo(const TypedRefusal& t, std::ostream* os) { *os << '"' << t.typed << '"'; }
 };
 
@@ -172,15 +172,14 @@ TEST_P(RefusedCommandLineName, IsReportedBelowTheTitleRowsWithResultZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedCommandLineName,
-                         ::testing::Values(RefusedName{" NODIR\\A.KEY", "NODIR\\A.KEY"},   // missing directory
+                         ::testing::Values(RefusedName{" NODIR\\A.KEY", "NODIR\\A.KEY"},  // missing directory
                                            RefusedName{" SUB", "SUB"},                    // a directory's name
                                            RefusedName{" H.KBD", "H.KBD"},                // a hidden file
                                            RefusedName{" S.KBD", "S.KBD"},                // a system file
                                            RefusedName{" NUL", "NUL"},                    // devices
-                                           RefusedName{" CON", "CON"},
-                                           RefusedName{" prn.kbd", "prn.kbd"},
+                                           RefusedName{" CON", "CON"}, RefusedName{" prn.kbd", "prn.kbd"},
                                            RefusedName{" SUB\\AUX", "SUB\\AUX"},
-                                           RefusedName{" *.KBD", "*.KBD"},                // wildcards
+                                           RefusedName{" *.KBD", "*.KBD"},  // wildcards
                                            RefusedName{" W?KBD", "W?KBD"},
                                            // 71 characters do not fit the 70 of the output field
                                            RefusedName{" " + std::string(71, 'K'), std::string(69, 'K')},
@@ -205,7 +204,7 @@ TEST(MainFlow, TheNameRuleDecidesWhichTypedNamesAreInvalid) {
         ASSERT_TRUE(s.Exited()) << name;
         EXPECT_EQ(s.Last().exitCode, 1) << name;
         EXPECT_EQ(s.Text(11, 4, 37), "The file name you entered is invalid.") << name;
-        std::string shown = name;   // the bell character rings instead of showing
+        std::string shown = name;  // the bell character rings instead of showing
         shown.erase(std::remove(shown.begin(), shown.end(), '\a'), shown.end());
         EXPECT_EQ(s.Text(13, 0, 12 + shown.size()), "Filename = " + shown + " ") << name;
         EXPECT_EQ(DriveContents(s.Machine()), before) << name;
@@ -253,11 +252,11 @@ TEST(MainFlow, KeypadSlashTypesASlashAndKeypadEnterEndsTheField) {
 TEST(MainFlow, BlanksAroundATypedNameAreDropped) {
     EditorSession s;
     s.Start();
-    s.Press({0x4B00, 0x4B00});   // Left twice: two blanks in front
+    s.Press({0x4B00, 0x4B00});  // Left twice: two blanks in front
     s.Type("K.KBD  ");
     s.Press({ENTER, ENTER, F10});
     EXPECT_EQ(s.Text(11, 4, 70), "K.KBD" + std::string(65, ' '));
-    s.Press({0x4B00, ENTER});   // a blank in front again
+    s.Press({0x4B00, ENTER});  // a blank in front again
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 0);
     EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"K.KBD", "MORVANE.EXE"}));
@@ -332,7 +331,7 @@ TEST(MainFlow, TheFunctionKeyListComesBackAtTheSameEntryWithTheNewValue) {
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
     std::string expected = IdentityKeyFile();
-    SetWord(expected, Slot(0x64), 0x48E0);   // Ctrl F7: Gray Up Arrow
+    SetWord(expected, Slot(0x64), 0x48E0);  // Ctrl F7: Gray Up Arrow
     EXPECT_EQ(s.File("LOOP.KEY"), expected);
 }
 
@@ -341,7 +340,7 @@ TEST(MainFlow, TheFunctionKeyListComesBackAtTheSameEntryWithTheNewValue) {
 TEST(MainFlow, WorksOnABiosWithoutTheEnhancedKeyboardFunctions) {
     EditorSession s(*pcsim::Profile::Named("oldbios"));
     s.Start(" PLAIN.KEY");
-    s.Press({ENTER, DOWN, ENTER, ENTER, F10, ENTER});   // F2 -> White Home
+    s.Press({ENTER, DOWN, ENTER, ENTER, F10, ENTER});  // F2 -> White Home
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     std::string expected = IdentityKeyFile();
     SetWord(expected, Slot(0x3C), 0x4700);

@@ -18,11 +18,11 @@ int main(int argc, char** argv) {
     s.Start(" CROSS.KEY");
     s.Type("written in pcsim");
     s.Press({ENTER});
-    s.Press({ENTER});                                   // F1
-    s.Press(std::vector<uint16_t>(26, DOWN));           // substitute 26: F2
+    s.Press({ENTER});                          // F1
+    s.Press(std::vector<uint16_t>(26, DOWN));  // substitute 26: F2
     s.Press({ENTER});
-    s.Press(std::vector<uint16_t>(11, DOWN));           // F12
-    s.Press({ENTER, ENTER});                            // substitute 0: White Home
+    s.Press(std::vector<uint16_t>(11, DOWN));  // F12
+    s.Press({ENTER, ENTER});                   // substitute 0: White Home
     s.Press({F10, ENTER});
     const auto file = s.File("CROSS.KEY");
     if (!s.Exited() || s.Last().exitCode != 0 || !file || file->size() != 212) {

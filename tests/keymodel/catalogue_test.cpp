@@ -20,10 +20,10 @@ struct FunctionKeyCase {
 };
 
 const FunctionKeyCase FUNCTION_KEY_CASES[] = {
-    {0, "F1", 0x3B},         {9, "F10", 0x44},         {10, "F11", 0x85},       {11, "F12", 0x86},
-    {12, "Shift F1", 0x54},  {21, "Shift F10", 0x5D},  {22, "Shift F11", 0x87}, {23, "Shift F12", 0x88},
-    {24, "Ctrl F1", 0x5E},   {33, "Ctrl F10", 0x67},   {34, "Ctrl F11", 0x89},  {35, "Ctrl F12", 0x8A},
-    {36, "Alt F1", 0x68},    {45, "Alt F10", 0x71},    {46, "Alt F11", 0x8B},   {47, "Alt F12", 0x8C},
+    {0, "F1", 0x3B},        {9, "F10", 0x44},        {10, "F11", 0x85},       {11, "F12", 0x86},
+    {12, "Shift F1", 0x54}, {21, "Shift F10", 0x5D}, {22, "Shift F11", 0x87}, {23, "Shift F12", 0x88},
+    {24, "Ctrl F1", 0x5E},  {33, "Ctrl F10", 0x67},  {34, "Ctrl F11", 0x89},  {35, "Ctrl F12", 0x8A},
+    {36, "Alt F1", 0x68},   {45, "Alt F10", 0x71},   {46, "Alt F11", 0x8B},   {47, "Alt F12", 0x8C},
 };
 
 TEST(Catalogue, FunctionKeyNamesAndScanCodes) {
@@ -64,16 +64,36 @@ struct SubstituteCase {
 
 TEST(Catalogue, SubstituteKeys) {
     const SubstituteCase cases[] = {
-        {0, "White Home", 0x4700},         {1, "White Up Arrow", 0x4800},    {2, "White PgUp", 0x4900},
-        {3, "Gray -", 0x4A2D},             {4, "White Left Arrow", 0x4B00},  {5, "White Right Arrow", 0x4D00},
-        {6, "Gray +", 0x4E2B},             {7, "Gray *", 0x372A},            {8, "White End", 0x4F00},
-        {9, "White Down Arrow", 0x5000},   {10, "White PgDn", 0x5100},       {11, "White Ins", 0x5200},
-        {12, "White Del", 0x5300},         {13, "Gray /", 0xE02F},           {14, "Gray Home", 0x47E0},
-        {15, "Gray Up Arrow", 0x48E0},     {16, "Gray Page Up", 0x49E0},     {17, "Gray Left Arrow", 0x4BE0},
-        {18, "Gray Right Arrow", 0x4DE0},  {19, "Gray End", 0x4FE0},         {20, "Gray Down Arrow", 0x50E0},
-        {21, "Gray Page Down", 0x51E0},    {22, "Gray Insert", 0x52E0},      {23, "Gray Delete", 0x53E0},
-        {24, "Keypad Enter", 0xE00D},      {25, "F1", 0x3B00},               {34, "F10", 0x4400},
-        {35, "F11", 0x8500},               {36, "F12", 0x8600},              {37, "Shift F1", 0x5400},
+        {0, "White Home", 0x4700},
+        {1, "White Up Arrow", 0x4800},
+        {2, "White PgUp", 0x4900},
+        {3, "Gray -", 0x4A2D},
+        {4, "White Left Arrow", 0x4B00},
+        {5, "White Right Arrow", 0x4D00},
+        {6, "Gray +", 0x4E2B},
+        {7, "Gray *", 0x372A},
+        {8, "White End", 0x4F00},
+        {9, "White Down Arrow", 0x5000},
+        {10, "White PgDn", 0x5100},
+        {11, "White Ins", 0x5200},
+        {12, "White Del", 0x5300},
+        {13, "Gray /", 0xE02F},
+        {14, "Gray Home", 0x47E0},
+        {15, "Gray Up Arrow", 0x48E0},
+        {16, "Gray Page Up", 0x49E0},
+        {17, "Gray Left Arrow", 0x4BE0},
+        {18, "Gray Right Arrow", 0x4DE0},
+        {19, "Gray End", 0x4FE0},
+        {20, "Gray Down Arrow", 0x50E0},
+        {21, "Gray Page Down", 0x51E0},
+        {22, "Gray Insert", 0x52E0},
+        {23, "Gray Delete", 0x53E0},
+        {24, "Keypad Enter", 0xE00D},
+        {25, "F1", 0x3B00},
+        {34, "F10", 0x4400},
+        {35, "F11", 0x8500},
+        {36, "F12", 0x8600},
+        {37, "Shift F1", 0x5400},
         {72, "Alt F12", 0x8C00},
     };
     for (const auto& c : cases) {
@@ -85,7 +105,8 @@ TEST(Catalogue, SubstituteKeys) {
 TEST(Catalogue, SubstituteCodesAreDistinctKeyCodes) {
     for (uint16_t i = 0; i < SUBSTITUTE_KEY_COUNT; ++i) {
         EXPECT_FALSE(IsFeedCommand(SubstituteKeys[i].code)) << i;
-        for (uint16_t j = i + 1; j < SUBSTITUTE_KEY_COUNT; ++j) EXPECT_NE(SubstituteKeys[i].code, SubstituteKeys[j].code);
+        for (uint16_t j = i + 1; j < SUBSTITUTE_KEY_COUNT; ++j)
+            EXPECT_NE(SubstituteKeys[i].code, SubstituteKeys[j].code);
     }
 }
 
@@ -122,8 +143,8 @@ struct ValueNameCase {
 
 TEST(Catalogue, ValueName) {
     const ValueNameCase cases[] = {
-        {0, 0x3B00, Padded("F1", 20)},               // own code: the list's own 20-column name
-        {0, 0x3C00, Padded("F2", 25)},               // another function key: the substitute's name
+        {0, 0x3B00, Padded("F1", 20)},  // own code: the list's own 20-column name
+        {0, 0x3C00, Padded("F2", 25)},  // another function key: the substitute's name
         {1, 0x3B00, Padded("F1", 25)},
         {10, 0x8500, Padded("F11", 20)},
         {10, 0x3B00, Padded("F1", 25)},
@@ -132,11 +153,11 @@ TEST(Catalogue, ValueName) {
         {0, 0x48E0, Padded("Gray Up Arrow", 25)},
         {0, 0x4800, Padded("White Up Arrow", 25)},
         {5, 0xE00D, Padded("Keypad Enter", 25)},
-        {0, 0x1234, Padded("1234", 25)},             // no substitute: the code in hexadecimal
+        {0, 0x1234, Padded("1234", 25)},  // no substitute: the code in hexadecimal
         {0, 0xABCD, Padded("ABCD", 25)},
         {0, 0x0000, Padded("0000", 25)},
         {0, 0x3B01, Padded("3B01", 25)},
-        {0, 0x4500, Padded("4500", 25)},             // a fixed slot's identity code is no substitute
+        {0, 0x4500, Padded("4500", 25)},  // a fixed slot's identity code is no substitute
         {3, 0xFFFF, Padded("FFFF", 25)},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,8 @@ public:
     explicit GuardedBuffer(const std::vector<uint8_t>& bytes) : size_(bytes.size()) {
         page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         dataPages_ = (size_ + page_ - 1) / page_ + 1;
-        mapped_ = static_cast<uint8_t*>(mmap(nullptr, (dataPages_ + 1) * page_, PROT_READ | PROT_WRITE,
-                                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mapped_ = static_cast<uint8_t*>(
+            mmap(nullptr, (dataPages_ + 1) * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (mapped_ == MAP_FAILED) std::abort();
         if (mprotect(mapped_ + dataPages_ * page_, page_, PROT_NONE) != 0) std::abort();
         data_ = mapped_ + dataPages_ * page_ - size_;

@@ -14,7 +14,8 @@ std::string File(std::initializer_list<std::pair<uint16_t, KeyCode>> slots, size
     bytes[0] = 0;
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
         KeyCode v = SlotIdentityCode(slot);
-        for (const auto& [s, value] : slots) if (s == slot) v = value;
+        for (const auto& [s, value] : slots)
+            if (s == slot) v = value;
         bytes += static_cast<char>(v & 0xFF);
         bytes += static_cast<char>(v >> 8);
     }
@@ -37,9 +38,9 @@ TEST_P(Checks, ListTheFindingsAndGiveTheVerdict) {
     const TextOutput out{[](const char* line, void* r) { *static_cast<std::string*>(r) += line + std::string("\n"); },
                          &report};
     const uint16_t read = static_cast<uint16_t>(c.file.size() < KEY_FILE_BYTES ? c.file.size() : KEY_FILE_BYTES);
-    EXPECT_EQ(CheckKeyFile(reinterpret_cast<const uint8_t*>(c.file.data()), read,
-                           static_cast<uint32_t>(c.file.size()), out),
-              c.verdict);
+    EXPECT_EQ(
+        CheckKeyFile(reinterpret_cast<const uint8_t*>(c.file.data()), read, static_cast<uint32_t>(c.file.size()), out),
+        c.verdict);
     EXPECT_EQ(report, c.report);
 }
 
@@ -54,13 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         Check{"RemapsInTheEditorsOrder", File({{81, 0x8500}, {0, 0x3C00}, {25, 0x48E0}}), CHECK_AS_IS,
               SIZE_OK + std::string("F1 -> F2\nShift F1 -> Gray Up Arrow\nAlt F12 -> F11\n") + AS_IS},
         Check{"NoSubstituteKey", File({{75, 0x1E61}, {1, 0xFFFF}}), CHECK_WITH_FINDINGS,
-              SIZE_OK + std::string("F2 -> FFFF (no key of the substitute list; delivered as it stands)\n"
-                                    "F12 -> 1E61 (no key of the substitute list; delivered as it stands)\n") +
+              SIZE_OK +
+                  std::string("F2 -> FFFF (no key of the substitute list; delivered as it stands)\n"
+                              "F12 -> 1E61 (no key of the substitute list; delivered as it stands)\n") +
                   WITH_FINDINGS},
         Check{"FixedSlots", File({{12, 0x4800}, {73, 0x0000}}), CHECK_WITH_FINDINGS,
-              SIZE_OK + std::string("No function key is remapped.\n"
-                                    "fixed slot 12 (scan code 47h) holds 4800, not 4700; those keys arrive as 4800.\n"
-                                    "fixed slot 73 (scan code 84h) holds 0000, not 8400; those keys arrive as 0000.\n") +
+              SIZE_OK +
+                  std::string("No function key is remapped.\n"
+                              "fixed slot 12 (scan code 47h) holds 4800, not 4700; those keys arrive as 4800.\n"
+                              "fixed slot 73 (scan code 84h) holds 0000, not 8400; those keys arrive as 0000.\n") +
                   WITH_FINDINGS},
         Check{"Short", File({{0, 0x3C00}, {30, 0x4700}}, 100), CHECK_WITH_FINDINGS,
               "100 bytes, not 212: the 56 slots it does not cover keep their own codes.\nF1 -> F2\n" +
@@ -94,7 +97,8 @@ TEST(KeyReport, TheSizeIsTheBytesRead) {
         std::string report;
         const TextOutput out{
             [](const char* line, void* r) { *static_cast<std::string*>(r) += line + std::string("\n"); }, &report};
-        CheckKeyFile(reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint16_t>(c.read), c.directorySize, out);
+        CheckKeyFile(reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint16_t>(c.read), c.directorySize,
+                     out);
         EXPECT_EQ(report.substr(0, report.find('\n')), c.sizeLine) << c.read << " read, " << c.directorySize;
     }
 }

@@ -17,7 +17,7 @@ struct Good {
     const char* name;
     std::string text;
     std::string description;
-    std::map<uint16_t, KeyCode> changed;   // function-key index -> value
+    std::map<uint16_t, KeyCode> changed;  // function-key index -> value
 };
 
 class GoodTexts : public ::testing::TestWithParam<Good> {};
@@ -37,27 +37,36 @@ TEST_P(GoodTexts, GiveTheDescriptionAndTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyText, GoodTexts,
-    ::testing::Values(
-        Good{"Empty", "", "", {}},
-        Good{"CommentsAndBlankLines", "# keys\n\n; more\n   \n", "", {}},
-        Good{"Plain", "description = Emulator keys\nF1 = F2\nAlt F12 = F11\n", "Emulator keys",
-             {{F1, F2}, {ALT_F12, F11}}},
-        Good{"AnyCaseBlanksTabsAndCrLf", "DESCRIPTION=x\r\n\tshift   f1\t=  white  HOME \r\nctrl f11=f11",
-             "x", {{SHIFT_F1, WHITE_HOME}, {CTRL_F11, F11}}},
-        Good{"GrayKeysAndCodes", "F1 = Gray Up Arrow\nF3 = 1e61\nF12 = FFFF", "",
-             {{F1, GRAY_UP}, {F3, 0x1E61}, {F12, 0xFFFF}}},
-        Good{"OwnCodeIsNoChange", "F1 = F1", "", {}},
-        Good{"QuotesKeepLeadingBlanks", "description = \"  two = words\"", "  two = words", {}},
-        Good{"QuoteOnlyAtTheStartIsText", "description = \"open", "\"open", {}},
-        Good{"FortyEightCharacters", "description = " + std::string(48, 'd'), std::string(48, 'd'), {}},
-        Good{"CodePage437Bytes", "description = \x81" "ber \xCD\xCD", "\x81" "ber \xCD\xCD", {}}),
+    ::testing::Values(Good{"Empty", "", "", {}}, Good{"CommentsAndBlankLines", "# keys\n\n; more\n   \n", "", {}},
+                      Good{"Plain",
+                           "description = Emulator keys\nF1 = F2\nAlt F12 = F11\n",
+                           "Emulator keys",
+                           {{F1, F2}, {ALT_F12, F11}}},
+                      Good{"AnyCaseBlanksTabsAndCrLf",
+                           "DESCRIPTION=x\r\n\tshift   f1\t=  white  HOME \r\nctrl f11=f11",
+                           "x",
+                           {{SHIFT_F1, WHITE_HOME}, {CTRL_F11, F11}}},
+                      Good{"GrayKeysAndCodes",
+                           "F1 = Gray Up Arrow\nF3 = 1e61\nF12 = FFFF",
+                           "",
+                           {{F1, GRAY_UP}, {F3, 0x1E61}, {F12, 0xFFFF}}},
+                      Good{"OwnCodeIsNoChange", "F1 = F1", "", {}},
+                      Good{"QuotesKeepLeadingBlanks", "description = \"  two = words\"", "  two = words", {}},
+                      Good{"QuoteOnlyAtTheStartIsText", "description = \"open", "\"open", {}},
+                      Good{"FortyEightCharacters", "description = " + std::string(48, 'd'), std::string(48, 'd'), {}},
+                      Good{"CodePage437Bytes",
+                           "description = \x81"
+                           "ber \xCD\xCD",
+                           "\x81"
+                           "ber \xCD\xCD",
+                           {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Bad {
     const char* name;
     std::string text;
     uint32_t line, column;
-    const char* what;   // a part of the message
+    const char* what;  // a part of the message
 };
 
 class BadTexts : public ::testing::TestWithParam<Bad> {};
@@ -74,30 +83,29 @@ TEST_P(BadTexts, AreReportedWhereTheFaultIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyText, BadTexts,
-    ::testing::Values(
-        Bad{"NoEquals", "F1 F2", 1, 1, "expected KEY = KEY"},
-        Bad{"NoKeyBefore", "  = F2", 1, 3, "missing before '='"},
-        Bad{"NoKeyAfter", "F1 =  ", 1, 5, "missing after '='"},
-        Bad{"UnknownFunctionKey", "# ok\nF13 = F2", 2, 1, "'F13' is not a function key (F1 to F12"},
-        Bad{"NotAFunctionKey", "White Home = F1", 1, 1, "'White Home' is not a function key"},
-        Bad{"UnknownSubstitute", "F1 =  White Hom", 1, 7, "'White Hom' is not a key name"},
-        Bad{"LetterIsNoSubstitute", "F1 = A", 1, 6, "'A' is not a key name nor a 4-digit code"},
-        Bad{"FiveDigits", "F1 = 12345", 1, 6, "nor a 4-digit code"},
-        Bad{"NotHex", "F1 = 12G4", 1, 6, "nor a 4-digit code"},
-        Bad{"SetTwice", "F1 = F2\r\n f1 = F3", 2, 2, "F1 is already set on line 1"},
-        Bad{"DescriptionTwice", "description = a\ndescription = b", 2, 1, "already set on line 1"},
-        Bad{"DescriptionTooLong", "description = " + std::string(49, 'x'), 1, 63, "49 characters"},
-        Bad{"TabInDescription", "description = a\tb", 1, 16, "tab"},
-        Bad{"ControlCharacter", "F1 = F2\x01", 1, 8, "control character 01h"},
-        Bad{"LoneCarriageReturn", "F1\r= F2", 1, 3, "control character 0Dh"},
-        Bad{"NulByte", std::string("F1 = F2\0", 8), 1, 8, "control character 00h"}),
+    ::testing::Values(Bad{"NoEquals", "F1 F2", 1, 1, "expected KEY = KEY"},
+                      Bad{"NoKeyBefore", "  = F2", 1, 3, "missing before '='"},
+                      Bad{"NoKeyAfter", "F1 =  ", 1, 5, "missing after '='"},
+                      Bad{"UnknownFunctionKey", "# ok\nF13 = F2", 2, 1, "'F13' is not a function key (F1 to F12"},
+                      Bad{"NotAFunctionKey", "White Home = F1", 1, 1, "'White Home' is not a function key"},
+                      Bad{"UnknownSubstitute", "F1 =  White Hom", 1, 7, "'White Hom' is not a key name"},
+                      Bad{"LetterIsNoSubstitute", "F1 = A", 1, 6, "'A' is not a key name nor a 4-digit code"},
+                      Bad{"FiveDigits", "F1 = 12345", 1, 6, "nor a 4-digit code"},
+                      Bad{"NotHex", "F1 = 12G4", 1, 6, "nor a 4-digit code"},
+                      Bad{"SetTwice", "F1 = F2\r\n f1 = F3", 2, 2, "F1 is already set on line 1"},
+                      Bad{"DescriptionTwice", "description = a\ndescription = b", 2, 1, "already set on line 1"},
+                      Bad{"DescriptionTooLong", "description = " + std::string(49, 'x'), 1, 63, "49 characters"},
+                      Bad{"TabInDescription", "description = a\tb", 1, 16, "tab"},
+                      Bad{"ControlCharacter", "F1 = F2\x01", 1, 8, "control character 01h"},
+                      Bad{"LoneCarriageReturn", "F1\r= F2", 1, 3, "control character 0Dh"},
+                      Bad{"NulByte", std::string("F1 = F2\0", 8), 1, 8, "control character 00h"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A name that is none is answered with the closest names, or with what names
 // look like when none is close, or too many are alike.
 struct Misnamed {
     const char* text;
-    const char* message;   // the whole message
+    const char* message;  // the whole message
 };
 
 class MisnamedKeys : public ::testing::TestWithParam<Misnamed> {};
@@ -147,9 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string Show(const std::string& bytes) {
     std::string text;
-    FormatKeyText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                  TextOutput{[](const char* line, void* out) { *static_cast<std::string*>(out) += line + std::string("\n"); },
-                             &text});
+    FormatKeyText(
+        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+        TextOutput{[](const char* line, void* out) { *static_cast<std::string*>(out) += line + std::string("\n"); },
+                   &text});
     return text;
 }
 
@@ -173,34 +182,37 @@ std::string EditorFile(const char* description, const std::map<uint16_t, KeyCode
 }
 
 TEST(ShowAndMake, EveryFileInTheEditorsFormComesBackByteForByte) {
-    std::map<uint16_t, KeyCode> everyKey;   // each function key to another substitute
-    for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) everyKey[i] = SubstituteKeys[(i * 7 + 3) % SUBSTITUTE_KEY_COUNT].code;
+    std::map<uint16_t, KeyCode> everyKey;  // each function key to another substitute
+    for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i)
+        everyKey[i] = SubstituteKeys[(i * 7 + 3) % SUBSTITUTE_KEY_COUNT].code;
     const std::string files[] = {
         EditorFile("", {}),
-        EditorFile("Sample: F1 gives F2, Shift F1 Home, Alt F12 F11", {{F1, F2}, {SHIFT_F1, WHITE_HOME}, {ALT_F12, F11}}),
+        EditorFile("Sample: F1 gives F2, Shift F1 Home, Alt F12 F11",
+                   {{F1, F2}, {SHIFT_F1, WHITE_HOME}, {ALT_F12, F11}}),
         EditorFile("every key", everyKey),
         EditorFile("codes", {{F3, 0x1E61}, {F12, 0xFFFC}, {CTRL_F11, 0x0000}}),
         EditorFile("  leading blanks", {}),
         EditorFile("\"quoted\"", {}),
         EditorFile(std::string(48, 'z').c_str(), {}),
-        EditorFile("# not a comment = no key", {}),   // on its description line
+        EditorFile("# not a comment = no key", {}),  // on its description line
     };
     for (const std::string& file : files) {
         const std::string text = Show(file);
         SCOPED_TRACE(text);
-        EXPECT_NE(text.substr(0, 2), "# ");   // no comment: nothing the text could not carry
+        EXPECT_NE(text.substr(0, 2), "# ");  // no comment: nothing the text could not carry
         EXPECT_EQ(Make(text), file);
     }
 }
 
 TEST(ShowAndMake, WhatTheTextCannotCarryIsNamedInComments) {
     std::string odd = EditorFile("odd", {{F1, F2}});
-    odd[48 + 2 * 12] = 0x00;            // fixed slot 12 (Home, 47h) holds 4800
+    odd[48 + 2 * 12] = 0x00;  // fixed slot 12 (Home, 47h) holds 4800
     odd[48 + 2 * 12 + 1] = 0x48;
-    odd[10] = 'x';                      // a byte behind the description's NUL
+    odd[10] = 'x';  // a byte behind the description's NUL
     const std::string text = Show(odd);
     EXPECT_NE(text.find("# fixed slot 12 (scan code 47h) holds 4800; a file made from this text holds 4700 there."),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("not in the editor's form"), std::string::npos) << text;
     EXPECT_EQ(Make(text), EditorFile("odd", {{F1, F2}}));
 

@@ -12,12 +12,11 @@ struct RemappableCase {
 
 TEST(KeyCode, IsRemappableKeyEdges) {
     const RemappableCase cases[] = {
-        {0x3B00, true},  {0x8C00, true},  {0x3A00, false}, {0x8D00, false},   // range ends
-        {0x3BE0, true},  {0x8CE0, true},  {0x3AE0, false}, {0x8DE0, false},
-        {0x3B61, false}, {0x3B01, false}, {0x3BDF, false}, {0x3BE1, false},   // character code
-        {0x3BFF, false}, {0x48E0, true},  {0x4800, true},  {0x7300, true},
-        {0x7800, true},  {0x00E0, false}, {0x0000, false}, {0xE00D, false},
-        {0xE02F, false}, {0xFFFF, false}, {0xFFFC, false}, {0x011B, false},
+        {0x3B00, true},  {0x8C00, true},  {0x3A00, false}, {0x8D00, false},  // range ends
+        {0x3BE0, true},  {0x8CE0, true},  {0x3AE0, false}, {0x8DE0, false}, {0x3B61, false}, {0x3B01, false},
+        {0x3BDF, false}, {0x3BE1, false},  // character code
+        {0x3BFF, false}, {0x48E0, true},  {0x4800, true},  {0x7300, true},  {0x7800, true},  {0x00E0, false},
+        {0x0000, false}, {0xE00D, false}, {0xE02F, false}, {0xFFFF, false}, {0xFFFC, false}, {0x011B, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsRemappableKey(c.key), c.remappable) << std::hex << c.key;
@@ -37,9 +36,8 @@ struct SlotCase {
 
 TEST(KeyCode, SlotLookup) {
     const SlotCase cases[] = {
-        {0x3B00, 0},  {0x4400, 9},  {0x4500, 10}, {0x48E0, 13}, {0x4800, 13}, {0x5300, 24},
-        {0x5400, 25}, {0x5E00, 35}, {0x6800, 45}, {0x7300, 56}, {0x7800, 61}, {0x8400, 73},
-        {0x8500, 74}, {0x8600, 75}, {0x8C00, 81}, {0x8CE0, 81},
+        {0x3B00, 0},  {0x4400, 9},  {0x4500, 10}, {0x48E0, 13}, {0x4800, 13}, {0x5300, 24}, {0x5400, 25}, {0x5E00, 35},
+        {0x6800, 45}, {0x7300, 56}, {0x7800, 61}, {0x8400, 73}, {0x8500, 74}, {0x8600, 75}, {0x8C00, 81}, {0x8CE0, 81},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RemapSlot(KeyScan(c.key)), c.slot) << std::hex << c.key;
@@ -68,7 +66,7 @@ TEST(KeyCode, FunctionKeyAndFixedSlots) {
     const struct {
         uint16_t first, last;
         bool functionKeys;
-    } ranges[] = {{0, 9, true}, {10, 24, false}, {25, 34, true}, {35, 44, true},
+    } ranges[] = {{0, 9, true},   {10, 24, false}, {25, 34, true}, {35, 44, true},
                   {45, 54, true}, {55, 73, false}, {74, 81, true}};
     int functionKeySlots = 0;
     for (const auto& r : ranges) {

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitFunctionKeyList(list);
     Require(ReadKeyFileIntoEditor(data, size, description, list) == covered);
     Require(description[DESCRIPTION_CHARS] == 0);
-    for (uint16_t i = 0; i < DESCRIPTION_CHARS; ++i) Require(description[i] == (i < size ? static_cast<char>(data[i]) : 0));
+    for (uint16_t i = 0; i < DESCRIPTION_CHARS; ++i)
+        Require(description[i] == (i < size ? static_cast<char>(data[i]) : 0));
     for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) {
         const uint16_t slot = SlotOfFunctionKey(i);
         Require(list[i].value == (slot < covered ? WordAt(data, slot) : FunctionKeyIdentity(i)));

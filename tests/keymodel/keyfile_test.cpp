@@ -56,17 +56,17 @@ TEST(KeyFile, AllIdentityFileWithEmptyDescription) {
 }
 
 struct SlotCase {
-    uint16_t entry;      // FunctionKeyList index
-    uint16_t offset;     // where the writer puts its value
+    uint16_t entry;   // FunctionKeyList index
+    uint16_t offset;  // where the writer puts its value
 };
 
 TEST(KeyFile, SlotOrderPutsF11AndF12AtTheEnd) {
     const SlotCase cases[] = {
-        {0, 48},    {9, 66},    {12, 98},   {21, 116},  {24, 118},  {33, 136},  {36, 138},  {45, 156},
-        {10, 196},  {11, 198},  {22, 200},  {23, 202},  {34, 204},  {35, 206},  {46, 208},  {47, 210},
+        {0, 48},   {9, 66},   {12, 98},  {21, 116}, {24, 118}, {33, 136}, {36, 138}, {45, 156},
+        {10, 196}, {11, 198}, {22, 200}, {23, 202}, {34, 204}, {35, 206}, {46, 208}, {47, 210},
     };
     FunctionKeyList list = StartList();
-    for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) list[i].value = 0x0100 + i;   // distinct, no identity
+    for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) list[i].value = 0x0100 + i;  // distinct, no identity
     const FileDescriptionText empty{};
     const Bytes file = Write(empty, list);
     for (const auto& c : cases) {
@@ -85,9 +85,27 @@ struct SlotEntryCase {
 
 TEST(KeyFile, SlotToEntryMap) {
     const SlotEntryCase cases[] = {
-        {0, 0},   {9, 9},   {10, NO_FUNCTION_KEY}, {24, NO_FUNCTION_KEY}, {25, 12}, {34, 21}, {35, 24},
-        {44, 33}, {45, 36}, {54, 45}, {55, NO_FUNCTION_KEY}, {73, NO_FUNCTION_KEY}, {74, 10}, {75, 11},
-        {76, 22}, {77, 23}, {78, 34}, {79, 35}, {80, 46}, {81, 47}, {82, NO_FUNCTION_KEY},
+        {0, 0},
+        {9, 9},
+        {10, NO_FUNCTION_KEY},
+        {24, NO_FUNCTION_KEY},
+        {25, 12},
+        {34, 21},
+        {35, 24},
+        {44, 33},
+        {45, 36},
+        {54, 45},
+        {55, NO_FUNCTION_KEY},
+        {73, NO_FUNCTION_KEY},
+        {74, 10},
+        {75, 11},
+        {76, 22},
+        {77, 23},
+        {78, 34},
+        {79, 35},
+        {80, 46},
+        {81, 47},
+        {82, NO_FUNCTION_KEY},
     };
     for (const auto& c : cases) EXPECT_EQ(FunctionKeyOfSlot(c.slot), c.entry) << c.slot;
 }
@@ -102,8 +120,8 @@ TEST(KeyFile, GrayUpArrowForF1) {
 }
 
 struct DescriptionCase {
-    std::string typed;      // what the 48-character field holds (NUL-ended if shorter)
-    std::string written;    // the 48 bytes of the file
+    std::string typed;    // what the 48-character field holds (NUL-ended if shorter)
+    std::string written;  // the 48 bytes of the file
 };
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
@@ -116,12 +134,12 @@ TEST(KeyFile, Description) {
         {"Blanks only   ", "Blanks only" + Nul() + Blanks(36)},
         {Blanks(48), Nul() + Blanks(47)},
         {"abc", "abc" + Nul() + Blanks(44)},
-        {"  abc  ", "  abc" + Nul() + Blanks(42)},                        // leading blanks stay
-        {x47, x47 + Nul()},                                               // NUL at offset 47
-        {x48, x48},                                                       // no NUL
+        {"  abc  ", "  abc" + Nul() + Blanks(42)},  // leading blanks stay
+        {x47, x47 + Nul()},                         // NUL at offset 47
+        {x48, x48},                                 // no NUL
         {std::string(45, 'x') + Blanks(3), std::string(45, 'x') + Nul() + Blanks(2)},
-        {"ab" + Nul() + "zz", "ab" + Nul() + Blanks(45)},                 // text ends at its NUL
-        {"a\tb", "a\tb" + Nul() + Blanks(44)},                             // only blanks are cut
+        {"ab" + Nul() + "zz", "ab" + Nul() + Blanks(45)},  // text ends at its NUL
+        {"a\tb", "a\tb" + Nul() + Blanks(44)},             // only blanks are cut
     };
     for (const auto& c : cases) {
         FileDescriptionText description{};
@@ -176,8 +194,8 @@ TEST(KeyFile, ResidentReaderTakesEverySlotAsStored) {
     Bytes file = MarkedFile();
     // The words the kernel's feeder takes as commands (0xFFFC-0xFFFF).
     const KeyCode reserved[] = {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF};
-    for (uint16_t i = 0; i < 4; ++i) PutWord(file, KeyFileSlotOffset(20 + i), reserved[i]);   // fixed slots
-    PutWord(file, KeyFileSlotOffset(0), 0xFFFF);                                           // F1
+    for (uint16_t i = 0; i < 4; ++i) PutWord(file, KeyFileSlotOffset(20 + i), reserved[i]);  // fixed slots
+    PutWord(file, KeyFileSlotOffset(0), 0xFFFF);                                             // F1
     RemapTable table;
     EXPECT_EQ(ReadRemapTable(file.data(), file.size(), table), REMAP_SLOTS);
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
@@ -239,7 +257,7 @@ TEST(KeyFile, HundredByteFileSuppliesF1ToF10AndShiftF1) {
     FunctionKeyList list = StartList();
     ReadKeyFileIntoEditor(file.data(), file.size(), description, list);
     for (uint16_t i = 0; i < FUNCTION_KEY_COUNT; ++i) {
-        const bool fromFile = i <= 9 || i == 12;   // F1-F10, Shift F1
+        const bool fromFile = i <= 9 || i == 12;  // F1-F10, Shift F1
         EXPECT_EQ(list[i].value != FunctionKeyIdentity(i), fromFile) << i;
     }
 }

@@ -24,7 +24,7 @@ std::vector<std::string> Fitted(const std::string& line) {
 }
 
 TEST(SendFitted, BreaksAtTheLastBlankThatFitsAndIndentsTheRest) {
-    const std::string words79 = std::string(70, 'a') + " bbbbbbbb";   // 79 columns
+    const std::string words79 = std::string(70, 'a') + " bbbbbbbb";  // 79 columns
     struct Case {
         std::string line;
         std::vector<std::string> lines;
@@ -34,7 +34,8 @@ TEST(SendFitted, BreaksAtTheLastBlankThatFitsAndIndentsTheRest) {
              Case{"F1 -> F2", {"F1 -> F2"}},
              Case{words79, {words79}},
              Case{words79 + "c", {std::string(70, 'a'), "  bbbbbbbbc"}},
-             Case{std::string(70, 'a') + "    " + std::string(10, 'b'), {std::string(70, 'a'), "  " + std::string(10, 'b')}},
+             Case{std::string(70, 'a') + "    " + std::string(10, 'b'),
+                  {std::string(70, 'a'), "  " + std::string(10, 'b')}},
              Case{std::string(100, 'x'), {std::string(79, 'x'), "  " + std::string(21, 'x')}},
              Case{std::string(79, 'x') + "   ", {std::string(79, 'x')}},
          }) {
@@ -66,7 +67,7 @@ TEST(SendFitted, TheWidestCheckReportFitsAndLosesNoWord) {
     const TextOutput out{SendFitted, const_cast<TextOutput*>(&collectFitted)};
     CheckKeyFile(bytes, KEY_FILE_BYTES, 0xFFFFFFFFu, CollectInto(plain));
     CheckKeyFile(bytes, KEY_FILE_BYTES, 0xFFFFFFFFu, out);
-    EXPECT_GT(fitted.size(), plain.size());   // the size line is broken
+    EXPECT_GT(fitted.size(), plain.size());  // the size line is broken
     std::string words;
     for (const std::string& line : plain) words += (words.empty() ? "" : " ") + line;
     EXPECT_EQ(Joined(fitted), words);

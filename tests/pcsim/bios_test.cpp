@@ -12,7 +12,7 @@ namespace {
 // A handler at 0100:0000 (vector 60h) that announces a wait for a key and
 // halts, as a keyboard filter does between two looks at the buffer.
 void InstallAnnouncedHalt(Machine& m) {
-    const uint8_t code[] = {0xB8, 0x02, 0x90, 0xCD, 0x15, 0xFB, 0xF4, 0xCF};   // mov ax,9002h; int 15h; sti; hlt; iret
+    const uint8_t code[] = {0xB8, 0x02, 0x90, 0xCD, 0x15, 0xFB, 0xF4, 0xCF};  // mov ax,9002h; int 15h; sti; hlt; iret
     m.WriteMemory(Machine::Linear(Machine::kScratchSegment, 0), code, sizeof code);
     m.PokeWord(0, 0x60 * 4, 0);
     m.PokeWord(0, 0x60 * 4 + 2, Machine::kScratchSegment);
@@ -49,7 +49,7 @@ TEST(SystemBios, AnAnnouncedHaltWaitsForAKeyLikeTheBiosRead) {
 
 struct KeyCase {
     uint16_t stored;
-    int classic;   // what function 00h delivers; -1: the key is dropped
+    int classic;        // what function 00h delivers; -1: the key is dropped
     uint16_t enhanced;  // what function 10h delivers
 };
 
@@ -198,16 +198,11 @@ struct ProfileCase {
 
 TEST(VideoBios, ProfilesAnswerAsTheirAdapters) {
     const ProfileCase cases[] = {
-        {"vga", 3, true, 8, 0, 0xFC, 24, 0x3D4},
-        {"mda", 7, false, -1, 0, 0xFE, 0, 0x3B4},
-        {"ega-mda", 3, true, 1, 0, 0xFC, 24, 0x3D4},
-        {"ega-mono", 3, true, 7, 0, 0xFC, 24, 0x3D4},
-        {"cga-pc", 3, false, -1, 0, 0xFF, 0, 0x3D4},
-        {"cga-xt", 3, false, -1, 0, 0xFE, 0, 0x3D4},
-        {"cga-xt2", 3, false, -1, 0, 0xFB, 0, 0x3D4},
-        {"compaq", 3, false, -1, 0x4F43, 0xFC, 0, 0x3D4},
-        {"vga43", 3, true, 8, 0, 0xFC, 42, 0x3D4},
-        {"vga50", 3, true, 8, 0, 0xFC, 49, 0x3D4},
+        {"vga", 3, true, 8, 0, 0xFC, 24, 0x3D4},      {"mda", 7, false, -1, 0, 0xFE, 0, 0x3B4},
+        {"ega-mda", 3, true, 1, 0, 0xFC, 24, 0x3D4},  {"ega-mono", 3, true, 7, 0, 0xFC, 24, 0x3D4},
+        {"cga-pc", 3, false, -1, 0, 0xFF, 0, 0x3D4},  {"cga-xt", 3, false, -1, 0, 0xFE, 0, 0x3D4},
+        {"cga-xt2", 3, false, -1, 0, 0xFB, 0, 0x3D4}, {"compaq", 3, false, -1, 0x4F43, 0xFC, 0, 0x3D4},
+        {"vga43", 3, true, 8, 0, 0xFC, 42, 0x3D4},    {"vga50", 3, true, 8, 0, 0xFC, 49, 0x3D4},
     };
     for (const ProfileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +290,7 @@ TEST(VideoBios, ScrollDownMovesTheWindowAndBlanksItsTopRow) {
     EXPECT_EQ(m.AttributeAt(7, 30), 0x1E);
     EXPECT_EQ(m.CharAt(8, 11), 'A' + 7);
     EXPECT_EQ(m.CharAt(16, 30), 'A' + 15);
-    EXPECT_EQ(m.CharAt(7, 10), 'A' + 7);   // left of the window: untouched
+    EXPECT_EQ(m.CharAt(7, 10), 'A' + 7);    // left of the window: untouched
     EXPECT_EQ(m.CharAt(17, 11), 'A' + 17);  // below: untouched
 }
 
@@ -320,7 +315,10 @@ TEST(VideoBios, GuestStoresIntoVideoMemoryAreCountedAndShown) {
     ASSERT_EQ(r.stop, Stop::Exited) << r.error;
     EXPECT_EQ(r.exitCode, 7);
     EXPECT_EQ(m.VideoStores(), 15u);  // three rows of five cells, one word store each
-    EXPECT_EQ(m.ScreenLine(1).substr(0, 5), "\xBA" "PC!" "\xBA");
+    EXPECT_EQ(m.ScreenLine(1).substr(0, 5),
+              "\xBA"
+              "PC!"
+              "\xBA");
     EXPECT_EQ(m.AttributeAt(2, 4), 0x1E);
 }
 
@@ -346,7 +344,6 @@ TEST(Speaker, ToneFromTimerChannelTwoIsRecorded) {
     EXPECT_NEAR(t.stopMs - t.startMs, 5 * 54.925, 54.925);
 }
 
-
 // Timer channel 0 as programs read it: a latch command holds the count until
 // both bytes are read, the read-back command gives the status (output level,
 // access, mode), and the count falls 1,193 a millisecond in mode 2 (rate
@@ -354,12 +351,16 @@ TEST(Speaker, ToneFromTimerChannelTwoIsRecorded) {
 uint16_t LatchedCount(Machine& m) {
     m.Out(0x43, 0x00);
     const uint8_t low = m.In(0x40);
-    m.Spend(5000);   // the latch holds while time passes
+    m.Spend(5000);  // the latch holds while time passes
     return uint16_t(low | m.In(0x40) << 8);
 }
 
 TEST(Timer, ChannelZeroLatchReadBackAndCountingModes) {
-    struct Case { uint8_t control; uint8_t status; int perMs; };
+    struct Case {
+        uint8_t control;
+        uint8_t status;
+        int perMs;
+    };
     for (const Case& c : {Case{0, 0x34, 1193}, Case{0x36, 0x36, 2386}}) {
         SCOPED_TRACE(c.perMs);
         Machine m;
@@ -372,11 +373,11 @@ TEST(Timer, ChannelZeroLatchReadBackAndCountingModes) {
         EXPECT_EQ(m.In(0x40) & 0x3F, c.status);
         m.Spend(3000);
         const uint16_t first = LatchedCount(m);
-        const uint16_t second = LatchedCount(m);   // 500 us later
+        const uint16_t second = LatchedCount(m);  // 500 us later
         EXPECT_NEAR(uint16_t(first - second), c.perMs / 2, 3);
         m.Out(0x43, 0x00);
         m.Spend(20000);
-        m.Out(0x43, 0x00);   // a second latch before the first is read changes nothing
+        m.Out(0x43, 0x00);  // a second latch before the first is read changes nothing
         const uint16_t held = uint16_t(m.In(0x40) | m.In(0x40) << 8);
         EXPECT_NEAR(uint16_t(second - held), c.perMs / 2, 3);
     }

@@ -36,9 +36,12 @@ TEST(DosDevices, EveryDeviceNameExistsInEveryDirectory) {
     Machine m;
     Dos dos{m};
     fs::create_directory(m.DriveDirectory() / "SUB");
-    const struct { const char* path; const char* device; } cases[] = {
-        {"CLOCK$", "CLOCK$"}, {"LPT2", "LPT2"},         {"LPT3", "LPT3"}, {"COM3", "COM3"},
-        {"COM4", "COM4"},     {"c:\\sub\\aux.bin", "AUX"}, {"SUB\\Con", "CON"},
+    const struct {
+        const char* path;
+        const char* device;
+    } cases[] = {
+        {"CLOCK$", "CLOCK$"},        {"LPT2", "LPT2"},    {"LPT3", "LPT3"}, {"COM3", "COM3"}, {"COM4", "COM4"},
+        {"c:\\sub\\aux.bin", "AUX"}, {"SUB\\Con", "CON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -99,7 +102,11 @@ TEST(DosDevices, ConsoleReadWaitsForALine) {
 }
 
 TEST(DosFiles, HiddenSystemAndReadOnlyFilesAsDosTreatsThem) {
-    const struct { uint8_t attr; bool foundByDefault; int openWrite, create, remove; } cases[] = {
+    const struct {
+        uint8_t attr;
+        bool foundByDefault;
+        int openWrite, create, remove;
+    } cases[] = {
         {0x02, false, 0, 5, 0},
         {0x04, false, 0, 5, 0},
         {0x01, true, 5, 5, 5},
@@ -146,7 +153,7 @@ TEST(DosFiles, AttributesAreReadAndSet) {
     EXPECT_EQ(dos.Error(dos.WithName(0x3D02, "F.TXT")), 0);
     EXPECT_EQ(dos.Error(dos.WithName(0x4301, "F.TXT", 0x10)), DOS_ACCESS_DENIED);  // not a directory by decree
     EXPECT_EQ(dos.Error(dos.WithName(0x4301, "SUB", 0x02)), 0);
-    EXPECT_EQ(FindFirst(dos, "SUB", 0x10).error, DOS_NO_MORE_FILES);               // hidden now
+    EXPECT_EQ(FindFirst(dos, "SUB", 0x10).error, DOS_NO_MORE_FILES);  // hidden now
     EXPECT_EQ(FindFirst(dos, "SUB", 0x12).attr, 0x12);
     EXPECT_EQ(dos.Error(dos.WithName(0x4300, "NONE.TXT")), DOS_FILE_NOT_FOUND);
     EXPECT_EQ(dos.Error(dos.WithName(0x4300, "NODIR\\F.TXT")), DOS_PATH_NOT_FOUND);

@@ -46,9 +46,9 @@ TEST(DosMemory, StrategyAndUpperMemoryLink) {
     EXPECT_EQ(strategy(2, 0).ax & 0xFF, 1);
     EXPECT_EQ(lastConventional().type, 'M');
     EXPECT_GE(allocate(0x100).ax, 0xC000);
-    EXPECT_LT(allocate(0x4000).ax, 0x9FFF);   // too big for upper memory: conventional
+    EXPECT_LT(allocate(0x4000).ax, 0x9FFF);  // too big for upper memory: conventional
     EXPECT_EQ(dos.Error(strategy(1, 0x40)), 0);
-    Regs only = allocate(0x4000);             // upper only
+    Regs only = allocate(0x4000);  // upper only
     EXPECT_EQ(dos.Error(only), DOS_NOT_ENOUGH_MEMORY);
     EXPECT_LT(only.bx, 0x3000);
     // Last fit: from the top of conventional memory.

@@ -268,11 +268,11 @@ TEST(DosFiles, ErrorCodes) {
 // 2) and creates the rest, .KBD as a host dot-file and "A B.KBD" as AB.KBD.
 TEST(DosFiles, NamesAgainstTheNameRuleAreRefusedAsMsDosRefusesThem) {
     const std::pair<std::string, int> cases[] = {
-        {"A|B.KBD", DOS_PATH_NOT_FOUND},  {"A\"B.KBD", DOS_PATH_NOT_FOUND}, {"A<B.KBD", DOS_PATH_NOT_FOUND},
-        {"A>B.KBD", DOS_PATH_NOT_FOUND},  {"A+B.KBD", DOS_PATH_NOT_FOUND},  {"A,B.KBD", DOS_PATH_NOT_FOUND},
-        {"A;B.KBD", DOS_PATH_NOT_FOUND},  {"A=B.KBD", DOS_PATH_NOT_FOUND},  {"A[B.KBD", DOS_PATH_NOT_FOUND},
-        {"A]B.KBD", DOS_PATH_NOT_FOUND},  {"A B.KBD", DOS_PATH_NOT_FOUND},  {"A\aB.KBD", DOS_PATH_NOT_FOUND},
-        {"AB:C.KBD", DOS_PATH_NOT_FOUND}, {".KBD", DOS_PATH_NOT_FOUND},     {"X..KBD", DOS_PATH_NOT_FOUND},
+        {"A|B.KBD", DOS_PATH_NOT_FOUND},  {"A\"B.KBD", DOS_PATH_NOT_FOUND},   {"A<B.KBD", DOS_PATH_NOT_FOUND},
+        {"A>B.KBD", DOS_PATH_NOT_FOUND},  {"A+B.KBD", DOS_PATH_NOT_FOUND},    {"A,B.KBD", DOS_PATH_NOT_FOUND},
+        {"A;B.KBD", DOS_PATH_NOT_FOUND},  {"A=B.KBD", DOS_PATH_NOT_FOUND},    {"A[B.KBD", DOS_PATH_NOT_FOUND},
+        {"A]B.KBD", DOS_PATH_NOT_FOUND},  {"A B.KBD", DOS_PATH_NOT_FOUND},    {"A\aB.KBD", DOS_PATH_NOT_FOUND},
+        {"AB:C.KBD", DOS_PATH_NOT_FOUND}, {".KBD", DOS_PATH_NOT_FOUND},       {"X..KBD", DOS_PATH_NOT_FOUND},
         {"X.K.B", DOS_PATH_NOT_FOUND},    {"A,B\\X.KBD", DOS_PATH_NOT_FOUND}, {"SUB\\.KBD", DOS_PATH_NOT_FOUND},
     };
     Machine m;

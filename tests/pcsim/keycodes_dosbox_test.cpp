@@ -16,12 +16,12 @@ using pcsim::test::Slurp;
 namespace fs = std::filesystem;
 
 const char* const kTails[] = {
-    " 3B00 1E61 4800 48E0",   // plain reads: grey keys folded
-    " /E 8500 48E0 E00D",     // enhanced reads: as stored
-    " 8500",                  // a key the plain read drops: the read times out
-    " /P 3B00",               // peeks before the read
+    " 3B00 1E61 4800 48E0",  // plain reads: grey keys folded
+    " /E 8500 48E0 E00D",    // enhanced reads: as stored
+    " 8500",                 // a key the plain read drops: the read times out
+    " /P 3B00",              // peeks before the read
     " /E /P 5400 8C00",
-    " zz",                    // not a key code
+    " zz",  // not a key code
 };
 
 TEST(KeycodesCrossCheck, PcsimMatchesDosbox) {

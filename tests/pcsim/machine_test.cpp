@@ -135,7 +135,7 @@ TEST(MachineCore, UnsupportedDosFunctionEndsTheRunNamingIt) {
 TEST(MachineCore, RunawayProgramEndsWithAnErrorInsteadOfHanging) {
     Machine m;
     m.SetRunLimit(1.0);
-    m.PutFile("SPIN.COM", std::string("\xEB\xFE", 2));          // jmp $
+    m.PutFile("SPIN.COM", std::string("\xEB\xFE", 2));         // jmp $
     m.PutFile("NAP.COM", std::string("\xFB\xF4\xEB\xFD", 4));  // sti; hlt; jmp back
     for (const char* program : {"SPIN.COM", "NAP.COM"}) {
         RunResult r = m.Run(program);

@@ -14,7 +14,7 @@ namespace {
 constexpr long kLimitKb = 50 * 1024;
 
 long PeakKb() {
-    struct rusage usage{};
+    struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }

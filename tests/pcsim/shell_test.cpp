@@ -103,27 +103,51 @@ const std::string kArgs7 = "argc=2\nargv[1]=<7>\npath=C:\\SHOWARGS.EXE\n";
 
 TEST(Shell, Redirection) {
     RunCases({
-        {"> with blanks: the program's output in the file, the status on the screen", {},
-         {"SHOWARGS 7 > OUT.TXT"}, "\n[exited, exit code 7]\n",
+        {"> with blanks: the program's output in the file, the status on the screen",
+         {},
+         {"SHOWARGS 7 > OUT.TXT"},
+         "\n[exited, exit code 7]\n",
          {{"OUT.TXT", "argc=2\r\nargv[1]=<7>\r\npath=C:\\SHOWARGS.EXE\r\n"}}},
-        {"> without blanks, in the middle of the line", {}, {"SHOWARGS>OUT.TXT 7"}, "\n[exited, exit code 7]\n",
+        {"> without blanks, in the middle of the line",
+         {},
+         {"SHOWARGS>OUT.TXT 7"},
+         "\n[exited, exit code 7]\n",
          {{"OUT.TXT", "argc=2\r\nargv[1]=<7>\r\npath=C:\\SHOWARGS.EXE\r\n"}}},
-        {"> replaces, >> adds", {{"OUT.TXT", "old\r\n"}},
-         {"ECHO one> OUT.TXT", "ECHO two >>OUT.TXT", "ECHO three >> NEW.TXT"}, "",
+        {"> replaces, >> adds",
+         {{"OUT.TXT", "old\r\n"}},
+         {"ECHO one> OUT.TXT", "ECHO two >>OUT.TXT", "ECHO three >> NEW.TXT"},
+         "",
          {{"OUT.TXT", "one\r\ntwo\r\n"}, {"NEW.TXT", "three\r\n"}}},
-        {"the handles are put back after the command", {}, {"ECHO hidden > OUT.TXT", "ECHO shown"}, "shown\n",
+        {"the handles are put back after the command",
+         {},
+         {"ECHO hidden > OUT.TXT", "ECHO shown"},
+         "shown\n",
          {{"OUT.TXT", "hidden\r\n"}}},
-        {"< FILE is the program's standard input", {{"IN.TXT", "typed line"}},
-         {"READLINE < IN.TXT > OUT.TXT"}, "\n[exited, exit code 0]\n", {{"OUT.TXT", "typed line|0A"}}},
-        {"devices: > NUL drops, > CON shows", {}, {"ECHO gone > NUL", "TYPE NUL", "ECHO seen > CON"}, "",
-         {{"NUL.TXT", std::nullopt}}, {}, "seen"},
-        {"a missing input runs nothing", {}, {"SHOWARGS 3 < NONE.TXT > OUT.TXT"}, "File not found\n",
+        {"< FILE is the program's standard input",
+         {{"IN.TXT", "typed line"}},
+         {"READLINE < IN.TXT > OUT.TXT"},
+         "\n[exited, exit code 0]\n",
+         {{"OUT.TXT", "typed line|0A"}}},
+        {"devices: > NUL drops, > CON shows",
+         {},
+         {"ECHO gone > NUL", "TYPE NUL", "ECHO seen > CON"},
+         "",
+         {{"NUL.TXT", std::nullopt}},
+         {},
+         "seen"},
+        {"a missing input runs nothing",
+         {},
+         {"SHOWARGS 3 < NONE.TXT > OUT.TXT"},
+         "File not found\n",
          {{"OUT.TXT", std::nullopt}}},
-        {"an output that cannot be made runs nothing", {{"SUB", std::nullopt}},
+        {"an output that cannot be made runs nothing",
+         {{"SUB", std::nullopt}},
          {"SHOWARGS 3 > NODIR\\OUT.TXT", "ECHO x > SUB", "SHOWARGS 3 >"},
-         "File creation error\nFile creation error\nSyntax error\n", {}},
+         "File creation error\nFile creation error\nSyntax error\n",
+         {}},
         {"a pipe: one program's output is the next one's input; the file between them goes",
-         {}, {"SHOWARGS 7 | READLINE", "ECHO x | READLINE > OUT.TXT", "ECHO |"},
+         {},
+         {"SHOWARGS 7 | READLINE", "ECHO x | READLINE > OUT.TXT", "ECHO |"},
          "argc=2\nargv[1]=<7>\npath=C:\\SHOWARGS.EXE\n|2B\n[exited, exit code 7]\n\n[exited, exit code 0]\n"
          "\n[exited, exit code 0]\nSyntax error\n",
          {{"OUT.TXT", "x\r\n|03"}, {"PIPE1.$$$", std::nullopt}}},
@@ -133,11 +157,14 @@ TEST(Shell, Redirection) {
 TEST(Shell, Builtins) {
     const std::string text = "line one\r\nline two\r\n";
     RunCases({
-        {"TYPE: the bytes up to Ctrl+Z; its errors", {{"A.TXT", text + "\x1A" "after"}},
+        {"TYPE: the bytes up to Ctrl+Z; its errors",
+         {{"A.TXT", text + "\x1A"
+                           "after"}},
          {"TYPE A.TXT", "type", "TYPE NONE.TXT", "TYPE A.TXT B.TXT"},
          "line one\nline two\nRequired parameter missing\nFile not found - NONE.TXT\nToo many parameters - B.TXT\n",
          {}},
-        {"COPY: a copy; onto itself; a missing file; into a directory", {{"A.TXT", text}, {"SUB", std::nullopt}},
+        {"COPY: a copy; onto itself; a missing file; into a directory",
+         {{"A.TXT", text}, {"SUB", std::nullopt}},
          {"COPY A.TXT B.TXT", "COPY A.TXT a.txt", "COPY NONE.TXT C.TXT", "COPY A.TXT SUB", "COPY"},
          "        1 file(s) copied\nFile cannot be copied onto itself\n        0 file(s) copied\n"
          "File not found - NONE.TXT\n        0 file(s) copied\n        1 file(s) copied\n"
@@ -149,22 +176,34 @@ TEST(Shell, Builtins) {
          "File not found\nRequired parameter missing\n"
          "All files in directory will be deleted!\nAre you sure (Y/N)?N\n"
          "All files in directory will be deleted!\nAre you sure (Y/N)?Y\n",
-         {{"A.TXT", std::nullopt}, {"B.LOG", std::nullopt}, {"C.LOG", std::nullopt}, {"D.DAT", std::nullopt},
+         {{"A.TXT", std::nullopt},
+          {"B.LOG", std::nullopt},
+          {"C.LOG", std::nullopt},
+          {"D.DAT", std::nullopt},
           {"SHOWARGS.EXE", std::nullopt}},
          {0x316E, 0x1579}},
-        {"REN: renamed; onto an existing name; a missing file", {{"A.TXT", "a"}, {"B.TXT", "b"}},
+        {"REN: renamed; onto an existing name; a missing file",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}},
          {"REN A.TXT C.TXT", "REN C.TXT B.TXT", "REN NONE.TXT D.TXT", "REN A.TXT"},
          "Duplicate file name or file not found\nDuplicate file name or file not found\n"
          "Required parameter missing\n",
          {{"A.TXT", std::nullopt}, {"C.TXT", "a"}, {"B.TXT", "b"}}},
-        {"ECHO and VER", {}, {"ECHO hello  world", "ECHO", "ECHO.", "ECHO OFF", "ECHO", "ECHO ON", "VER"},
-         "hello  world\nECHO is on\n\nECHO is off\n\npcsim DOS Version 5.00\n", {}},
-        {"unknown commands and drives", {{"NOTES.TXT", "x"}}, {"NOSUCH", "NOTES.TXT", "NOTES", "A:", "C:"},
+        {"ECHO and VER",
+         {},
+         {"ECHO hello  world", "ECHO", "ECHO.", "ECHO OFF", "ECHO", "ECHO ON", "VER"},
+         "hello  world\nECHO is on\n\nECHO is off\n\npcsim DOS Version 5.00\n",
+         {}},
+        {"unknown commands and drives",
+         {{"NOTES.TXT", "x"}},
+         {"NOSUCH", "NOTES.TXT", "NOTES", "A:", "C:"},
          "Bad command or file name\nBad command or file name\nBad command or file name\n"
          "Invalid drive specification\n",
          {}},
-        {"a switch right after the name", {}, {"SHOWARGS/x"},
-         "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n", {}},
+        {"a switch right after the name",
+         {},
+         {"SHOWARGS/x"},
+         "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n",
+         {}},
     });
 }
 
@@ -177,20 +216,28 @@ TEST(Shell, MoreShowsAScreenAtATime) {
     }
     const std::string paged = first + "-- More --\n" + rest;
     RunCases({
-        {"a file, standard input and a pipe: 24 lines, a key, the rest", {{"A.TXT", text}},
-         {"MORE A.TXT", "MORE < A.TXT", "TYPE A.TXT | MORE"}, paged + paged + paged, {}, {0x3920, 0x3920, 0x3920}},
+        {"a file, standard input and a pipe: 24 lines, a key, the rest",
+         {{"A.TXT", text}},
+         {"MORE A.TXT", "MORE < A.TXT", "TYPE A.TXT | MORE"},
+         paged + paged + paged,
+         {},
+         {0x3920, 0x3920, 0x3920}},
         {"into a file: no pauses", {{"A.TXT", text}}, {"MORE < A.TXT > B.TXT"}, "", {{"B.TXT", text}}},
-        {"Ctrl-Break at the pause ends it; no input is a usage line", {{"A.TXT", text}}, {"MORE A.TXT", "MORE"},
-         first + "-- More --\nMORE shows a file: MORE file, MORE < file or command | MORE\n", {}, {0x0000}},
+        {"Ctrl-Break at the pause ends it; no input is a usage line",
+         {{"A.TXT", text}},
+         {"MORE A.TXT", "MORE"},
+         first + "-- More --\nMORE shows a file: MORE file, MORE < file or command | MORE\n",
+         {},
+         {0x0000}},
     });
 }
 
 TEST(Shell, HelpNamesTheCommandsAndTheKeys) {
     Session s;
     std::string help = s.Type({"HELP"});
-    for (const char* word : {"DIR", "TYPE", "COPY", "DEL", "REN", "ECHO", "MEM", "CLS", "VER", "LH", "EXIT",
-                             "GOTO", "IF [NOT] ERRORLEVEL", "CALL", "PAUSE", "> file", "Ctrl+\\ leaves pcsim",
-                             "Ctrl+C is the PC's Ctrl-Break"})
+    for (const char* word :
+         {"DIR", "TYPE", "COPY", "DEL", "REN", "ECHO", "MEM", "CLS", "VER", "LH", "EXIT", "GOTO", "IF [NOT] ERRORLEVEL",
+          "CALL", "PAUSE", "> file", "Ctrl+\\ leaves pcsim", "Ctrl+C is the PC's Ctrl-Break"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     size_t lines = 0, longest = 0;
     for (size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1, lines++)
@@ -202,11 +249,15 @@ TEST(Shell, HelpNamesTheCommandsAndTheKeys) {
 TEST(Shell, BatchFiles) {
     RunCases({
         {"echo on: each line shown after the prompt, @ hides one, labels never",
-         {{"T.BAT", "ECHO first\r\n@ECHO second\r\n:label\r\nREM a remark\r\n"}}, {"T"},
-         "\nC:\\>ECHO first\nfirst\nsecond\n\nC:\\>REM a remark\n", {}},
+         {{"T.BAT", "ECHO first\r\n@ECHO second\r\n:label\r\nREM a remark\r\n"}},
+         {"T"},
+         "\nC:\\>ECHO first\nfirst\nsecond\n\nC:\\>REM a remark\n",
+         {}},
         {"ECHO OFF, %0 to %9 and %%, SHIFT",
          {{"ARGS.BAT", "@ECHO OFF\r\nECHO %0 [%1] [%2] [%9] 100%%\r\nSHIFT\r\nECHO %1\r\n"}},
-         {"ARGS.BAT a,b"}, "ARGS [a] [b] [] 100%\nb\n", {}},
+         {"ARGS.BAT a,b"},
+         "ARGS [a] [b] [] 100%\nb\n",
+         {}},
         {"GOTO, IF ERRORLEVEL (n and higher), NOT, a missing label",
          {{"E.BAT",
            "@ECHO OFF\r\nSHOWARGS %1 > NUL\r\nIF ERRORLEVEL 3 GOTO three\r\nIF NOT ERRORLEVEL 1 ECHO zero\r\n"
@@ -217,23 +268,31 @@ TEST(Shell, BatchFiles) {
          "three or more\nLabel not found\n",
          {}},
         {"IF EXIST, IF ==, syntax errors",
-         {{"X.BAT", "@ECHO OFF\r\nIF EXIST %1 ECHO %1 is there\r\nIF NOT EXIST %1 ECHO no %1\r\n"
-                    "IF %1==A.TXT ECHO same\r\nIF ERRORLEVEL x ECHO bad\r\nIF EXIST\r\n"},
+         {{"X.BAT",
+           "@ECHO OFF\r\nIF EXIST %1 ECHO %1 is there\r\nIF NOT EXIST %1 ECHO no %1\r\n"
+           "IF %1==A.TXT ECHO same\r\nIF ERRORLEVEL x ECHO bad\r\nIF EXIST\r\n"},
           {"A.TXT", "a"}},
          {"X A.TXT", "X B.TXT"},
-         "A.TXT is there\nsame\nSyntax error\nSyntax error\nno B.TXT\nSyntax error\nSyntax error\n", {}},
+         "A.TXT is there\nsame\nSyntax error\nSyntax error\nno B.TXT\nSyntax error\nSyntax error\n",
+         {}},
         {"CALL comes back, a batch file named without CALL does not; ECHO state per file",
          {{"MAIN.BAT", "@ECHO OFF\r\nCALL SUB one\r\nECHO back\r\nSUB two\r\nECHO never\r\n"},
           {"SUB.BAT", "@ECHO sub %1\r\n"}},
-         {"MAIN", "ECHO"}, "sub one\nback\nsub two\nECHO is on\n", {}},
+         {"MAIN", "ECHO"},
+         "sub one\nback\nsub two\nECHO is on\n",
+         {}},
         {"PAUSE waits for a key; Ctrl-Break there asks to end the batch file",
-         {{"P.BAT", "@ECHO OFF\r\nPAUSE\r\nECHO after one\r\nPAUSE\r\nECHO after two\r\n"}}, {"P", "P"},
+         {{"P.BAT", "@ECHO OFF\r\nPAUSE\r\nECHO after one\r\nPAUSE\r\nECHO after two\r\n"}},
+         {"P", "P"},
          "Press any key to continue . . .\nafter one\nPress any key to continue . . .\nafter two\n"
          "Press any key to continue . . .\nafter one\nPress any key to continue . . .^C\n"
          "Terminate batch job (Y/N)? Y\n",
-         {}, {0x1E61, 0x1E61, 0x1E61, 0x0000, 0x1579}},
+         {},
+         {0x1E61, 0x1E61, 0x1E61, 0x0000, 0x1579}},
         {"a batch file's own redirection and ERRORLEVEL from its programs",
-         {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}}, {"R"}, "",
+         {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}},
+         {"R"},
+         "",
          {{"OUT.TXT", "argc=2\r\nargv[1]=<5>\r\npath=C:\\SHOWARGS.EXE\r\nfive\r\n"}}},
     });
 }
@@ -292,7 +351,7 @@ struct ProgramSession : Session {
 struct Batch {
     std::string text;
     std::vector<std::pair<int, std::string>> labels;  // highest level first, as the text tests them
-    std::string keyFile;                               // the file the example names
+    std::string keyFile;                              // the file the example names
 };
 
 Batch MakeBatch(const std::vector<std::string>& lines) {
@@ -308,7 +367,8 @@ Batch MakeBatch(const std::vector<std::string>& lines) {
             if (b.keyFile.empty() && w.size() > 4 && w.compare(w.size() - 4, 4, ".KBD") == 0) b.keyFile = w;
     }
     b.text += "ECHO fell through\r\nGOTO ZZEND\r\n";
-    for (const auto& [level, label] : b.labels) b.text += ":" + label + "\r\nECHO reached " + label + "\r\nGOTO ZZEND\r\n";
+    for (const auto& [level, label] : b.labels)
+        b.text += ":" + label + "\r\nECHO reached " + label + "\r\nGOTO ZZEND\r\n";
     b.text += ":ZZEND\r\n";
     return b;
 }

@@ -19,7 +19,7 @@ using vortrel::test::Vortrel;
 namespace {
 
 constexpr unsigned FOOTPRINT_TARGET = 1600;
-constexpr uint64_t UNITS_PER_SECOND = 10'000'000;   // pcsim: guest instructions per virtual second
+constexpr uint64_t UNITS_PER_SECOND = 10'000'000;  // pcsim: guest instructions per virtual second
 constexpr uint64_t PIT_HZ = 1193181;
 
 // One line of the table; "before": the figure of the build before the
@@ -117,8 +117,8 @@ unsigned StackHighWater(Vortrel& v) {
 
 struct Request {
     const char* name;
-    Vortrel* machine;   // with VORTREL installed
-    uint16_t key;       // 0: none waiting
+    Vortrel* machine;  // with VORTREL installed
+    uint16_t key;      // 0: none waiting
     uint8_t function;
     const char* target;
     const char* before;
@@ -129,7 +129,7 @@ struct Request {
 int main() {
     Vortrel with;
     with.Install({{0, 0x3C00}});
-    Vortrel identity;   // F1's slot holds F1
+    Vortrel identity;  // F1's slot holds F1
     identity.Install({});
     Vortrel without;
     const auto copy = FindCopy(with.m);
@@ -170,22 +170,21 @@ int main() {
     // Ticks with nothing waiting: 100 of them on each machine.
     constexpr uint32_t TICKS = 100;
     const uint64_t idleWith = TickInstructions(with.m, TICKS), idleWithout = TickInstructions(without.m, TICKS);
-    Row("timer tick, nothing waiting, instructions added", std::llround(double(idleWith - idleWithout) / TICKS),
-        "8", "8");
+    Row("timer tick, nothing waiting, instructions added", std::llround(double(idleWith - idleWithout) / TICKS), "8",
+        "8");
     // The tick that resumes a callback waiting since a peek took F1.
     with.m.PressKey(0x3B00);
     with.Peek();
     with.m.AdvanceTicks(4);
     const uint64_t resume = TickInstructions(with.m, 1), plainTick = TickInstructions(without.m, 1);
-    Row("timer tick resuming a waiting callback, instructions added", static_cast<long long>(resume - plainTick),
-        "-", "63");
-    with.Read();   // the fed key, so that the filter is idle again
+    Row("timer tick resuming a waiting callback, instructions added", static_cast<long long>(resume - plainTick), "-",
+        "63");
+    with.Read();  // the fed key, so that the filter is idle again
 
     // A program that waits a second for a key with a plain read.
     const uint64_t waitWith = OneSecondWait(with.m), waitWithout = OneSecondWait(without.m);
     Row("1 s read waiting for a key, instructions without VORTREL", static_cast<long long>(waitWithout), "-");
-    Row("1 s read waiting for a key, instructions with VORTREL", static_cast<long long>(waitWith), "-",
-        "9884767");
+    Row("1 s read waiting for a key, instructions with VORTREL", static_cast<long long>(waitWith), "-", "9884767");
     char permille[16];
     std::snprintf(permille, sizeof permille, "%.0f", 1.05 * double(waitWithout));
     Row("  the same, target: within 5% of without", static_cast<long long>(waitWith), permille);

@@ -111,7 +111,9 @@ public:
         if (r.flags & kZF) return std::nullopt;
         return r.ax;
     }
-    bool BufferEmpty() const { return m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL); }
+    bool BufferEmpty() const {
+        return m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL);
+    }
 
     // Resident words: code-segment ones at their link offsets in the code
     // segment, data ones at their link offsets under the header's data segment.

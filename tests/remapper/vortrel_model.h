@@ -37,7 +37,7 @@ namespace vortrel::test {
 // functions fold or drop what only the enhanced keyboard has.
 class ModelBuffer {
 public:
-    static constexpr size_t kCapacity = 15;   // 16 slots, one always free
+    static constexpr size_t kCapacity = 15;  // 16 slots, one always free
 
     bool Store(uint16_t code) {
         if (keys_.size() >= kCapacity) return false;
@@ -191,7 +191,7 @@ inline uint16_t RandomKey(std::mt19937& rng) {
         0xE00D, 0xE02F, 0xE00A, 0x9400, 0x9700, 0x3A00, 0x8D00, 0x3BE1};  // enhanced-only, edges
     std::uniform_int_distribution<int> pick(0, 99);
     const int p = pick(rng);
-    if (p < 55) {   // a function key: F1-F10 plain, Shift, Ctrl, Alt, then F11 and F12 in all four
+    if (p < 55) {  // a function key: F1-F10 plain, Shift, Ctrl, Alt, then F11 and F12 in all four
         std::uniform_int_distribution<int> scan(0x3B, 0x8C);
         const int s = scan(rng);
         return static_cast<uint16_t>(s << 8 | (pick(rng) < 15 ? 0xE0 : 0x00));
@@ -229,14 +229,15 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
     v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
     RemapperModel model(table);
     std::uniform_int_distribution<int> pick(0, 999);
-    std::deque<std::string> recent;   // the last steps, for the report
+    std::deque<std::string> recent;  // the last steps, for the report
 
     auto differ = [&](uint64_t step, const std::string& what) {
         std::ostringstream out;
         out << "seed " << seed << ", step " << step << ": " << what;
         if (const ResidentCopy copy = FindCopy(v.m); copy.found) {
             char state[80];
-            std::snprintf(state, sizeof state, "\n  FilterState %02X, PassThrough %02X, OfferedKey %04X, BusyFlags %02X",
+            std::snprintf(state, sizeof state,
+                          "\n  FilterState %02X, PassThrough %02X, OfferedKey %04X, BusyFlags %02X",
                           v.CodeByte(copy, "FilterState"), v.CodeByte(copy, "PassThrough"),
                           v.m.PeekWord(copy.code, Map()["OfferedKey"]), v.Busy(copy));
             out << state;
@@ -267,7 +268,7 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
         std::string arriving;
         if (!model.ReadIsServed(extended)) {
             // The read waits: a key it can take arrives a few ticks on.
-            model.Read(extended);   // what the waiting read drops meanwhile
+            model.Read(extended);  // what the waiting read drops meanwhile
             uint16_t key;
             do {
                 key = RandomKey(rng);
@@ -290,8 +291,8 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
     for (uint64_t step = 0; answered < requests; ++step) {
         std::string did;
         const int p = pick(rng);
-        if (p < 280) {   // keys arrive
-            const int n = pick(rng) < 950 ? 1 : 1 + pick(rng) % 20;   // now and then a full buffer
+        if (p < 280) {                                               // keys arrive
+            const int n = pick(rng) < 950 ? 1 : 1 + pick(rng) % 20;  // now and then a full buffer
             did = "stored";
             for (int i = 0; i < n; ++i) {
                 const uint16_t key = RandomKey(rng);
@@ -299,7 +300,7 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
                 v.m.PressKey(key);
                 did += " " + hex(key);
             }
-        } else if (p < 300) {   // a program stuffs a key through function 05h
+        } else if (p < 300) {  // a program stuffs a key through function 05h
             const uint16_t key = RandomKey(rng);
             pcsim::Regs r;
             r.ax = 0x0500;
@@ -312,16 +313,16 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
             const uint32_t ticks = 1 + pick(rng) % 6;
             v.m.AdvanceTicks(ticks);
             did = "ticks " + std::to_string(ticks);
-        } else if (p < 350) {   // a flush loop: peek, and read while a key waits
+        } else if (p < 350) {  // a flush loop: peek, and read while a key waits
             const bool extended = pick(rng) & 1;
             did = "flush:";
             for (int i = 0; i < 40 && request(false, extended, did) && mismatch.empty(); ++i)
                 request(true, extended, did);
-        } else if (p < 354) {   // the buffer emptied directly, tail := head
+        } else if (p < 354) {  // the buffer emptied directly, tail := head
             v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
             model.ClearBuffer();
             did = "buffer cleared";
-        } else if (p < 355 && pick(rng) < 200) {   // the copy removed with -u, or installed again
+        } else if (p < 355 && pick(rng) < 200) {  // the copy removed with -u, or installed again
             if (model.Installed()) {
                 const auto run = v.Start(" -u");
                 did = "VORTREL -u";

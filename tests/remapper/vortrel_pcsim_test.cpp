@@ -29,7 +29,8 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
         v.m.PressKey(F1);
         // The callback waits and is resumed inside this very read: every
         // register but AX comes back as it went in.
-        pcsim::Regs in{static_cast<uint16_t>(read << 8), 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x0070, 0x0080};
+        pcsim::Regs in{
+            static_cast<uint16_t>(read << 8), 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x0070, 0x0080};
         pcsim::Regs out = v.m.Interrupt(0x16, in);
         EXPECT_EQ(out.ax, 0x2C1A);
         EXPECT_EQ(std::vector<uint16_t>({out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.ds, out.es}),
@@ -92,7 +93,7 @@ TEST(Substitution, WhatEachKeyDelivers) {
         v.m.PressKey(c.pressed);
         EXPECT_EQ(v.Read(c.read), c.delivered);
         EXPECT_TRUE(v.BufferEmpty());
-        EXPECT_EQ(v.m.PeekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS), 0);   // no shift flag touched
+        EXPECT_EQ(v.m.PeekByte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS), 0);  // no shift flag touched
     }
 }
 
@@ -103,8 +104,8 @@ TEST(Substitution, SlotsAShortFileLeavesOutDeliverTheirOwnKey) {
     v.m.PutFile("SHORT.KBD", KeyFile({{0, F3}, {25, 0x1E61}, {35, 0x1E61}}, 100));
     ASSERT_EQ(v.Start(" short.kbd").exitCode, 0);
     ASSERT_EQ(CountCopies(v.m), 1);
-    for (auto [pressed, delivered] : {std::pair<uint16_t, uint16_t>{F1, F3}, {SHIFT_F1, 0x1E61},
-                                      {0x5E00, 0x5E00}, {ALT_F12, ALT_F12}}) {
+    for (auto [pressed, delivered] :
+         {std::pair<uint16_t, uint16_t>{F1, F3}, {SHIFT_F1, 0x1E61}, {0x5E00, 0x5E00}, {ALT_F12, ALT_F12}}) {
         SCOPED_TRACE(pressed);
         v.m.PressKey(pressed);
         EXPECT_EQ(v.Read(0x10), delivered);
@@ -120,7 +121,7 @@ TEST(Substitution, APassedKeyIsNotOfferedAgainUntilRead) {
     const uint64_t before = v.m.Instructions();
     EXPECT_EQ(v.Peek(), 0x1E61);
     const uint64_t secondPeek = v.m.Instructions() - before;
-    EXPECT_LT(secondPeek, 80u);   // handed on at once: no callback run
+    EXPECT_LT(secondPeek, 80u);  // handed on at once: no callback run
     EXPECT_EQ(v.Read(), 0x1E61);
     EXPECT_EQ(v.CodeByte(copy, "PassThrough"), 0);
 }
@@ -146,7 +147,7 @@ TEST(Substitution, APassedKeyThatIsGoneLeavesTheNextKeyToTheTable) {
         // A letter stored over the passed one in the same slot is offered too.
         v.m.PressKey(0x1E61);
         EXPECT_EQ(v.Peek(), 0x1E61);
-        v.m.PokeWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), F1);   // replaced in place
+        v.m.PokeWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), F1);  // replaced in place
         EXPECT_EQ(v.Read(), F2);
     }
 }
@@ -159,7 +160,7 @@ TEST(Substitution, OtherFunctionsReachTheBiosUnchanged) {
     pcsim::Regs store{0x0500};
     store.cx = F1;
     EXPECT_EQ(v.m.Interrupt(0x16, store).ax & 0xFF, 0);
-    EXPECT_EQ(v.m.PeekWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD)), F1);   // stored as is
+    EXPECT_EQ(v.m.PeekWord(BDA_SEGMENT, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD)), F1);  // stored as is
     EXPECT_EQ(v.Read(), F2);
 }
 
@@ -177,8 +178,8 @@ void Stuff(Vortrel& v, uint16_t key) {
 // the feed alike, for F1 and for the cursor keys of an identity slot; the key
 // typed after the flush is the one read.
 TEST(Programs, AFlushLoopLeavesNothingBehind) {
-    for (const uint16_t first : {F1, uint16_t(0x4800), uint16_t(0x4700), uint16_t(0x5300), uint16_t(0x7300),
-                                 uint16_t(0x48E0)}) {
+    for (const uint16_t first :
+         {F1, uint16_t(0x4800), uint16_t(0x4700), uint16_t(0x5300), uint16_t(0x7300), uint16_t(0x48E0)}) {
         for (const uint8_t peek : {0x01, 0x11}) {
             SCOPED_TRACE(testing::Message() << std::hex << first << " peek " << int(peek));
             Vortrel v;
@@ -214,20 +215,20 @@ TEST(Programs, AStoredFunctionKeyShowsItsReplacementToPeeksAndTheRead) {
 TEST(Programs, F11AndF12ReachPlainReadersAsTheirReplacements) {
     constexpr int F11_SLOT = 0x85 - 0x3B, SHIFT_F11_SLOT = 0x87 - 0x3B, ALT_F12_SLOT = 0x8C - 0x3B;
     const std::map<int, uint16_t> table = {
-        {F11_SLOT, 0x256B}, {SHIFT_F11_SLOT, 0x47E0}, {ALT_F12_SLOT, 0x8500}};   // F12 keeps 8600
+        {F11_SLOT, 0x256B}, {SHIFT_F11_SLOT, 0x47E0}, {ALT_F12_SLOT, 0x8500}};  // F12 keeps 8600
     const struct {
         uint16_t pressed;
         uint8_t read;
-        uint16_t delivered;   // with the letter a stored behind the key
+        uint16_t delivered;  // with the letter a stored behind the key
     } cases[] = {
-        {0x8500, 0x00, 0x256B}, {0x85E0, 0x00, 0x256B},   // F11 to k, either character code
-        {0x8600, 0x00, 0x1E61},                           // F12 as itself: dropped, a follows
-        {0x8700, 0x00, 0x4700},                           // Shift F11 to grey Home: folded
-        {0x8C00, 0x00, 0x1E61},                           // Alt F12 to F11: dropped
-        {0x8DE0, 0x00, 0x1E61},                           // grey Ctrl Up, no function key: dropped
-        {0xE00D, 0x00, 0x1C0D},                           // grey Enter: folded by the BIOS
-        {0x8500, 0x10, 0x256B}, {0x8600, 0x10, 0x8600}, {0x8700, 0x10, 0x47E0}, {0x8C00, 0x10, 0x8500},
-        {0x8DE0, 0x10, 0x8DE0}, {0xE00D, 0x10, 0xE00D},
+        {0x8500, 0x00, 0x256B}, {0x85E0, 0x00, 0x256B},  // F11 to k, either character code
+        {0x8600, 0x00, 0x1E61},                          // F12 as itself: dropped, a follows
+        {0x8700, 0x00, 0x4700},                          // Shift F11 to grey Home: folded
+        {0x8C00, 0x00, 0x1E61},                          // Alt F12 to F11: dropped
+        {0x8DE0, 0x00, 0x1E61},                          // grey Ctrl Up, no function key: dropped
+        {0xE00D, 0x00, 0x1C0D},                          // grey Enter: folded by the BIOS
+        {0x8500, 0x10, 0x256B}, {0x8600, 0x10, 0x8600}, {0x8700, 0x10, 0x47E0},
+        {0x8C00, 0x10, 0x8500}, {0x8DE0, 0x10, 0x8DE0}, {0xE00D, 0x10, 0xE00D},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pressed << " read " << int(c.read));
@@ -256,7 +257,7 @@ TEST(Programs, ABiosWithoutTheExtendedFunctionsDropsF11AsBefore) {
 // KEYPROBE.COM's probes, run as the DOSBox and DOSBox-X scenario runs them
 // (vortrel_probes_dosbox.sh), against the same expected lines.
 TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
-    std::map<std::string, std::string> expected;   // name="text" lines of the shared file
+    std::map<std::string, std::string> expected;  // name="text" lines of the shared file
     std::ifstream file(PROBES_EXPECTED);
     for (std::string line; std::getline(file, line);) {
         const size_t eq = line.find("=\"");
@@ -281,7 +282,7 @@ TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
     EXPECT_EQ(probe("C"), expected["clear"]);
     EXPECT_EQ(probe("K"), expected["f11"]);
     probe("T");
-    EXPECT_EQ(v.Start("\tKEYS.KBD").exitCode, 0);   // a tab before the name; the copy takes the table again
+    EXPECT_EQ(v.Start("\tKEYS.KBD").exitCode, 0);  // a tab before the name; the copy takes the table again
     EXPECT_EQ(probe("R"), expected["ahead"]);
     EXPECT_EQ(probe("H"), expected["hold"]);
     v.Start(" -u");
@@ -294,7 +295,7 @@ TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
     Vortrel v;
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), F2);   // offered: the callback now waits
+    EXPECT_EQ(v.Peek(), F2);  // offered: the callback now waits
     ASSERT_NE(v.DataWord(copy, "WaitingStack"), 0);
     v.m.AdvanceTicks(4);
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
@@ -309,11 +310,14 @@ TEST(Dispatch, ACallbackNobodyWakesIsResumedAtTheFifthTick) {
 TEST(Dispatch, EveryTickStillReachesTheBiosOnce) {
     Vortrel v;
     v.Install({{0, F2}});
-    auto biosCount = [&] { return v.m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT) | uint32_t(v.m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2)) << 16; };
+    auto biosCount = [&] {
+        return v.m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT) | uint32_t(v.m.PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2))
+                                                               << 16;
+    };
     const uint32_t before = biosCount();
     const uint64_t raised = v.m.Ticks();
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Peek(), F2);   // a callback waits through some of the ticks
+    EXPECT_EQ(v.Peek(), F2);  // a callback waits through some of the ticks
     v.m.AdvanceTicks(20);
     EXPECT_EQ(biosCount() - before, v.m.Ticks() - raised);
     EXPECT_GE(v.m.Ticks() - raised, 20u);
@@ -324,10 +328,10 @@ TEST(Dispatch, AWakeUpWhileBusyIsPutOffNotLost) {
     ResidentCopy copy = v.Install({{0, F2}});
     v.m.PressKey(F1);
     EXPECT_EQ(v.Peek(), F2);
-    v.m.PokeByte(copy.code, 0x12, 0x01);   // some other resident activity
-    EXPECT_EQ(v.Read(), F2);                // the feed ends; its wake-up must wait
+    v.m.PokeByte(copy.code, 0x12, 0x01);  // some other resident activity
+    EXPECT_EQ(v.Read(), F2);              // the feed ends; its wake-up must wait
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
-    v.m.AdvanceTicks(10);                   // busy ticks keep the count at 1
+    v.m.AdvanceTicks(10);  // busy ticks keep the count at 1
     EXPECT_NE(v.DataWord(copy, "WaitingStack"), 0);
     EXPECT_EQ(v.m.PeekWord(copy.code, Map()["WakeCount"]), 1);
     v.m.PokeByte(copy.code, 0x12, 0x00);
@@ -366,7 +370,7 @@ TEST(Dispatch, NothingOfTheProgramOutsideItsStackIsWritten) {
             const bool own = (a >= blockBegin && a < blockEnd) || (a >= 0x400 && a < 0x500);
             if (!own && before[a] != after[a]) changed.push_back(a);
         }
-        ASSERT_FALSE(changed.empty());   // the caller's stack, at least
+        ASSERT_FALSE(changed.empty());  // the caller's stack, at least
         EXPECT_LT(changed.back() - changed.front(), 64u)
             << std::hex << "changed at " << changed.front() << " and " << changed.back();
     }
@@ -385,7 +389,7 @@ TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
         const uint16_t top = static_cast<uint16_t>(Map()["PrivateStack"] + 600 - 300 * c.runsInProgress);
         v.m.PokeWord(copy.data, Map()["StackTop"], top);
         v.m.PressKey(F1);
-        EXPECT_EQ(v.Read(), c.delivered);   // no room: the key is not offered
+        EXPECT_EQ(v.Read(), c.delivered);  // no room: the key is not offered
         EXPECT_EQ(v.DataWord(copy, "StackTop"), top);
         EXPECT_TRUE(v.BufferEmpty());
     }
@@ -403,7 +407,7 @@ struct StartCase {
     const char* name;
     bool residentBefore;
     std::string tail;
-    std::string message;   // "" for none
+    std::string message;  // "" for none
     bool beep;
     int exitCode;
     int copiesAfter;
@@ -438,44 +442,43 @@ TEST_P(Starts, MessageBeepExitCodeAndWhatStaysResident) {
     if (c.copiesAfter) {
         EXPECT_GE(FindCopy(v.m).psp, 0xA000);
         v.m.PressKey(F1);
-        EXPECT_EQ(v.Read(), c.exitCode == 0 ? F3 : F2);   // the table in effect
+        EXPECT_EQ(v.Read(), c.exitCode == 0 ? F3 : F2);  // the table in effect
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Vortrel, Starts,
-    ::testing::Values(
-        StartCase{"NoWords", false, "", NO_NAME, true, 1, 0},
-        StartCase{"TwoWords", false, " a.key b.key", NO_NAME, true, 1, 0},
-        StartCase{"DashBIsNoUnload", false, " a -b -u", NO_NAME, true, 1, 0},
-        StartCase{"UnloadNothing", false, " -u", NOT_INSTALLED, true, 1, 0},
-        StartCase{"UnloadCapital", false, " -U", NOT_INSTALLED, true, 1, 0},
-        StartCase{"Unload", true, " -u", UNLOADED, false, 1, 0},
-        StartCase{"UnloadBehindAName", true, " keys.kbd -u", UNLOADED, false, 1, 0},
-        StartCase{"UnloadInsideAName", true, " my-user.kbd", UNLOADED, false, 1, 0},
-        StartCase{"DashInAName", false, " my-file.kbd", "", false, 0, 1},
-        StartCase{"GivesTheCopyTheNewTable", true, " my-file.kbd", "", false, 0, 1},
-        StartCase{"MissingFile", true, " nofile.kbd", INVALID_NAME, true, 1, 1},
-        StartCase{"Directory", true, " keydir", INVALID_NAME, true, 1, 1},
-        StartCase{"HiddenFile", true, " hidden.kbd", INVALID_NAME, true, 1, 1},
-        StartCase{"SystemFile", true, " system.kbd", INVALID_NAME, true, 1, 1},
-        // Devices are refused before anything is read: the console and the
-        // serial port would wait for input, NUL and the printer would give
-        // a table of zeros.
-        StartCase{"Nul", true, " nul", INVALID_NAME, true, 1, 1},
-        StartCase{"Con", true, " CON", INVALID_NAME, true, 1, 1},
-        StartCase{"Prn", true, " prn", INVALID_NAME, true, 1, 1},
-        StartCase{"Aux", true, " aux", INVALID_NAME, true, 1, 1},
-        StartCase{"Lpt1", false, " lpt1", INVALID_NAME, true, 1, 0},
-        StartCase{"DeviceWithAnExtension", true, " con.kbd", INVALID_NAME, true, 1, 1},
-        StartCase{"DeviceInADirectory", true, " keydir\\nul", INVALID_NAME, true, 1, 1},
-        StartCase{"Wildcard", true, " *.kbd", INVALID_NAME, true, 1, 1},
-        // The key file is only read: a read-only one serves as well.
-        StartCase{"ReadOnlyFile", true, " locked.kbd", "", false, 0, 1},
-        StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
-        // A tab separates words as a blank does.
-        StartCase{"TabBeforeTheName", false, "\tmy-file.kbd", "", false, 0, 1},
-        StartCase{"TabSplitsAName", true, " my-file\t.kbd", NO_NAME, true, 1, 1}),
+    ::testing::Values(StartCase{"NoWords", false, "", NO_NAME, true, 1, 0},
+                      StartCase{"TwoWords", false, " a.key b.key", NO_NAME, true, 1, 0},
+                      StartCase{"DashBIsNoUnload", false, " a -b -u", NO_NAME, true, 1, 0},
+                      StartCase{"UnloadNothing", false, " -u", NOT_INSTALLED, true, 1, 0},
+                      StartCase{"UnloadCapital", false, " -U", NOT_INSTALLED, true, 1, 0},
+                      StartCase{"Unload", true, " -u", UNLOADED, false, 1, 0},
+                      StartCase{"UnloadBehindAName", true, " keys.kbd -u", UNLOADED, false, 1, 0},
+                      StartCase{"UnloadInsideAName", true, " my-user.kbd", UNLOADED, false, 1, 0},
+                      StartCase{"DashInAName", false, " my-file.kbd", "", false, 0, 1},
+                      StartCase{"GivesTheCopyTheNewTable", true, " my-file.kbd", "", false, 0, 1},
+                      StartCase{"MissingFile", true, " nofile.kbd", INVALID_NAME, true, 1, 1},
+                      StartCase{"Directory", true, " keydir", INVALID_NAME, true, 1, 1},
+                      StartCase{"HiddenFile", true, " hidden.kbd", INVALID_NAME, true, 1, 1},
+                      StartCase{"SystemFile", true, " system.kbd", INVALID_NAME, true, 1, 1},
+                      // Devices are refused before anything is read: the console and the
+                      // serial port would wait for input, NUL and the printer would give
+                      // a table of zeros.
+                      StartCase{"Nul", true, " nul", INVALID_NAME, true, 1, 1},
+                      StartCase{"Con", true, " CON", INVALID_NAME, true, 1, 1},
+                      StartCase{"Prn", true, " prn", INVALID_NAME, true, 1, 1},
+                      StartCase{"Aux", true, " aux", INVALID_NAME, true, 1, 1},
+                      StartCase{"Lpt1", false, " lpt1", INVALID_NAME, true, 1, 0},
+                      StartCase{"DeviceWithAnExtension", true, " con.kbd", INVALID_NAME, true, 1, 1},
+                      StartCase{"DeviceInADirectory", true, " keydir\\nul", INVALID_NAME, true, 1, 1},
+                      StartCase{"Wildcard", true, " *.kbd", INVALID_NAME, true, 1, 1},
+                      // The key file is only read: a read-only one serves as well.
+                      StartCase{"ReadOnlyFile", true, " locked.kbd", "", false, 0, 1},
+                      StartCase{"NameTooLong", true, " " + std::string(80, 'k'), INVALID_NAME, true, 1, 1},
+                      // A tab separates words as a blank does.
+                      StartCase{"TabBeforeTheName", false, "\tmy-file.kbd", "", false, 0, 1},
+                      StartCase{"TabSplitsAName", true, " my-file\t.kbd", NO_NAME, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The name rule that MORVANE follows too: a name against it is invalid even
@@ -499,14 +502,14 @@ TEST(Names, TheNameRuleDecidesWhichNamesAreInvalid) {
         for (const char* file : {"SUB\\Y.KBD", "Y.KBD", "Y", "ABCDEFGH.K\xE0"}) v.m.PutFile(file, KeyFile({{0, F3}}));
         auto run = v.Start(std::string(" ") + name);
         EXPECT_EQ(run.exitCode, 0) << name << " " << MessageLine(v.m);
-        EXPECT_TRUE(FindCopy(v.m).found) << name;   // resident, low or high
+        EXPECT_TRUE(FindCopy(v.m).found) << name;  // resident, low or high
     }
 }
 
 TEST(Names, TheConsoleIsNotReadFrom) {
     Vortrel v;
     v.Install({{0, F2}});
-    for (uint16_t key : {0x1E61, 0x1C0D}) v.m.PressKey(key);   // a, Enter
+    for (uint16_t key : {0x1E61, 0x1C0D}) v.m.PressKey(key);  // a, Enter
     auto run = v.Start(" con");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << pcsim::StopName(run.stop) << " " << run.error;
     EXPECT_EQ(run.exitCode, 1);
@@ -524,7 +527,7 @@ TEST(Screen, TheBannerBoxThenTheMessageAtColumnZeroBelowIt) {
     const std::string rule(63, '\xCD');
     EXPECT_EQ(lines[0].substr(0, 65), "\xC9" + rule + "\xBB");
     EXPECT_EQ(lines[1].substr(0, 65), "\xBA                     VORTREL" + std::string(35, ' ') + "\xBA");
-    for (int row : {2, 3}) {   // the notice lines, between the box's sides
+    for (int row : {2, 3}) {  // the notice lines, between the box's sides
         ASSERT_GE(lines[row].size(), 65u);
         EXPECT_EQ(lines[row][0], '\xBA');
         EXPECT_EQ(lines[row][64], '\xBA');
@@ -584,7 +587,7 @@ TEST(Removal, ACopyHookedOverTakesANewTableButIsNotRemoved) {
     EXPECT_EQ(MessageLine(v.m), NOT_REMOVED);
     EXPECT_TRUE(v.Beeped());
     EXPECT_EQ(CountCopies(v.m), 1);
-    EXPECT_EQ(v.m.PeekWord(0, 0x5A), pcsim::Machine::kScratchSegment);   // nothing restored
+    EXPECT_EQ(v.m.PeekWord(0, 0x5A), pcsim::Machine::kScratchSegment);  // nothing restored
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F3);
 }
@@ -597,7 +600,7 @@ TEST(Removal, UnloadingPutsAHeldKeyBack) {
     v.Install({{0, 0x2C1A}});
     v.m.PressKey(F1);
     v.m.PressKey(0x1E61);
-    EXPECT_EQ(v.Peek(), 0x2C1A);   // F1 is held now
+    EXPECT_EQ(v.Peek(), 0x2C1A);  // F1 is held now
     v.Start(" -u");
     EXPECT_EQ(MessageLine(v.m), "Vortrel has been unloaded.");
     EXPECT_EQ(CountCopies(v.m), 0);
@@ -613,15 +616,15 @@ TEST(Removal, UnloadingPutsAHeldKeyBack) {
 TEST(Reinstall, TypeAheadLeavesNoStrayKey) {
     for (const bool otherBuild : {false, true}) {
         for (const bool held : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (otherBuild ? "another build" : "this build")
-                                            << (held ? ", F1 held" : ", F1 typed ahead"));
+            SCOPED_TRACE(testing::Message()
+                         << (otherBuild ? "another build" : "this build") << (held ? ", F1 held" : ", F1 typed ahead"));
             Vortrel v;
             const ResidentCopy old = v.Install({{0, F2}});
             if (otherBuild) v.m.PokeWord(old.code, 0x06, 0x0063);
-            v.m.PressKey(0x2D78);   // x
+            v.m.PressKey(0x2D78);  // x
             v.m.PressKey(F1);
             if (held) {
-                v.Read();           // x; then F1 is taken and held
+                v.Read();  // x; then F1 is taken and held
                 EXPECT_EQ(v.Peek(), F2);
             }
             v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
@@ -666,9 +669,9 @@ TEST(Removal, ABusyCopyKeepsItsTableAndIsNotReplaced) {
 // a search in fixed ranges, started from upper memory, does not look.
 struct Placement {
     const char* name;
-    bool copyHigh;       // the copy in upper memory
-    bool lowAbove8001;   // conventional memory filled up to above 8001h first
-    bool startHigh;      // the later start loaded into upper memory
+    bool copyHigh;      // the copy in upper memory
+    bool lowAbove8001;  // conventional memory filled up to above 8001h first
+    bool startHigh;     // the later start loaded into upper memory
     friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
 };
 
@@ -685,7 +688,7 @@ protected:
         const Placement& p = GetParam();
         if (p.lowAbove8001) {
             pcsim::Regs fill{0x4800};
-            fill.bx = 0x7000;   // owned by DOS, never freed
+            fill.bx = 0x7000;  // owned by DOS, never freed
             v.m.Interrupt(0x21, fill);
         }
         // LH, or /L for a copy in conventional memory: a plain start would
@@ -794,7 +797,7 @@ TEST(Reinstall, ACopyOfAnotherVersionOrBuildIsRemovedAndReplaced) {
         const ResidentCopy now = FindCopy(v.m);
         EXPECT_NE(now.psp, old.psp);
         EXPECT_EQ(v.m.PeekWord(now.code, 0x06), 0x0064);
-        EXPECT_EQ(v.m.PeekWord(old.code, 0x00), 0x0100);   // the old one was unloaded
+        EXPECT_EQ(v.m.PeekWord(old.code, 0x00), 0x0100);  // the old one was unloaded
         v.m.PressKey(F1);
         EXPECT_EQ(v.Read(), F3);
     }
@@ -819,7 +822,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         EXPECT_EQ(mcb.size, 0x10 + code + data);
         EXPECT_LE(mcb.size * 16, 1792);
     }
-    EXPECT_EQ(blocks, 1);   // the environment was given back
+    EXPECT_EQ(blocks, 1);  // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.
     EXPECT_EQ(copy.data, copy.code + code - dataFrom / 16);
     EXPECT_EQ(v.DataWord(copy, "SubstitutionList", 0), 0xFFFC);
@@ -827,7 +830,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     // The remap table lies in the PSP's tail, over the program notice; the
     // data block holds none of it.
     EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C), F2);
-    EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C + 2), F2);   // identity of F2
+    EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C + 2), F2);  // identity of F2
     EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C + 2 * 81), 0x1234);
     EXPECT_LT(map["remapTable"], map["SubstitutionList"]);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 0), map["SubstituteKey"]);
@@ -867,8 +870,10 @@ TEST(Residency, UnloadingGivesEverythingBack) {
     EXPECT_EQ(v.m.PeekWord(copy.code, 0), 0x0100);
     for (const auto& mcb : v.m.Mcbs()) EXPECT_NE(mcb.owner, copy.psp);
     uint32_t freeBefore = 0, freeAfter = 0;
-    for (const auto& mcb : before) if (mcb.owner == 0) freeBefore += mcb.size;
-    for (const auto& mcb : v.m.Mcbs()) if (mcb.owner == 0) freeAfter += mcb.size;
+    for (const auto& mcb : before)
+        if (mcb.owner == 0) freeBefore += mcb.size;
+    for (const auto& mcb : v.m.Mcbs())
+        if (mcb.owner == 0) freeAfter += mcb.size;
     EXPECT_EQ(freeAfter, freeBefore);
 }
 

@@ -48,7 +48,7 @@ TEST(Help, UsageThroughDosWithTheBannerAndExitCodeZero) {
                   std::string::npos);
         EXPECT_TRUE(BannerOnTop(v.m));
         EXPECT_FALSE(v.Beeped());
-        EXPECT_EQ(CountCopies(v.m), 0);   // nothing installed
+        EXPECT_EQ(CountCopies(v.m), 0);  // nothing installed
     }
     // A resident copy is left alone, "-u" behind the switch or not.
     Vortrel v;
@@ -88,7 +88,8 @@ TEST(Status, WhereHowLargeWhichVersionAndTheRemappedKeys) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(Output(v), "Vortrel is resident at segment " + Hex4(copy.psp) +
                                  (high ? " in upper memory:\n  " : " in conventional memory:\n  ") +
-                                 std::to_string(paragraphs * 16) + " bytes, version 1.00.\n"
+                                 std::to_string(paragraphs * 16) +
+                                 " bytes, version 1.00.\n"
                                  "F1 -> F2\n"
                                  "F4 -> 1E61 (no key of the substitute list; delivered as it stands)\n"
                                  "Shift F1 -> White Home\n"
@@ -134,8 +135,8 @@ struct CheckCase {
     const char* name;
     std::string tail;
     uint16_t exitCode;
-    std::string output;    // standard output, exactly
-    std::string message;   // the install's message line for a bad name, "" for none
+    std::string output;   // standard output, exactly
+    std::string message;  // the install's message line for a bad name, "" for none
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -145,7 +146,7 @@ class Checks : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(Checks, ReportExitCodeAndNothingInstalledOrRemoved) {
     const CheckCase& c = GetParam();
     Vortrel v;
-    v.Install({{0, F3}});   // an older copy: a check must leave it in place
+    v.Install({{0, F3}});  // an older copy: a check must leave it in place
     v.m.PutFile("GOOD.KBD", KeyFile({{0, F2}, {81, F11}}));
     v.m.PutFile("MY-USER.KBD", KeyFile({{0, F2}}));
     v.m.PutFile("MY-FILE.KBD", KeyFile({{0, F2}}));
@@ -159,12 +160,12 @@ TEST_P(Checks, ReportExitCodeAndNothingInstalledOrRemoved) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(Output(v), c.output);
     if (!c.message.empty()) {
-        EXPECT_EQ(MessageLine(v.m), c.message);   // else the report stands there
+        EXPECT_EQ(MessageLine(v.m), c.message);  // else the report stands there
     }
     EXPECT_EQ(v.Beeped(), !c.message.empty());
     EXPECT_EQ(CountCopies(v.m), 1);
     v.m.PressKey(F1);
-    EXPECT_EQ(v.Read(), F3);   // the older copy's table still in effect
+    EXPECT_EQ(v.Read(), F3);  // the older copy's table still in effect
 }
 
 const char NO_REMAP[] = "No function key is remapped.\n";
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"AsItIs", " /C good.kbd", 0,
                   "212 bytes, the size of a key file.\nF1 -> F2\nAlt F12 -> F11\n"
-                  "The install takes this file as it is.\n", ""},
+                  "The install takes this file as it is.\n",
+                  ""},
         // Without /C the line unloads (its first '-' is followed by u), so
         // the file would never be read: the check says so instead.
         CheckCase{"ANameWithDashUWouldUnload", " /c my-user.kbd", 1,
@@ -183,18 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "212 bytes, the size of a key file.\nF1 -> F2\nThe install takes this file as it is.\n", ""},
         CheckCase{"Short", " /C SHORT.KBD", 2,
                   "100 bytes, not 212: the 56 slots it does not cover keep their own codes.\nF1 -> F2\n"
-                  "The install takes this file with the findings above.\n", ""},
+                  "The install takes this file with the findings above.\n",
+                  ""},
         CheckCase{"Findings", " /C odd.kbd", 2,
                   "212 bytes, the size of a key file.\n"
                   "F2 -> FFFF (no key of the substitute list; delivered as it stands)\n"
                   "fixed slot 12 (scan code 47h) holds 4800, not 4700; those keys arrive as 4800.\n"
-                  "The install takes this file with the findings above.\n", ""},
+                  "The install takes this file with the findings above.\n",
+                  ""},
         CheckCase{"Missing", " /C nofile.kbd", 1, "", "The file name was invalid."},
         // Only read: a read-only file is checked like any other.
-        CheckCase{"ReadOnly", " /C locked.kbd", 0,
-                  std::string("212 bytes, the size of a key file.\n") + NO_REMAP +
-                      "The install takes this file as it is.\n",
-                  ""},
+        CheckCase{
+            "ReadOnly", " /C locked.kbd", 0,
+            std::string("212 bytes, the size of a key file.\n") + NO_REMAP + "The install takes this file as it is.\n",
+            ""},
         CheckCase{"Device", " /C nul", 1, "", "The file name was invalid."},
         CheckCase{"NoName", " /C", 1, "", "You must supply the file name on the command line."},
         CheckCase{"TwoNames", " /C good.kbd short.kbd", 1, "", "You must supply the file name on the command line."}),
@@ -207,8 +211,7 @@ TEST(Switches, OtherWordsKeepTheirMeaning) {
         std::string message;
         int copiesAfter;
     };
-    for (const Case& c : {Case{" /X", "The file name was invalid.", 1},
-                          Case{" /SS", "The file name was invalid.", 1},
+    for (const Case& c : {Case{" /X", "The file name was invalid.", 1}, Case{" /SS", "The file name was invalid.", 1},
                           Case{" keys.kbd /S", "You must supply the file name on the command line.", 1},
                           Case{" -u /S", "Vortrel has been unloaded.", 0}}) {
         SCOPED_TRACE(c.tail);

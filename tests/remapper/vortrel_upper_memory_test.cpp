@@ -15,9 +15,9 @@ namespace {
 
 constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00;
 constexpr uint16_t UPPER_MEMORY = 0xA000;
-constexpr uint16_t UPPER_LINK_MCB = 0x9FFF;   // DOS's block from which pcsim's upper chain goes on
+constexpr uint16_t UPPER_LINK_MCB = 0x9FFF;  // DOS's block from which pcsim's upper chain goes on
 
-using Block = std::tuple<uint16_t, char, uint16_t, uint16_t>;   // segment, type, owner, size
+using Block = std::tuple<uint16_t, char, uint16_t, uint16_t>;  // segment, type, owner, size
 
 // DOS's memory blocks, conventional and upper apart.
 struct Chains {
@@ -28,7 +28,8 @@ struct Chains {
 Chains ChainsOf(const pcsim::Machine& m) {
     Chains chains;
     for (const auto& b : m.Mcbs())
-        (b.segment < UPPER_LINK_MCB ? chains.conventional : chains.upper).emplace_back(b.segment, b.type, b.owner, b.size);
+        (b.segment < UPPER_LINK_MCB ? chains.conventional : chains.upper)
+            .emplace_back(b.segment, b.type, b.owner, b.size);
     return chains;
 }
 
@@ -50,7 +51,7 @@ void LeaveUpperMemory(pcsim::Machine& m, uint16_t paragraphs) {
     };
     dos(0x5803, 1);
     dos(0x5801, 0x40);
-    const pcsim::Regs largest = dos(0x4800, 0xFFFF);   // refused: BX = the largest block
+    const pcsim::Regs largest = dos(0x4800, 0xFFFF);  // refused: BX = the largest block
     ASSERT_FALSE(dos(0x4800, static_cast<uint16_t>(largest.bx - paragraphs - 1)).flags & 1);
     dos(0x5801, 0);
     dos(0x5803, 0);
@@ -70,11 +71,11 @@ struct Machine {
     const char* name;
     bool upperMemoryBlocks;
     bool dos2;
-    uint16_t upperLeft;   // 0: all of upper memory free; else the paragraphs left free
-    const char* words;    // in front of the key file's name
-    bool loadedHigh;      // the start is loaded into upper memory (LH)
-    bool copyUpper;       // where the copy must be
-    bool startStays;      // the start stays resident itself (in place)
+    uint16_t upperLeft;  // 0: all of upper memory free; else the paragraphs left free
+    const char* words;   // in front of the key file's name
+    bool loadedHigh;     // the start is loaded into upper memory (LH)
+    bool copyUpper;      // where the copy must be
+    bool startStays;     // the start stays resident itself (in place)
     friend void PrintTo(const Machine& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -123,8 +124,8 @@ TEST_P(Placement, InstallReinstallStatusAndUnloadWhereverTheCopyLies) {
     if (!c.startStays) {
         EXPECT_EQ(v.m.PeekWord(copy.psp, 0x2C), 0);
         for (uint16_t h = 0; h < 20; ++h) EXPECT_EQ(v.m.PeekByte(copy.psp, 0x18 + h), 0xFF) << h;
-        EXPECT_EQ(v.m.PeekWord(copy.psp, 0x36), copy.psp);   // its own handle table
-        EXPECT_EQ(ChainsOf(v.m).conventional, before.conventional);   // nothing kept low
+        EXPECT_EQ(v.m.PeekWord(copy.psp, 0x36), copy.psp);           // its own handle table
+        EXPECT_EQ(ChainsOf(v.m).conventional, before.conventional);  // nothing kept low
     }
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F2);
@@ -168,16 +169,16 @@ TEST_P(Placement, TenInstallsAndUnloadsLeaveBothChainsAsTheyWere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vortrel, Placement,
-    ::testing::Values(Machine{"UpperMemoryOffered", true, false, 0, "", false, true, false},
-                      Machine{"NoUpperMemory", false, false, 0, "", false, false, true},
-                      Machine{"Dos2", true, true, 0, "", false, false, true},
-                      Machine{"UpperBlockTooSmall", true, false, 0x60, "", false, false, true},
-                      Machine{"UpperBlockJustLargeEnough", true, false, 0x70, "", false, true, false},
-                      Machine{"KeptLowWithL", true, false, 0, "/L ", false, false, true},
-                      Machine{"LoadedHigh", true, false, 0, "", true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Vortrel, Placement,
+                         ::testing::Values(Machine{"UpperMemoryOffered", true, false, 0, "", false, true, false},
+                                           Machine{"NoUpperMemory", false, false, 0, "", false, false, true},
+                                           Machine{"Dos2", true, true, 0, "", false, false, true},
+                                           Machine{"UpperBlockTooSmall", true, false, 0x60, "", false, false, true},
+                                           Machine{"UpperBlockJustLargeEnough", true, false, 0x70, "", false, true,
+                                                   false},
+                                           Machine{"KeptLowWithL", true, false, 0, "/L ", false, false, true},
+                                           Machine{"LoadedHigh", true, false, 0, "", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // /L as the first word: the install as without it, with the copy kept in
 // conventional memory; its other words keep their meaning, a line that
@@ -187,7 +188,7 @@ TEST(KeepLow, SlashLInFrontOfTheInstallWords) {
         const char* tail;
         bool copyBefore;
         int exitCode;
-        const char* message;   // "" for none
+        const char* message;  // "" for none
         int copiesAfter;
     };
     const Case cases[] = {
@@ -210,7 +211,7 @@ TEST(KeepLow, SlashLInFrontOfTheInstallWords) {
         EXPECT_EQ(MessageLine(v.m), c.message);
         EXPECT_EQ(CountCopies(v.m), c.copiesAfter);
         if (c.exitCode == 0) {
-            EXPECT_EQ(run.stop, pcsim::Stop::Resident);   // in place, where it was loaded
+            EXPECT_EQ(run.stop, pcsim::Stop::Resident);  // in place, where it was loaded
             EXPECT_LT(FindCopy(v.m).psp, UPPER_MEMORY);
             v.m.PressKey(F1);
             EXPECT_EQ(v.Read(), F3);
@@ -227,9 +228,8 @@ TEST(Replacement, AnotherBuildsCopyGivesWayToOneInUpperMemory) {
         const Chains before = ChainsOf(v.m);
         pcsim::RunOptions high;
         high.upperMemory = std::string(oldCopy) == "LH";
-        const ResidentCopy old =
-            v.Install({{0, F2}}, "KEYS.KBD", high, std::string(oldCopy) == "/L" ? "/L " : "");
-        v.m.PokeWord(old.code, 0x06, 0x0063);   // another version
+        const ResidentCopy old = v.Install({{0, F2}}, "KEYS.KBD", high, std::string(oldCopy) == "/L" ? "/L " : "");
+        v.m.PokeWord(old.code, 0x06, 0x0063);  // another version
         v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
         auto run = v.Start(" new.kbd");
         EXPECT_EQ(run.stop, pcsim::Stop::Exited) << run.error;

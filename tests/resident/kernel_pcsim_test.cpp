@@ -34,7 +34,7 @@ TEST_F(Kernel, HooksOnceRestoresOnANormalEnd) {
     EXPECT_EQ(out, "records=0002\r\ncallback=0001\r\nstack=00C8\r\nmask=0011\r\nint16=0001\r\nint08=0001\r\n");
     EXPECT_EQ(Vector(0x16), int16);
     EXPECT_EQ(Vector(0x08), int08);
-    EXPECT_EQ(m.PeekWord(psp + 0x10, 0), 0x0000);   // no later search takes it for a copy
+    EXPECT_EQ(m.PeekWord(psp + 0x10, 0), 0x0000);  // no later search takes it for a copy
 }
 
 TEST_F(Kernel, TwoRunsNestOnThePrivateStackAndAThirdIsRefused) {
@@ -69,7 +69,8 @@ TEST(KernelResidency, DefaultsKeepAllResidentCodeAndAllProgramData) {
         const resident::test::LinkMap map(KPROBE_MAP);
         uint16_t psp = 0, size = 0;
         for (const auto& mcb : m.Mcbs()) {
-            if (mcb.owner == mcb.segment + 1 && m.PeekWord(mcb.owner + 0x10, 2) == 0x504B) psp = mcb.owner, size = mcb.size;
+            if (mcb.owner == mcb.segment + 1 && m.PeekWord(mcb.owner + 0x10, 2) == 0x504B)
+                psp = mcb.owner, size = mcb.size;
         }
         ASSERT_NE(psp, 0);
         EXPECT_EQ(psp >= 0xA000, upperMemory);
@@ -81,7 +82,7 @@ TEST(KernelResidency, DefaultsKeepAllResidentCodeAndAllProgramData) {
         const uint16_t data = m.PeekWord(code, 0x0A);
         EXPECT_EQ(data + 5, code + codeParagraphs);
         EXPECT_EQ(m.PeekWord(data, 0x50), 0x0008);
-        EXPECT_EQ(m.PeekWord(data, 0x52), 0x504B);   // "KP"
+        EXPECT_EQ(m.PeekWord(data, 0x52), 0x504B);  // "KP"
         EXPECT_EQ(m.PeekByte(code, 0x12), 0);
         // The resident steps hooked the timer; the filter works from the moved data.
         EXPECT_NE(m.PeekWord(0, 0x20), timerOffset);

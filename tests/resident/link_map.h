@@ -19,7 +19,8 @@ public:
         const std::regex symbol(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_][A-Za-z0-9_]*)(\s*=.*)?\s*$)");
         std::smatch m;
         while (std::getline(in, line)) {
-            if (std::regex_match(line, m, symbol)) symbols_[m[2]] = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));
+            if (std::regex_match(line, m, symbol))
+                symbols_[m[2]] = static_cast<uint16_t>(std::stoul(m[1], nullptr, 16));
         }
     }
     uint16_t operator[](const std::string& name) const {

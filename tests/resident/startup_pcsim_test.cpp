@@ -28,12 +28,11 @@ TEST_P(StartupTail, SplitsWordsAtBlanksAndTabs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, StartupTail,
-    ::testing::Values(
-        TailCase{" a  b ", "argc=3\r\nargv[1]=<a>\r\nargv[2]=<b>\r\npath=C:\\SHOWARGS.EXE\r\n"},
-        TailCase{"", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
-        TailCase{"    ", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
-        TailCase{" x\ty", "argc=3\r\nargv[1]=<x>\r\nargv[2]=<y>\r\npath=C:\\SHOWARGS.EXE\r\n"},
-        TailCase{"\t\tx \t y\t", "argc=3\r\nargv[1]=<x>\r\nargv[2]=<y>\r\npath=C:\\SHOWARGS.EXE\r\n"}),
+    ::testing::Values(TailCase{" a  b ", "argc=3\r\nargv[1]=<a>\r\nargv[2]=<b>\r\npath=C:\\SHOWARGS.EXE\r\n"},
+                      TailCase{"", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
+                      TailCase{"    ", "argc=1\r\npath=C:\\SHOWARGS.EXE\r\n"},
+                      TailCase{" x\ty", "argc=3\r\nargv[1]=<x>\r\nargv[2]=<y>\r\npath=C:\\SHOWARGS.EXE\r\n"},
+                      TailCase{"\t\tx \t y\t", "argc=3\r\nargv[1]=<x>\r\nargv[2]=<y>\r\npath=C:\\SHOWARGS.EXE\r\n"}),
     [](const auto& info) { return "tail" + std::to_string(info.index); });
 
 TEST(Startup, CopiesALongTailWhole) {
@@ -118,7 +117,7 @@ uint16_t HeaderWord(const std::string& image, size_t at) {
 TEST(Startup, GrowsTheBlockDosGaveToAWholeDataSegment) {
     const std::string image = FileBytes(kShowArgs);
     ASSERT_GT(image.size(), 32u);
-    EXPECT_EQ(HeaderWord(image, 0x0C), HeaderWord(image, 0x0A));   // maxalloc == minalloc
+    EXPECT_EQ(HeaderWord(image, 0x0C), HeaderWord(image, 0x0A));  // maxalloc == minalloc
 
     auto result = pcsim::RunProgram(kShowArgs, " /stack");
     ASSERT_EQ(result.run.stop, pcsim::Stop::Exited) << result.run.error;
@@ -130,7 +129,7 @@ TEST(Startup, GrowsTheBlockDosGaveToAWholeDataSegment) {
 TEST(Startup, RunsInTheLargestBlockDosOffers) {
     pcsim::Machine machine;
     machine.PutHostFile("SHOWARGS.EXE", kShowArgs);
-    LeaveFree(machine, 0x200);   // 8 KB: room for the program, not for 64 KB
+    LeaveFree(machine, 0x200);  // 8 KB: room for the program, not for 64 KB
 
     auto run = machine.Run("C:\\SHOWARGS.EXE", " 3 a /stack");
     ASSERT_EQ(run.stop, pcsim::Stop::Exited) << run.error;
@@ -149,8 +148,8 @@ TEST(Startup, RunsInTheLargestBlockDosOffers) {
 TEST(Startup, ReportsTooLittleMemory) {
     std::string image = FileBytes(kShowArgs);
     ASSERT_GT(image.size(), 32u);
-    image[0x0A] = image[0x0B] = 0;   // minalloc
-    image[0x0C] = image[0x0D] = 0;   // maxalloc
+    image[0x0A] = image[0x0B] = 0;  // minalloc
+    image[0x0C] = image[0x0D] = 0;  // maxalloc
     const auto patched = std::filesystem::path(::testing::TempDir()) / "SMALLMIN.EXE";
     std::ofstream(patched, std::ios::binary) << image;
 

@@ -32,8 +32,8 @@ protected:
     // Runs kbdfile with the arguments (and standard input from `input`).
     Result Run(const std::string& args, const std::string& input = "") {
         Put("stdin.txt", input);
-        const std::string command = "cd '" + dir.string() + "' && '" KBDFILE "' " + args +
-                                    " < stdin.txt > stdout.txt 2> stderr.txt";
+        const std::string command =
+            "cd '" + dir.string() + "' && '" KBDFILE "' " + args + " < stdin.txt > stdout.txt 2> stderr.txt";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Get("stdout.txt"), Get("stderr.txt")};
     }
@@ -101,7 +101,8 @@ TEST_F(Kbdfile, CheckExitCodesAsVortrelC) {
 
 TEST_F(Kbdfile, DiffListsTheKeysThatDiffer) {
     ASSERT_EQ(Run("make A.KBD", SAMPLE_TEXT).exitCode, 0);
-    ASSERT_EQ(Run("make B.KBD", "description = other\nF1 = Gray Up Arrow\nShift F1 = White Home\nF12 = F1\n").exitCode, 0);
+    ASSERT_EQ(Run("make B.KBD", "description = other\nF1 = Gray Up Arrow\nShift F1 = White Home\nF12 = F1\n").exitCode,
+              0);
     Result same = Run("diff A.KBD A.KBD");
     EXPECT_EQ(same.exitCode, 0);
     EXPECT_EQ(same.out, "");
@@ -125,8 +126,8 @@ TEST_F(Kbdfile, HelpOnStandardOutputAndABadCommandLineOnStandardErrorWithExitCod
         EXPECT_EQ(r.err, "");
     }
     const std::string usage = Run("--help").out;
-    for (const char* args : {"", "show", "show A.KBD B.KBD", "make", "diff A.KBD", "keys x", "--help x", "frob A.KBD",
-                             "--version"}) {
+    for (const char* args :
+         {"", "show", "show A.KBD B.KBD", "make", "diff A.KBD", "keys x", "--help x", "frob A.KBD", "--version"}) {
         SCOPED_TRACE(args);
         const Result r = Run(args);
         EXPECT_EQ(r.exitCode, 2);
@@ -170,7 +171,7 @@ TEST_F(Kbdfile, KeysListsEveryNameWithTheCodeItGives) {
     EXPECT_EQ(substitutes[0].name + " " + substitutes[0].code, "White Home 4700");
     EXPECT_EQ(substitutes[14].name + " " + substitutes[14].code, "Gray Home 47E0");
     EXPECT_EQ(substitutes[24].name + " " + substitutes[24].code, "Keypad Enter E00D");
-    for (size_t i = 0; i < functionKeys.size(); ++i) {   // entry 25 + i is function key i
+    for (size_t i = 0; i < functionKeys.size(); ++i) {  // entry 25 + i is function key i
         EXPECT_EQ(substitutes[25 + i].name, functionKeys[i].name);
         EXPECT_EQ(substitutes[25 + i].code, functionKeys[i].code);
     }

@@ -27,9 +27,10 @@ TEST(KeycodesWait, HaltsWhileNoKeyComesAndTakesAFedKeyAtOnce) {
         m.PutHostFile("KEYCODES.EXE", KEYCODES_EXE);
         m.PutHostFile("VORTREL.EXE", VORTREL_EXE);
         m.PutFile("F1.KBD", F1GivesCtrlZ());
-        if (resident) {   // resident here or, having moved itself into upper memory, there
+        if (resident) {  // resident here or, having moved itself into upper memory, there
             const pcsim::RunResult installed = m.Run("C:\\VORTREL.EXE", " F1.KBD");
-            ASSERT_TRUE(installed.stop == pcsim::Stop::Resident || installed.stop == pcsim::Stop::Exited) << installed.error;
+            ASSERT_TRUE(installed.stop == pcsim::Stop::Resident || installed.stop == pcsim::Stop::Exited)
+                << installed.error;
             ASSERT_EQ(installed.exitCode, 0);
         }
         m.TakeOutput();

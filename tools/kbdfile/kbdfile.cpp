@@ -80,8 +80,8 @@ void NoteKeyText(const std::string& name, const std::string& file) {
     KeyText parsed;
     KeyTextError error;
     if (!ParseKeyText(file.data(), file.size(), parsed, error)) return;
-    std::fprintf(stderr, "kbdfile: %s reads as a key text; kbdfile make OUT %s makes a key file of it\n",
-                 name.c_str(), name.c_str());
+    std::fprintf(stderr, "kbdfile: %s reads as a key text; kbdfile make OUT %s makes a key file of it\n", name.c_str(),
+                 name.c_str());
 }
 
 int Show(const std::string& name) {
@@ -191,8 +191,9 @@ int Keys() {
         const KeyName name = TrimmedName(SubstituteKeys[i].name);
         std::printf("  %-20.*s%04X\n", name.length, name.text, SubstituteKeys[i].code);
     }
-    std::printf("White: keypad cursor keys. Gray: the separate cursor block and grey - + * /.\n"
-                "Any other key by its code, four hexadecimal digits: F3 = 1E61.\n");
+    std::printf(
+        "White: keypad cursor keys. Gray: the separate cursor block and grey - + * /.\n"
+        "Any other key by its code, four hexadecimal digits: F3 = 1E61.\n");
     return 0;
 }
 

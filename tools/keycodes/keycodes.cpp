@@ -33,7 +33,7 @@ namespace {
 constexpr uint16_t READ_TIME_LIMIT_TICKS = 36;
 constexpr int PEEKS_BEFORE_READ = 3;
 
-uint8_t readFunction = 0x00;   // 10h with /E
+uint8_t readFunction = 0x00;  // 10h with /E
 bool peekFirst = false;
 
 bool ParseHex(const char* text, uint16_t& value) {

@@ -43,7 +43,7 @@ extern "C" uint16_t ProgramMain() {
         const uint16_t code = static_cast<uint16_t>(block.mcb + 0x11);
         if (block.owner == block.mcb + 1 && block.size > 0x10 &&
             platform::PeekWord(code, HEADER_SIGNATURE) == CODE_SIGNATURE) {
-            char text[9] = " RT ";   // the identifier's four bytes follow, then the NUL
+            char text[9] = " RT ";  // the identifier's four bytes follow, then the NUL
             for (uint16_t i = 0; i < 4; ++i)
                 text[4 + i] = static_cast<char>(platform::PeekByte(code, HEADER_IDENTIFIER + i));
             WriteText(text);
