@@ -42,7 +42,15 @@ function(label_test_tiers)
   set(lines "")
   foreach(t ${tests})
     test_tier_of_name(${t} tier)
-    string(APPEND lines "set_tests_properties([=[${t}]=] PROPERTIES LABELS ${tier})\n")
+    # The emulators that run on host time (DOSBox-X in node and in the
+    # browser, QEMU) want two cores of their own: starved, DOSBox-X's own
+    # code traps now and then and QEMU plays typed keys late, so on a small
+    # machine they run one at a time.
+    set(cores "")
+    if(tier MATCHES "^(dosboxx|freedos|web)$")
+      set(cores " PROCESSORS 2")
+    endif()
+    string(APPEND lines "set_tests_properties([=[${t}]=] PROPERTIES LABELS ${tier}${cores})\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/test_tiers.cmake "${lines}")
 endfunction()
