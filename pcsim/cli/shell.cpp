@@ -249,7 +249,7 @@ void Shell::Command(const std::string& text) {
     std::string rest = end == std::string::npos ? std::string() : line.substr(end);
     if (name.size() > 4 && name.compare(0, 5, "ECHO.") == 0) return EchoCommand(line.substr(4));  // ECHO.TEXT
     if (name.size() == 2 && name[1] == ':') {
-        if (name != "C:") Message("Invalid drive specification");
+        if (name != "C:") Message("Invalid drive");
         return;
     }
     if (name == "EXIT") {

@@ -197,7 +197,7 @@ TEST(Shell, Builtins) {
          {{"NOTES.TXT", "x"}},
          {"NOSUCH", "NOTES.TXT", "NOTES", "A:", "C:"},
          "Bad command or file name\nBad command or file name\nBad command or file name\n"
-         "Invalid drive specification\n",
+         "Invalid drive\n",
          {}},
         {"a switch right after the name",
          {},
