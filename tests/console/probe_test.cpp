@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pcsim/machine.h"
+#include "tests/support/idle_wait.h"
 
 namespace {
 
@@ -101,13 +102,7 @@ TEST(ConsoleProbe, ReadKeyHaltsWhileNoKeyComes) {
     pcsim::Machine m;
     m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
     ASSERT_EQ(m.Run("CONPROBE.EXE", " WAIT").stop, pcsim::Stop::WaitingForInput);
-    const uint64_t before = m.Instructions();
-    ASSERT_EQ(m.AdvanceTime(5000).stop, pcsim::Stop::TimeReached);
-    EXPECT_LT(m.Instructions() - before, 200'000u);
-    const double pressed = m.VirtualMs();
-    m.PressKey(0x1C0D);
-    ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);  // the second wait
-    EXPECT_LT(m.VirtualMs() - pressed, 5.0);
+    test_support::ExpectIdleWaitThenKey(m, 0x1C0D);
     EXPECT_EQ(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C)) << "the key was taken";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pcsim/machine.h"
+#include "tests/support/idle_wait.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ TEST(KeycodesWait, HaltsWhileNoKeyComesAndTakesAFedKeyAtOnce) {
         m.TakeOutput();
         ASSERT_EQ(m.Run("C:\\KEYCODES.EXE", " /E").stop, pcsim::Stop::WaitingForInput);
 
-        // Five seconds of waiting: 91 ticks, each waking the wait for a few
-        // hundred instructions; a wait that kept peeking would run 50 million.
-        const uint64_t before = m.Instructions();
-        ASSERT_EQ(m.AdvanceTime(5000).stop, pcsim::Stop::TimeReached);
-        EXPECT_LT(m.Instructions() - before, 200'000u);
-
-        const double pressed = m.VirtualMs();
-        m.PressKey(0x3B00);
-        ASSERT_EQ(m.Resume().stop, pcsim::Stop::WaitingForInput);
-        EXPECT_LT(m.VirtualMs() - pressed, 5.0) << "no key waits for the next tick";
+        test_support::ExpectIdleWaitThenKey(m, 0x3B00);
         const std::string shown = std::string("Press keys; Esc ends.\r\n") + (resident ? "2C1A" : "3B00") + "\r\n";
         EXPECT_EQ(m.Output(), shown) << "the key is shown before the wait goes on";
         m.PressKey(0x011B);
