@@ -21,6 +21,11 @@ extern FunctionKeyList EditorKeyList;  // the 48 function keys and their current
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;
 
+// A resident VORTREL copy of this build delivers the keys unchanged while the
+// editor runs (its remaps come back when the editor ends); the function-key
+// list says so.
+extern bool ResidentRemapsOff;
+
 // MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
 uint16_t ShowEditorHelp();
 

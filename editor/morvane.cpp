@@ -19,6 +19,8 @@
 #include "editor/editor.h"
 #include "editor/prompt.h"
 #include "editor/screens.h"
+#include "remapper/identity.h"
+#include "resident/remote_filter.h"
 #include "resident/startup.h"
 
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'M', 'R', 'V', 'N'}, 0x000A};
@@ -29,6 +31,7 @@ char FileName[FILE_NAME_BYTES];
 FileDescriptionText FileDescription;
 FunctionKeyList EditorKeyList;
 Palette EditorPalette;
+bool ResidentRemapsOff;
 
 namespace {
 
@@ -87,6 +90,9 @@ extern "C" uint16_t ProgramMain() {
     SplitCommandTail();
     if (argc >= 2 && IsSwitchWord(argv[1], '?')) return ShowEditorHelp();  // before any screen
     InitFunctionKeyList(EditorKeyList);
+    // The keys the user presses are the keys the lists and fields act on:
+    // F10 saves even where the installed key file gives it another code.
+    ResidentRemapsOff = SuspendResidentFilter(VORTREL_IDENTITY);
 
     SaveCursor();
     HideCursor();

@@ -111,6 +111,9 @@ const char SubstituteKeyScreen[] =
     "`m"
     "`7 `6" SH "`\xAD`n`0";
 
+// Palette entry 0, inside the function-key screen's frame, centred.
+const char RemapsOffNote[] = "`0VORTREL's remaps are off while the editor runs.";
+
 // ---------------------------------------------------------------------------
 
 const char FunctionWindowBlanks[] = "`\x2F`\x02";

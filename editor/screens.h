@@ -40,6 +40,12 @@ constexpr uint16_t FUNCTION_SCREEN_ROW = 2;
 constexpr uint16_t SUBSTITUTE_SCREEN_COLUMN = 20;
 constexpr uint16_t SUBSTITUTE_SCREEN_ROW = 3;
 
+// The line above the function-key list's help line while a resident
+// VORTREL's remaps are off.
+extern const char RemapsOffNote[];
+constexpr uint16_t REMAPS_NOTE_COLUMN = 15;
+constexpr uint16_t REMAPS_NOTE_ROW = 20;
+
 // Pieces of the list rows.
 extern const char FunctionWindowBlanks[];    // 49 blanks: names and values
 extern const char SubstituteWindowBlanks[];  // 25 blanks
