@@ -54,17 +54,21 @@ extern const char ValueArrow[];              // light vertical line, blank, "=>"
 // One-line messages.
 extern const char InvalidNameMessage[];
 extern const char SaveFailedMessage[];
-// Why a save failed: the line under SaveFailedMessage (InvalidNameMessage
-// for a name against the rule). A DOS error that none of them names is shown
-// by its number (DosErrorReason).
+// Why a save failed: the line under SaveFailedMessage; why a name was
+// refused: the last line of the invalid-name report. A DOS error that none
+// of them names is shown by its number (DosErrorReason).
 extern const char ReadOnlyReason[];
 extern const char DeviceOrDirectoryReason[];
 extern const char HiddenFileReason[];
 extern const char NoDirectoryReason[];
 extern const char NoDriveReason[];
 extern const char DiskFullReason[];
+extern const char NameRuleReason[];
 extern const char DosErrorReason[];  // followed by the number and a dot
-// The question before an existing file that is no key file is replaced: the
-// file's name, then NotAKeyFile; ReplaceOrEdit on the line below.
+// The questions about an existing file that is no key file: the file's
+// name, then NotAKeyFile, then a dot; ReplaceOrEdit on the line below
+// before it is replaced. Before it is opened, its size in brackets comes
+// before the dot, and EditOrRename stands below.
 extern const char NotAKeyFile[];
 extern const char ReplaceOrEdit[];
+extern const char EditOrRename[];

@@ -17,11 +17,13 @@ scenario_batch "SCRDUMP > SCREEN.TXT" \
                "KEYCODES 3B00 > AFTER.TXT"
 scenario_run 90
 expect_file RC.TXT "1"
-# Screen rows 20 to 22: the report stands below the title box's rows.
-tr -d '\r' < "$SCENARIO_DIR/SCREEN.TXT" | sed -n '21,23p' > "$SCENARIO_DIR/REPORT.TXT"
+# Screen rows 20 to 23: the report stands below the title box's rows, the
+# reason last.
+tr -d '\r' < "$SCENARIO_DIR/SCREEN.TXT" | sed -n '21,24p' | sed 's/ *$//' > "$SCENARIO_DIR/REPORT.TXT"
 expect_file REPORT.TXT "The file name you entered is invalid.
 Result = 0
-Filename = NODIR\\NEW.KEY"
+Filename = NODIR\\NEW.KEY
+The directory does not exist."
 expect_file PLAIN.TXT "3B00>3C00
 3C00>3C00"
 expect_file ENHANCED.TXT "8600>4700"
