@@ -124,24 +124,35 @@ TEST(ResidentRemaps, ComeBackOnEveryEnd) {
     }
 }
 
-// A copy of another version keeps remapping: F10 gives F1 to the editor,
-// which does nothing with it, and the note is not shown.
-TEST(ResidentRemaps, ACopyOfAnotherVersionIsLeftAlone) {
-    EditorSession s;
-    const Installed copy = Install(s);
-    s.Machine().PokeWord(copy.code, kHeaderVersion, 0x0063);
-    s.Start(" K.KEY");
-    s.Press({ENTER});
-    EXPECT_EQ(copy.FilterState(s.Machine()), 0x01);
-    EXPECT_EQ(s.Text(20, 15, 47), std::string(47, ' '));
-    s.Press({F10});
-    EXPECT_EQ(s.Text(3, 8, 34), "Select the key you want to change:");
-    s.Press({ALT_F10});  // gives F10: saves
-    EXPECT_EQ(s.Text(10, 27, 26), "  Enter Output File Name  ");
-    s.Press({ENTER});
-    ASSERT_TRUE(s.Exited());
-    s.Machine().PokeWord(copy.code, kHeaderVersion, 0x0064);
-    ExpectRemapsWork(s.Machine());
+// A copy of another version, or one whose header names no filter switch (an
+// older build), keeps remapping: F10 gives F1 to the editor, which does
+// nothing with it, Alt F10 gives F10 and saves, and the note is not shown.
+TEST(ResidentRemaps, ACopyOfAnotherVersionOrWithoutASwitchIsLeftAlone) {
+    struct Other {
+        const char* what;
+        uint16_t at, value;
+    };
+    for (const Other& other :
+         {Other{"version 0063h", kHeaderVersion, 0x0063}, Other{"no switch", kHeaderFilterSwitch, 0}}) {
+        SCOPED_TRACE(other.what);
+        EditorSession s;
+        const Installed copy = Install(s);
+        const uint8_t state = copy.FilterState(s.Machine());
+        const uint16_t kept = s.Machine().PeekWord(copy.code, other.at);
+        s.Machine().PokeWord(copy.code, other.at, other.value);
+        s.Start(" K.KEY");
+        s.Press({ENTER});
+        EXPECT_EQ(s.Text(20, 15, 47), std::string(47, ' '));
+        s.Press({F10});
+        EXPECT_EQ(s.Text(3, 8, 34), "Select the key you want to change:");
+        s.Press({ALT_F10});
+        EXPECT_EQ(s.Text(10, 27, 26), "  Enter Output File Name  ");
+        s.Press({ENTER});
+        ASSERT_TRUE(s.Exited());
+        s.Machine().PokeWord(copy.code, other.at, kept);
+        EXPECT_EQ(copy.FilterState(s.Machine()), state);
+        ExpectRemapsWork(s.Machine());
+    }
 }
 
 }  // namespace
