@@ -205,9 +205,9 @@ const char* ReasonLine(const SaveOutcome& outcome, char (&number)[REASON_BYTES])
 bool IsKeyFileSize(const FindBuffer& found) { return found.sizeHigh == 0 && found.sizeLow == KEY_FILE_BYTES; }
 
 // The question's first line: the last part of FileName (at most 12
-// characters by the name rule), then NotAKeyFile; the size follows when
-// the file is being opened.
-constexpr uint16_t QUESTION_BYTES = 48;
+// characters by the name rule), then NotAKeyFile (18); when the file is being
+// opened, its size of up to 10 digits in " (... bytes)" too, then the dot.
+constexpr uint16_t QUESTION_BYTES = 12 + 18 + 10 + 10 + 1;
 
 // Asks before such a file is replaced, under the field that shows its name.
 // True when the user answers with Enter.
