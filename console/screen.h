@@ -89,6 +89,17 @@ void DetectAdapter();
 void ReadVideoState();
 void SelectVideoWriters();
 
+// The 80-column text screen the editor's screens need (console/text_mode.cpp).
+// UseEightyColumnText: in any mode but 2, 3 and 7 (any number of rows) the
+// display is switched to mode 3, or 7 on a monochrome adapter, and set up
+// anew. RestoreCallerMode sets the mode found back (which clears the screen
+// and puts the cursor at the top left); true when it did. PrintThroughBios:
+// printf-style output through the BIOS teletype from `column`, `row`, for
+// the screen of a mode whose memory the writers do not know.
+void UseEightyColumnText();
+bool RestoreCallerMode();
+int16_t PrintThroughBios(const char* format, ...);
+
 // ---------------------------------------------------------------------------
 // Whole-screen and cursor operations.
 

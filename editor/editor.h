@@ -21,6 +21,11 @@ extern FunctionKeyList EditorKeyList;  // the 48 function keys and their current
 // The palette every boxed screen is drawn with: colour or monochrome.
 extern Palette EditorPalette;
 
+// A resident VORTREL copy of this build delivers the keys unchanged while the
+// editor runs (its remaps come back when the editor ends); the function-key
+// list says so.
+extern bool ResidentRemapsOff;
+
 // MORVANE /?: the usage text on standard output (editor/help.cpp); exit code 0.
 uint16_t ShowEditorHelp();
 
@@ -44,6 +49,19 @@ uint16_t RunKeyList(KeyListMode mode);
 // Reads FileName into FileDescription and EditorKeyList; an open that fails
 // beeps and leaves both as they were.
 void LoadKeyFile();
+
+// Whether the existing file that found describes is to be edited: a key
+// file's size (212 bytes) says yes; any other size is asked about, on the
+// input name box with the name in its field, and Enter says yes.
+bool EditAsKeyFileConfirmed(const FindBuffer& found);
+
+// "DOS error ", up to five digits, a dot and the NUL.
+constexpr uint16_t REASON_BYTES = 20;
+
+// The line that says why a name cannot be edited or saved, as a failed save
+// says it: from CheckFileName's verdict, or, for a name with no entry, from
+// the DOS error of the create that failed (number holds a line made up).
+const char* NameRefusalReason(FileNameVerdict verdict, uint16_t dosCode, char (&number)[REASON_BYTES]);
 
 // Asks for the output name and writes the key file. The new file is written
 // whole under a name DOS makes up in the target's directory and only then put

@@ -176,6 +176,11 @@ uint16_t RunKeyList(KeyListMode mode) {
         column = FUNCTION_SCREEN_COLUMN;
         row = FUNCTION_SCREEN_ROW;
         RenderTemplate(FunctionKeyScreen, EditorPalette, nullptr);
+        if (ResidentRemapsOff) {
+            column = REMAPS_NOTE_COLUMN;
+            row = REMAPS_NOTE_ROW;
+            RenderTemplate(RemapsOffNote, EditorPalette, nullptr);
+        }
     } else {
         column = SUBSTITUTE_SCREEN_COLUMN;
         row = SUBSTITUTE_SCREEN_ROW;

@@ -9,6 +9,7 @@
 // file but the target is ever overwritten or deleted, except the save's own.
 #include "console/dosfile.h"
 #include "console/filename.h"
+#include "console/format.h"
 #include "console/keyboard.h"
 #include "console/strings.h"
 #include "console/timing.h"
@@ -28,6 +29,24 @@ uint16_t NameStart(const char* path) {
         if (path[i] == '\\' || path[i] == '/' || path[i] == ':') start = static_cast<uint16_t>(i + 1);
     }
     return start;
+}
+
+// printf-style text into buffer, cut to bytes - 1 characters and a NUL.
+struct TextRoom {
+    char* at;
+    char* last;
+};
+void StoreChar(char ch, void* context) {
+    TextRoom& room = *static_cast<TextRoom*>(context);
+    if (room.at < room.last) *room.at++ = ch;
+}
+void FormatInto(char* buffer, uint16_t bytes, const char* format, ...) {
+    TextRoom room{buffer, buffer + bytes - 1};
+    va_list args;
+    va_start(args, format);
+    FormatToSink(StoreChar, &room, format, args);
+    va_end(args);
+    *room.at = '\0';
 }
 
 // A new empty file of the save's own in the directory of FileName, under a
@@ -108,6 +127,17 @@ SaveOutcome WriteKeyFile(uint16_t handle, const uint8_t (&image)[KEY_FILE_BYTES]
     return outcome;
 }
 
+// What a name that CheckFileName judged as verdict means to a save: refused
+// as it stands, or None when only an attempt can tell.
+SaveOutcome RefusedName(FileNameVerdict verdict) {
+    switch (verdict) {
+    case FileNameVerdict::Invalid: return SaveOutcome{SaveFault::InvalidName, 0};
+    case FileNameVerdict::DeviceOrDirectory: return SaveOutcome{SaveFault::DeviceOrDirectory, 0};
+    case FileNameVerdict::HiddenEntry: return SaveOutcome{SaveFault::HiddenFile, 0};
+    default: return SAVED;
+    }
+}
+
 // One attempt to put image under FileName, which CheckFileName judged as
 // verdict (found describing an existing file). On a failure the disk is as it
 // was.
@@ -115,12 +145,8 @@ SaveOutcome SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES], FileNameVe
                               const FindBuffer& found) {
     // Only an ordinary file is ever replaced; a name taken by anything else
     // or against the name rule is refused.
-    switch (verdict) {
-    case FileNameVerdict::Invalid: return SaveOutcome{SaveFault::InvalidName, 0};
-    case FileNameVerdict::DeviceOrDirectory: return SaveOutcome{SaveFault::DeviceOrDirectory, 0};
-    case FileNameVerdict::HiddenEntry: return SaveOutcome{SaveFault::HiddenFile, 0};
-    default: break;
-    }
+    const SaveOutcome refused = RefusedName(verdict);
+    if (refused.fault != SaveFault::None) return refused;
     const bool replacing = verdict == FileNameVerdict::ExistingFile;
     if (replacing && (found.attributes & DOS_ATTRIBUTE_READ_ONLY)) return SaveOutcome{SaveFault::ReadOnlyOrInUse, 0};
 
@@ -159,13 +185,10 @@ SaveOutcome SaveUnderFileName(const uint8_t (&image)[KEY_FILE_BYTES], FileNameVe
     return SAVED;
 }
 
-// "DOS error ", up to five digits, a dot and the NUL.
-constexpr uint16_t REASON_BYTES = 20;
-
 // The line that says why a save failed.
 const char* ReasonLine(const SaveOutcome& outcome, char (&number)[REASON_BYTES]) {
     switch (outcome.fault) {
-    case SaveFault::InvalidName: return InvalidNameMessage;
+    case SaveFault::InvalidName: return NameRuleReason;
     case SaveFault::DeviceOrDirectory: return DeviceOrDirectoryReason;
     case SaveFault::HiddenFile: return HiddenFileReason;
     case SaveFault::ReadOnlyOrInUse: return ReadOnlyReason;
@@ -174,36 +197,42 @@ const char* ReasonLine(const SaveOutcome& outcome, char (&number)[REASON_BYTES])
     case SaveFault::DiskFull: return DiskFullReason;
     default: break;
     }
-    StringCopy(number, DosErrorReason);
-    uint16_t end = StringLength(number);
-    char digits[5];
-    uint16_t count = 0;
-    uint16_t code = outcome.dosCode;
-    do {
-        digits[count++] = static_cast<char>('0' + code % 10);
-        code /= 10;
-    } while (code != 0);
-    while (count > 0) number[end++] = digits[--count];
-    number[end++] = '.';
-    number[end] = '\0';
+    FormatInto(number, REASON_BYTES, "%s%u.", DosErrorReason, outcome.dosCode);
     return number;
 }
 
 // An existing file of another size than a key file's is someone else's data.
 bool IsKeyFileSize(const FindBuffer& found) { return found.sizeHigh == 0 && found.sizeLow == KEY_FILE_BYTES; }
 
+// The question's first line: the last part of FileName (at most 12
+// characters by the name rule), then NotAKeyFile (18); when the file is being
+// opened, its size of up to 10 digits in " (... bytes)" too, then the dot.
+constexpr uint16_t QUESTION_BYTES = 12 + 18 + 10 + 10 + 1;
+
 // Asks before such a file is replaced, under the field that shows its name.
 // True when the user answers with Enter.
 bool ReplaceConfirmed() {
-    char question[40];                                     // a name of up to 12 characters and NotAKeyFile
-    StringCopy(question, FileName + NameStart(FileName));  // at most 12 characters by the name rule
-    StringCopy(question + StringLength(question), NotAKeyFile);
-    ShowPromptNote(PromptNote{question, ReplaceOrEdit});
-    const uint16_t key = ReadKey();
-    return key == KEY_ENTER || key == KEY_KEYPAD_ENTER;
+    char question[QUESTION_BYTES];
+    FormatInto(question, QUESTION_BYTES, "%s%s.", FileName + NameStart(FileName), NotAKeyFile);
+    return AnsweredWithEnter(PromptNote{question, ReplaceOrEdit});
 }
 
 }  // namespace
+
+bool EditAsKeyFileConfirmed(const FindBuffer& found) {
+    if (IsKeyFileSize(found)) return true;
+    const uint32_t size = static_cast<uint32_t>(found.sizeHigh) << 16 | found.sizeLow;
+    char question[QUESTION_BYTES];
+    FormatInto(question, QUESTION_BYTES, "%s%s (%lu byte%s).", FileName + NameStart(FileName), NotAKeyFile, size,
+               size == 1 ? "" : "s");
+    ShowNameBox(InputNameScreen);
+    return AnsweredWithEnter(PromptNote{question, EditOrRename});
+}
+
+const char* NameRefusalReason(FileNameVerdict verdict, uint16_t dosCode, char (&number)[REASON_BYTES]) {
+    const SaveOutcome refused = RefusedName(verdict);
+    return ReasonLine(refused.fault != SaveFault::None ? refused : FromDosError(dosCode, false), number);
+}
 
 void LoadKeyFile() {
     // Read access is all the load needs: a read-only key file (or one on a

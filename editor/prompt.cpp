@@ -44,7 +44,16 @@ void ShowPromptNote(const PromptNote& note) {
     attribute = kept;
 }
 
-uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const PromptNote* note, bool beep) {
+bool AnsweredWithEnter(const PromptNote& note) {
+    ShowPromptNote(note);
+    const uint16_t key = ReadKey();
+    return key == KEY_ENTER || key == KEY_KEYPAD_ENTER;
+}
+
+namespace {
+
+// The cleared screen, the note if any, the box; the position at the field.
+void DrawPromptBox(ScreenTemplate box, const PromptNote* note) {
     attribute = 0x70;
     ClearScreen();
     if (note) ShowPromptNote(*note);
@@ -53,6 +62,17 @@ uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const Promp
     RenderTemplate(box, EditorPalette, nullptr);
     column = PROMPT_FIELD_COLUMN;
     row = PROMPT_FIELD_ROW;
+}
+
+}  // namespace
+
+void ShowNameBox(ScreenTemplate box) {
+    DrawPromptBox(box, nullptr);
+    WriteString(FileName);
+}
+
+uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const PromptNote* note, bool beep) {
+    DrawPromptBox(box, note);
     PlaceCursor();
     if (beep) {
         // The user sees what the beep is about: the name as it stands.

@@ -15,6 +15,13 @@ struct PromptNote {
 // what those rows held; the attribute is kept.
 void ShowPromptNote(const PromptNote& note);
 
+// Shows the note and reads one key: true for Enter (either Enter key).
+bool AnsweredWithEnter(const PromptNote& note);
+
+// Clears the screen and draws a name box (input or output) with FileName in
+// its field, for a question asked under it.
+void ShowNameBox(ScreenTemplate box);
+
 // Clears the screen, draws a prompt box (the input name, output name or
 // description box) and runs the line input field in it on buffer, width
 // characters, cursor at the first place. Returns the key that ended the input.

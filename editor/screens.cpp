@@ -111,6 +111,9 @@ const char SubstituteKeyScreen[] =
     "`m"
     "`7 `6" SH "`\xAD`n`0";
 
+// Palette entry 0, inside the function-key screen's frame, centred.
+const char RemapsOffNote[] = "`0VORTREL's remaps are off while the editor runs.";
+
 // ---------------------------------------------------------------------------
 
 const char FunctionWindowBlanks[] = "`\x2F`\x02";
@@ -126,5 +129,7 @@ const char NoDirectoryReason[] = "The directory does not exist.";
 const char NoDriveReason[] = "The drive is not ready or does not exist.";
 const char DiskFullReason[] = "The disk is full.";
 const char DosErrorReason[] = "DOS error ";
-const char NotAKeyFile[] = " is not a key file.";
+const char NameRuleReason[] = "The name is against the rule for file names.";
+const char NotAKeyFile[] = " is not a key file";
 const char ReplaceOrEdit[] = "Enter replaces it, any other key edits the name.";
+const char EditOrRename[] = "Enter edits it as one, any other key gives the name prompt.";

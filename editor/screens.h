@@ -40,6 +40,12 @@ constexpr uint16_t FUNCTION_SCREEN_ROW = 2;
 constexpr uint16_t SUBSTITUTE_SCREEN_COLUMN = 20;
 constexpr uint16_t SUBSTITUTE_SCREEN_ROW = 3;
 
+// The line above the function-key list's help line while a resident
+// VORTREL's remaps are off.
+extern const char RemapsOffNote[];
+constexpr uint16_t REMAPS_NOTE_COLUMN = 15;
+constexpr uint16_t REMAPS_NOTE_ROW = 20;
+
 // Pieces of the list rows.
 extern const char FunctionWindowBlanks[];    // 49 blanks: names and values
 extern const char SubstituteWindowBlanks[];  // 25 blanks
@@ -48,17 +54,21 @@ extern const char ValueArrow[];              // light vertical line, blank, "=>"
 // One-line messages.
 extern const char InvalidNameMessage[];
 extern const char SaveFailedMessage[];
-// Why a save failed: the line under SaveFailedMessage (InvalidNameMessage
-// for a name against the rule). A DOS error that none of them names is shown
-// by its number (DosErrorReason).
+// Why a save failed: the line under SaveFailedMessage; why a name was
+// refused: the last line of the invalid-name report. A DOS error that none
+// of them names is shown by its number (DosErrorReason).
 extern const char ReadOnlyReason[];
 extern const char DeviceOrDirectoryReason[];
 extern const char HiddenFileReason[];
 extern const char NoDirectoryReason[];
 extern const char NoDriveReason[];
 extern const char DiskFullReason[];
+extern const char NameRuleReason[];
 extern const char DosErrorReason[];  // followed by the number and a dot
-// The question before an existing file that is no key file is replaced: the
-// file's name, then NotAKeyFile; ReplaceOrEdit on the line below.
+// The questions about an existing file that is no key file: the file's
+// name, then NotAKeyFile, then a dot; ReplaceOrEdit on the line below
+// before it is replaced. Before it is opened, its size in brackets comes
+// before the dot, and EditOrRename stands below.
 extern const char NotAKeyFile[];
 extern const char ReplaceOrEdit[];
+extern const char EditOrRename[];

@@ -248,9 +248,12 @@ struct Core {
     void Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right);
     void Teletype(uint8_t ch);
     void InitVideo();
-    // Mode 3 or 7 (INT 10h AH=00h): page 0 shown, every page's cursor at the
-    // top left, video memory blanked when clear is set.
+    // A mode's common part: page 0 shown, every page's cursor at the top
+    // left, video memory blanked when clear is set (SetVideoMode sets the
+    // mode's geometry first).
     void SetTextMode(uint8_t mode, bool clear);
+    void SetVideoMode(uint8_t request);  // INT 10h AH=00h
+    bool IsTextMode() const;             // modes 0 to 3 and 7
 
     // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
     std::filesystem::path drive;

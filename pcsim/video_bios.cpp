@@ -1,12 +1,25 @@
-// Video BIOS for the text modes: mode 3 (colour, B800h) and mode 7
-// (monochrome, B000h), 80 columns, 25/43/50 rows; the video words of the BIOS
-// data area; INT 10h cursor, scroll, teletype and the adapter questions.
+// Video BIOS: the text modes 0 to 3 (colour, B800h; 40 or 80 columns) and 7
+// (monochrome, B000h), 25/43/50 rows in the 80-column ones; the graphics
+// modes of the CGA, EGA and VGA as far as programs see them through the BIOS
+// data area (mode, columns, page size); the video words of the BIOS data
+// area; INT 10h cursor, scroll, teletype and the adapter questions. Graphics
+// memory holds pixels, which pcsim does not draw: text output in a graphics
+// mode moves the cursor and leaves the memory alone.
+#include <algorithm>
+
 #include "pcsim/core.h"
 
 namespace pcsim::detail {
 namespace {
 
-uint16_t PageBytes(int rows) { return uint16_t((rows * 160 + 0xFF) & ~0xFF); }
+uint16_t PageBytes(int rows, int columns = 80) { return uint16_t((rows * columns * 2 + 0xFF) & ~0xFF); }
+
+// What the BIOS sets up for a mode: 40-column modes 0, 1, 4, 5, 0Dh and 13h;
+// the text modes 0 to 3 and 7; the mode control register's value (CGA modes).
+int ModeColumns(uint8_t mode) {
+    return mode == 0 || mode == 1 || mode == 4 || mode == 5 || mode == 0x0D || mode == 0x13 ? 40 : 80;
+}
+constexpr uint8_t kModeControl[8] = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29};
 
 // The BIOS data word with the page's cursor: row high, column low.
 uint16_t CursorWord(int page) { return uint16_t(BDA_CURSOR_POSITIONS + 2 * page); }
@@ -35,6 +48,28 @@ void Core::InitVideo() {
     SetTextMode(mono ? 7 : 3, true);
 }
 
+bool Core::IsTextMode() const {
+    const uint8_t mode = memory[Machine::Linear(BDA_SEGMENT, BDA_VIDEO_MODE)];
+    return mode <= 3 || mode == 7;
+}
+
+// INT 10h AH=00h: a mode the BIOS knows (0-7, 0Dh-13h) is set, any other
+// number leaves the mode as it is; bit 7 keeps the screen's memory.
+void Core::SetVideoMode(uint8_t request) {
+    const uint8_t mode = request & 0x7F;
+    if (mode > 0x13 || (mode > 7 && mode < 0x0D)) return;
+    if (mode == 3 || mode == 7) {
+        SetWord(BDA_SEGMENT, BDA_COLUMNS, 80);
+        SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, PageBytes(profile.rows));
+    } else {
+        const int columns = ModeColumns(mode);
+        SetWord(BDA_SEGMENT, BDA_COLUMNS, uint16_t(columns));
+        SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, mode <= 2 ? PageBytes(25, columns) : 0x4000);
+    }
+    if (mode < 8) Byte(BDA_SEGMENT, BDA_MODE_CONTROL) = kModeControl[mode];
+    SetTextMode(mode, !(request & 0x80));
+}
+
 void Core::SetTextMode(uint8_t mode, bool clear) {
     Byte(BDA_SEGMENT, BDA_VIDEO_MODE) = mode;
     SetWord(BDA_SEGMENT, BDA_PAGE_START, 0);
@@ -42,12 +77,14 @@ void Core::SetTextMode(uint8_t mode, bool clear) {
     crtc[0x0C] = crtc[0x0D] = 0;  // the controller shows page 0 again
     SetWord(BDA_SEGMENT, BDA_CRTC_PORT, mode == 7 ? 0x3B4 : 0x3D4);
     for (int p = 0; p < 8; p++) SetWord(BDA_SEGMENT, CursorWord(p), 0);
-    if (clear) {
+    if (clear && IsTextMode()) {
         uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
         for (uint32_t i = 0; i < 0x8000; i += 2) {
             memory[base + i] = 0x20;
             memory[base + i + 1] = 0x07;
         }
+    } else if (clear) {
+        std::fill(memory.begin() + (mode >= 0x0D ? 0xA0000 : 0xB8000), memory.begin() + 0xC0000, uint8_t(0));
     }
     SetCursorPosition(0, 0, 0);
 }
@@ -61,6 +98,7 @@ void Core::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
 }
 
 void Core::Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    if (!IsTextMode()) return;
     int rows = profile.rows, cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     bottom = std::min(bottom, rows - 1);
     right = std::min(right, cols - 1);
@@ -107,14 +145,16 @@ void Core::Teletype(uint8_t ch) {
     case 0x0D: col = 0; break;
     case 0x0A: row++; break;
     default:
-        memory[base + uint32_t((row * cols + col) * 2)] = ch;
+        if (IsTextMode()) memory[base + uint32_t((row * cols + col) * 2)] = ch;
         if (++col >= cols) {
             col = 0;
             row++;
         }
         break;
     }
-    if (row >= rows) {
+    if (row >= rows && !IsTextMode()) {
+        row = rows - 1;
+    } else if (row >= rows) {
         uint8_t attr = memory[base + uint32_t(((rows - 1) * cols + col) * 2) + 1];
         Scroll(1, attr, 0, 0, rows - 1, cols - 1);
         row = rows - 1;
@@ -127,7 +167,7 @@ void Core::VideoService() {
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
     int cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     switch (ah) {
-    case 0x00: SetTextMode((al & 0x7F) == 7 ? 7 : 3, !(al & 0x80)); return;
+    case 0x00: SetVideoMode(al); return;
     case 0x01:
         SetWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, cx);
         crtc[0x0A] = uint8_t(cx >> 8);

@@ -11,12 +11,13 @@
 #include "console/strings.h"
 #include "console/timing.h"
 #include "keymodel/keyfile.h"
+#include "remapper/identity.h"
 #include "remapper/remapper.h"
 #include "remapper/switches.h"
 #include "resident/kernel.h"
 #include "resident/startup.h"
 
-const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'V', 'R', 'T', 'L'}, 0x0064};
+const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = VORTREL_IDENTITY;
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "VORTREL function-key remapper  ";
 StartupRoutine InitSteps[] = {BindFeedEndNotice, ResetRemoteCopy, InitDisplay, nullptr};
 

@@ -2,7 +2,7 @@
 // the same build puts its table there instead of loading a second copy.
 #include "platform/platform.h"
 #include "remapper/remapper.h"
-#include "resident/kernel.h"
+#include "resident/kernel_internal.h"
 #include "resident/startup.h"
 
 using namespace platform;
@@ -28,5 +28,10 @@ bool ReplaceResidentTable() {
     InterruptGuard guard;
     if (PeekByte(copy, HEADER_BUSY_FLAGS) != 0) return false;
     CopyToFar(table.segment, table.offset, &remapTable, sizeof(RemapTable));
+    // A program that switched the copy's filter off for its run and ended
+    // without switching it on again (stopped from outside) left its remaps
+    // off: installing again brings them back.
+    const uint16_t state = Offset16(&FilterState);
+    PokeByte(copy, state, static_cast<uint8_t>(PeekByte(copy, state) | FILTER_ENABLED));
     return true;
 }

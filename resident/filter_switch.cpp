@@ -4,6 +4,7 @@
 // segment, where the interrupt-time code reads them through CS.
 #include "platform/platform.h"
 #include "resident/kernel_internal.h"
+#include "resident/startup.h"
 
 using namespace platform;
 
@@ -19,6 +20,9 @@ void EnableKeyFilter() {
     const uint16_t state = Offset16(&FilterState);
     PokeByte(CodeSegment(), state, static_cast<uint8_t>(PeekByte(CodeSegment(), state) | FILTER_ENABLED));
     PokeByte(CodeSegment(), Offset16(&PassThrough), 0);
+    // The header names the switch, so that a foreground program can turn the
+    // resident copy's remaps off for its own run (resident/remote_filter.h).
+    PokeWord(CodeSegment(), HEADER_FILTER_SWITCH, state);
 }
 
 void UseExtendedPeeks() { PokeByte(CodeSegment(), Offset16(&PeekFunction), 0x11); }

@@ -15,9 +15,6 @@ uint16_t RemoteCodeSegment, RemoteDataSegment;
 
 namespace {
 
-// The PSP and the code-segment header's paragraphs.
-constexpr uint16_t PROGRAM_BLOCK_MINIMUM = CODE_SEGMENT_ABOVE_PSP + (sizeof(CodeHeader) + 15) / 16;
-
 void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
     Regs r{};
     r.ax = ax;
@@ -25,12 +22,6 @@ void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
     r.ds = DataSegment();
     r.es = es ? es : DataSegment();
     Interrupt(DOS_INTERRUPT, r);
-}
-
-// A candidate segment that carries our identifier and a genuine PSP link.
-bool IsResidentCopy(uint16_t x, uint16_t id0, uint16_t id1) {
-    return PeekWord(x, HEADER_SIGNATURE) == CODE_SIGNATURE && PeekWord(x, HEADER_IDENTIFIER) == id0 &&
-           PeekWord(x, HEADER_IDENTIFIER + 2) == id1 && static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) + 8) == x;
 }
 
 // Puts back the vector of every record in the hook list at segment:head, this
@@ -97,24 +88,15 @@ void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t off
 
 void InstallTimerTick() { HookVector(0x08, TimerTick, PreviousTimer, &TimerHook); }
 
-// Every program block of the memory chain is a candidate: a block that its
-// own PSP owns, big enough for the PSP and a code-segment header. The walk
-// covers upper memory too, so a copy is found wherever it and the running
-// program were loaded.
+// The search covers the whole memory chain, upper memory too, so a copy is
+// found wherever it and the running program were loaded.
 uint16_t FindResidentCopy() {
     const uint16_t cs = CodeSegment();
-    const uint16_t id0 = PeekWord(cs, HEADER_IDENTIFIER), id1 = PeekWord(cs, HEADER_IDENTIFIER + 2);
-    MemoryChain chain;
-    for (MemoryBlock block; chain.Next(block);) {
-        const uint16_t psp = static_cast<uint16_t>(block.mcb + 1);
-        const uint16_t x = static_cast<uint16_t>(psp + CODE_SEGMENT_ABOVE_PSP);
-        if (block.owner != psp || block.size < PROGRAM_BLOCK_MINIMUM || x == cs) continue;
-        if (!IsResidentCopy(x, id0, id1)) continue;
-        RemoteCodeSegment = x;
-        RemoteDataSegment = PeekWord(x, HEADER_DATA_SEGMENT);
-        return PeekWord(x, HEADER_VERSION);
-    }
-    return 0;
+    const uint16_t x = FindProgramCopy(PeekWord(cs, HEADER_IDENTIFIER), PeekWord(cs, HEADER_IDENTIFIER + 2));
+    if (!x) return 0;
+    RemoteCodeSegment = x;
+    RemoteDataSegment = PeekWord(x, HEADER_DATA_SEGMENT);
+    return PeekWord(x, HEADER_VERSION);
 }
 
 namespace {

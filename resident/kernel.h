@@ -42,7 +42,7 @@ inline uint16_t Offset16(const void* symbol) { return static_cast<uint16_t>(rein
 // --- Foreground routines (transient code) ------------------------------------
 // resident/filter_switch.cpp
 void ResetKeyFeed();             // clears Feeding and the feed position
-void EnableKeyFilter();          // sets Enabled and clears PassThrough
+void EnableKeyFilter();          // sets Enabled, clears PassThrough, names the switch in the header
 void SetFeedMode(uint8_t bits);  // FeedMode |= bits: FEED_WORD_ITEMS, FEED_NOTIFY_ON_END
 // On a BIOS with the extended functions: the filter finds the keys it offers
 // with 11h for plain requests too, so that F11 and F12 reach the callback.

@@ -8,6 +8,7 @@
 #include "platform/dos_functions.h"
 #include "platform/dos_version.h"
 #include "platform/platform.h"
+#include "resident/startup.h"
 
 using namespace platform;
 
@@ -33,6 +34,15 @@ Regs Dos(uint16_t ax, uint16_t bx = 0) {
 }
 
 bool Refused(const Regs& r) { return (r.flags & FLAG_CF) != 0; }
+
+// The PSP and the code-segment header's paragraphs.
+constexpr uint16_t PROGRAM_BLOCK_MINIMUM = CODE_SEGMENT_ABOVE_PSP + (sizeof(CodeHeader) + 15) / 16;
+
+// A candidate segment that carries the identifier and a genuine PSP link.
+bool IsProgramCopy(uint16_t x, uint16_t id0, uint16_t id1) {
+    return PeekWord(x, HEADER_SIGNATURE) == CODE_SIGNATURE && PeekWord(x, HEADER_IDENTIFIER) == id0 &&
+           PeekWord(x, HEADER_IDENTIFIER + 2) == id1 && static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) + 8) == x;
+}
 
 }  // namespace
 
@@ -62,6 +72,18 @@ bool MemoryChain::Next(MemoryBlock& block) {
     ended_ = type == MCB_LAST || following <= next_;
     next_ = following;
     return true;
+}
+
+uint16_t FindProgramCopy(uint16_t id0, uint16_t id1) {
+    const uint16_t cs = CodeSegment();
+    MemoryChain chain;
+    for (MemoryBlock block; chain.Next(block);) {
+        const uint16_t psp = static_cast<uint16_t>(block.mcb + 1);
+        const uint16_t x = static_cast<uint16_t>(psp + CODE_SEGMENT_ABOVE_PSP);
+        if (block.owner != psp || block.size < PROGRAM_BLOCK_MINIMUM || x == cs) continue;
+        if (IsProgramCopy(x, id0, id1)) return x;
+    }
+    return 0;
 }
 
 namespace {

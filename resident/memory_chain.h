@@ -37,6 +37,13 @@ private:
     bool ended_;
 };
 
+// The code segment of a resident copy of a program: the first program block
+// of the chain (a block its own PSP owns, large enough for the PSP and a
+// code-segment header) whose header carries the signature, the identifier
+// words id0 and id1 and a PSP link that leads back to it. The running
+// program is never its own copy. 0 when there is none.
+uint16_t FindProgramCopy(uint16_t id0, uint16_t id1);
+
 // The upper memory that DOS 5 and later hand out: a block of `paragraphs`
 // taken with the allocation strategy "upper only" while the upper-memory link
 // is on, both put back as they were afterwards. Returns the block's segment,

@@ -22,7 +22,7 @@ CodeHeader:
         dw 0                    ; data segment
         dw 0                    ; PSP + 8
         dw HookList             ; offset of the vector-hook list head
-        dw 0                    ; reserved
+        dw 0                    ; filter switch: set where the keyboard filter is switched on
 BusyFlags:
         db 0x7F                 ; nothing resident may run until the resident exit
         db 0

@@ -14,7 +14,7 @@ struct CodeHeader {
     uint16_t dataSegment;
     uint16_t pspPlus8;
     uint16_t hookListOffset;
-    uint16_t reserved10;
+    uint16_t filterSwitch;  // offset of the keyboard filter's state byte here; 0: none to switch
     uint8_t busyFlags;
     uint8_t zero13;
     uint16_t reserved14;
@@ -32,6 +32,7 @@ constexpr uint16_t HEADER_IDENTITY = __builtin_offsetof(CodeHeader, identityOffs
 constexpr uint16_t HEADER_DATA_SEGMENT = __builtin_offsetof(CodeHeader, dataSegment);
 constexpr uint16_t HEADER_PSP_PLUS_8 = __builtin_offsetof(CodeHeader, pspPlus8);
 constexpr uint16_t HEADER_HOOK_LIST = __builtin_offsetof(CodeHeader, hookListOffset);
+constexpr uint16_t HEADER_FILTER_SWITCH = __builtin_offsetof(CodeHeader, filterSwitch);
 constexpr uint16_t HEADER_BUSY_FLAGS = __builtin_offsetof(CodeHeader, busyFlags);
 constexpr uint16_t HEADER_RESERVED_14 = __builtin_offsetof(CodeHeader, reserved14);
 constexpr uint16_t CODE_HEADER_BYTES = sizeof(CodeHeader);

@@ -40,10 +40,13 @@ drive_file() { find "$SCENARIO_DIR" -maxdepth 1 -iname "$1" | head -1; }
 n=0
 for name in H.KBD CON PRN NUL; do
     n=$((n + 1))
+    reason="The name is a directory or a device."
+    [ $name = H.KBD ] && reason="The name is a hidden or system file."
     expect_file "RC_$n.TXT" "1"
-    expect_text "$name refused" "$(screen_lines "SCR_$n.TXT" 21 23)" "The file name you entered is invalid.
+    expect_text "$name refused" "$(screen_lines "SCR_$n.TXT" 21 24)" "The file name you entered is invalid.
 Result = 0
-Filename = $name"
+Filename = $name
+$reason"
 done
 expect_text "the hidden file kept byte for byte" "$(od -An -tx1 "$SCENARIO_DIR/H.KBD")" "$original"
 expect_file RC_P.TXT "1"

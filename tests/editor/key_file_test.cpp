@@ -88,7 +88,8 @@ TEST(KeyFile, AShortFileSuppliesOnlyTheSlotsItCovers) {
     EditorSession s;
     s.Machine().PutFile("SHORT.KEY", file);
     s.Start(" SHORT.KEY");
-    s.Press({ENTER, F10, ENTER, ENTER});  // 100 bytes are no key file: Enter replaces it
+    // 100 bytes are no key file: Enter edits it, and at the save Enter replaces it.
+    s.Press({ENTER, ENTER, F10, ENTER, ENTER});
     ASSERT_TRUE(s.Exited());
     std::string expected = IdentityKeyFile("short");
     for (int scan = 0x3B; scan <= 0x44; ++scan) SetWord(expected, Slot(scan), 0x4700);
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedSave{"directory_name", "The name is a directory or a device.", false, std::nullopt, "SUBDIR"},
         FailedSave{"device_name", "The name is a directory or a device.", false, std::nullopt, "CON"},
         FailedSave{"hidden_file", "The name is a hidden or system file.", false, std::nullopt, "HID.KEY"},
-        FailedSave{"name_rule", "The file name you entered is invalid.", false, std::nullopt, "A+B.KEY"}),
+        FailedSave{"name_rule", "The name is against the rule for file names.", false, std::nullopt, "A+B.KEY"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyFile, EachFailedTryBeepsAndEscStillSavesBeforeTheFirst) {
@@ -312,7 +313,7 @@ TEST(KeyFile, ABigFileLoadedAtStartKeepsItsBytesWhenTheNameIsEdited) {
     EditorSession s;
     s.Machine().PutFile("BIG.DAT", big);
     s.Start(" BIG.DAT");
-    s.Press({ENTER, F10, ENTER});
+    s.Press({ENTER, ENTER, F10, ENTER});
     ASSERT_TRUE(s.Waiting());
     EXPECT_EQ(s.Line(15), Row("BIG.DAT is not a key file."));
     s.Type("n");  // any other key: back to the name, the n is not typed
@@ -323,6 +324,72 @@ TEST(KeyFile, ABigFileLoadedAtStartKeepsItsBytesWhenTheNameIsEdited) {
     EXPECT_EQ(s.Last().exitCode, 0);
     EXPECT_EQ(s.File("BIG.DAT"), big);
     EXPECT_EQ(s.File("NEW.KEY").value_or("").size(), 212u);
+}
+
+// A file to open that is not 212 bytes long is asked about first, on the
+// input name box with the name in its field. Enter edits it as a key file
+// (what its bytes hold is shown); any other key gives the name prompt with
+// the name for editing, and the name typed there is opened instead. The
+// file keeps its bytes either way until a save replaces it.
+TEST(KeyFile, AFileThatIsNoKeyFileIsAskedAboutBeforeItIsOpened) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* firstLine;
+    };
+    std::string big(65536, '\x55');
+    const Case cases[] = {
+        {"a batch file", "@ECHO OFF\r\nVER\r\n" + std::string(44, ' '), "NOTKEY.BAT is not a key file (60 bytes)."},
+        {"64 KB", big, "NOTKEY.BAT is not a key file (65536 bytes)."},
+        {"empty", "", "NOTKEY.BAT is not a key file (0 bytes)."},
+        {"one byte", "x", "NOTKEY.BAT is not a key file (1 byte)."},
+        {"213 bytes", std::string(213, 'k'), "NOTKEY.BAT is not a key file (213 bytes)."},
+    };
+    for (const Case& c : cases) {
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (typed ? ", typed" : ", command line"));
+            for (const bool edit : {true, false}) {
+                EditorSession s;
+                s.Machine().PutFile("NOTKEY.BAT", c.bytes);
+                s.Start(typed ? "" : " NOTKEY.BAT");
+                if (typed) {
+                    s.Type("NOTKEY.BAT");
+                    s.Press({ENTER});
+                }
+                ASSERT_TRUE(s.Waiting());
+                EXPECT_EQ(s.Text(10, 27, 25), "  Enter Input File Name  ");
+                EXPECT_EQ(s.Text(11, 4, 11), "NOTKEY.BAT ");
+                EXPECT_EQ(s.Line(15), Row(c.firstLine));
+                EXPECT_EQ(s.Line(16), Row("Enter edits it as one, any other key gives the name prompt."));
+                EXPECT_EQ(s.File("NOTKEY.BAT"), c.bytes);
+                if (edit) {
+                    s.Press({ENTER});
+                    EXPECT_EQ(s.Text(10, 27, 26), "  Enter File Description  ");
+                    if (c.bytes.size() >= 9) {
+                        EXPECT_EQ(s.Text(11, 4, 9), c.bytes.substr(0, 9));
+                    }
+                    s.Press({ENTER, ESC});  // left without saving
+                } else {
+                    s.Press({ESC});  // any other key: the name prompt, the name in it
+                    EXPECT_EQ(s.Text(10, 27, 25), "  Enter Input File Name  ");
+                    EXPECT_EQ(s.Text(11, 4, 11), "NOTKEY.BAT ");
+                    EXPECT_EQ(s.Line(15), std::string(80, ' '));
+                    s.Press(std::vector<uint16_t>(10, DEL));
+                    s.Type("OTHER.KEY");
+                    s.Press({ENTER});
+                    EXPECT_EQ(s.Text(10, 27, 26), "  Enter File Description  ");
+                    s.Press({ENTER, F10});
+                    EXPECT_EQ(s.Text(11, 4, 10), "OTHER.KEY ");
+                    s.Press({ENTER});
+                    EXPECT_EQ(s.File("OTHER.KEY"), IdentityKeyFile());
+                }
+                ASSERT_TRUE(s.Exited()) << s.Last().error;
+                EXPECT_EQ(s.Last().exitCode, 0);
+                EXPECT_EQ(s.File("NOTKEY.BAT"), c.bytes);
+                EXPECT_EQ(s.Beeps(), 0u);
+            }
+        }
+    }
 }
 
 // Files of the user beside the target, under any name (among them the names

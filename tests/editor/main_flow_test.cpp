@@ -101,11 +101,19 @@ TEST(MainFlow, ANewNameLeavesNoFileWhenTheUserLeavesWithoutSaving) {
     EXPECT_TRUE(s.Blank());
 }
 
+// Why a name is refused: the last line of the report, as a failed save says it.
+const char kNameRule[] = "The name is against the rule for file names.";
+const char kDeviceOrDirectory[] = "The name is a directory or a device.";
+const char kHidden[] = "The name is a hidden or system file.";
+const char kNoDirectory[] = "The directory does not exist.";
+const char kNoDrive[] = "The drive is not ready or does not exist.";
+
 struct TypedRefusal {
     std::string typed;
     uint16_t endingKey;
     std::string resultLine;
     std::string shown;  // the name in the report: as typed, without blanks around it
+    std::string reason;
     friend void PrintTo(const TypedRefusal& t, std::ostream* os) { *os << '"' << t.typed << '"'; }
 };
 
@@ -129,28 +137,33 @@ TEST_P(RefusedTypedName, GivesTheInvalidNameReportAtTheField) {
     EXPECT_EQ(s.Text(12, 0, t.resultLine.size() + 1), t.resultLine + " ");
     const std::string nameLine = "Filename = " + t.shown + " ";
     EXPECT_EQ(s.Text(13, 0, nameLine.size()), nameLine);
+    EXPECT_EQ(s.Line(14), t.reason + std::string(80 - t.reason.size(), ' '));
     EXPECT_EQ(s.RunAttr(11, 0, 80), 0x07);
-    for (int r : {0, 10, 14, 24}) EXPECT_EQ(s.Line(r), std::string(80, ' ')) << "row " << r;
+    for (int r : {0, 10, 15, 24}) EXPECT_EQ(s.Line(r), std::string(80, ' ')) << "row " << r;
     const auto cursor = s.Machine().GetCursor();
-    EXPECT_EQ(cursor.row, 14);
+    EXPECT_EQ(cursor.row, 15);
     EXPECT_EQ(cursor.column, 0);
     EXPECT_TRUE(cursor.visible);
     EXPECT_EQ(s.Beeps(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RefusedTypedName,
-                         ::testing::Values(TypedRefusal{"", ENTER, "Result = 1c0d", ""},
-                                           TypedRefusal{"   ", ENTER, "Result = 1c0d", ""},
-                                           TypedRefusal{"NODIR\\A.KEY", DOWN, "Result = 5000", "NODIR\\A.KEY"},
-                                           TypedRefusal{"nul", ENTER, "Result = 1c0d", "nul"},
-                                           TypedRefusal{"con.kbd", ENTER, "Result = 1c0d", "con.kbd"},
-                                           TypedRefusal{"h.kbd", ENTER, "Result = 1c0d", "h.kbd"},
-                                           TypedRefusal{"*.kbd", ENTER, "Result = 1c0d", "*.kbd"},
-                                           TypedRefusal{"?.kbd", ENTER, "Result = 1c0d", "?.kbd"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedTypedName,
+    ::testing::Values(TypedRefusal{"", ENTER, "Result = 1c0d", "", kNameRule},
+                      TypedRefusal{"   ", ENTER, "Result = 1c0d", "", kNameRule},
+                      TypedRefusal{"NODIR\\A.KEY", DOWN, "Result = 5000", "NODIR\\A.KEY", kNoDirectory},
+                      TypedRefusal{"nul", ENTER, "Result = 1c0d", "nul", kDeviceOrDirectory},
+                      TypedRefusal{"con.kbd", ENTER, "Result = 1c0d", "con.kbd", kDeviceOrDirectory},
+                      TypedRefusal{"h.kbd", ENTER, "Result = 1c0d", "h.kbd", kHidden},
+                      TypedRefusal{"*.kbd", ENTER, "Result = 1c0d", "*.kbd", kNameRule},
+                      TypedRefusal{"?.kbd", ENTER, "Result = 1c0d", "?.kbd", kNameRule},
+                      TypedRefusal{"q:a.kbd", ENTER, "Result = 1c0d", "q:a.kbd", kNoDrive}));
 
 struct RefusedName {
     std::string tail;
     std::string shown;
+    std::string reason;
+    int messageRow = 20;  // a name over two rows scrolls the report up by one
     friend void PrintTo(const RefusedName& n, std::ostream* os) { *os << n.tail.substr(0, 20); }
 };
 
@@ -164,28 +177,35 @@ TEST_P(RefusedCommandLineName, IsReportedBelowTheTitleRowsWithResultZero) {
     ASSERT_TRUE(s.Exited()) << pcsim::StopName(s.Last().stop) << " " << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 1);
     EXPECT_EQ(DriveContents(s.Machine()), before);
-    EXPECT_EQ(s.Text(20, 0, 38), "The file name you entered is invalid. ");
-    EXPECT_EQ(s.Text(21, 0, 11), "Result = 0 ");
+    const int at = GetParam().messageRow;
+    EXPECT_EQ(s.Text(at, 0, 38), "The file name you entered is invalid. ");
+    EXPECT_EQ(s.Text(at + 1, 0, 11), "Result = 0 ");
     const std::string expected = "Filename = " + GetParam().shown;
-    EXPECT_EQ(s.Text(22, 0, expected.size()), expected);
+    EXPECT_EQ(s.Text(at + 2, 0, expected.size()), expected);
+    const std::string& reason = GetParam().reason;
+    EXPECT_EQ(s.Line(23), reason + std::string(80 - reason.size(), ' '));
+    EXPECT_EQ(s.Machine().GetCursor().row, 24);
     EXPECT_EQ(s.Beeps(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RefusedCommandLineName,
-                         ::testing::Values(RefusedName{" NODIR\\A.KEY", "NODIR\\A.KEY"},  // missing directory
-                                           RefusedName{" SUB", "SUB"},                    // a directory's name
-                                           RefusedName{" H.KBD", "H.KBD"},                // a hidden file
-                                           RefusedName{" S.KBD", "S.KBD"},                // a system file
-                                           RefusedName{" NUL", "NUL"},                    // devices
-                                           RefusedName{" CON", "CON"}, RefusedName{" prn.kbd", "prn.kbd"},
-                                           RefusedName{" SUB\\AUX", "SUB\\AUX"},
-                                           RefusedName{" *.KBD", "*.KBD"},  // wildcards
-                                           RefusedName{" W?KBD", "W?KBD"},
-                                           // 71 characters do not fit the 70 of the output field
-                                           RefusedName{" " + std::string(71, 'K'), std::string(69, 'K')},
-                                           RefusedName{" " + std::string(79, 'K'), std::string(69, 'K')},
-                                           // 80 characters do not fit the 79 of the name buffer
-                                           RefusedName{" " + std::string(80, 'K'), std::string(69, 'K')}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedCommandLineName,
+    ::testing::Values(RefusedName{" NODIR\\A.KEY", "NODIR\\A.KEY", kNoDirectory},
+                      RefusedName{" Q:A.KEY", "Q:A.KEY", kNoDrive},    // missing drive
+                      RefusedName{" SUB", "SUB", kDeviceOrDirectory},  // a directory's name
+                      RefusedName{" H.KBD", "H.KBD", kHidden},         // a hidden file
+                      RefusedName{" S.KBD", "S.KBD", kHidden},         // a system file
+                      RefusedName{" NUL", "NUL", kDeviceOrDirectory},  // devices
+                      RefusedName{" CON", "CON", kDeviceOrDirectory},
+                      RefusedName{" prn.kbd", "prn.kbd", kDeviceOrDirectory},
+                      RefusedName{" SUB\\AUX", "SUB\\AUX", kDeviceOrDirectory},
+                      RefusedName{" *.KBD", "*.KBD", kNameRule},  // wildcards
+                      RefusedName{" W?KBD", "W?KBD", kNameRule}, RefusedName{" A+B.KBD", "A+B.KBD", kNameRule},
+                      // 71 characters do not fit the 70 of the output field
+                      RefusedName{" " + std::string(71, 'K'), std::string(69, 'K'), kNameRule, 19},
+                      RefusedName{" " + std::string(79, 'K'), std::string(69, 'K'), kNameRule, 19},
+                      // 80 characters do not fit the 79 of the name buffer
+                      RefusedName{" " + std::string(80, 'K'), std::string(69, 'K'), kNameRule, 19}));
 
 // Names against DOS's name rule typed at the prompt get the invalid-name
 // report, with nothing on the disk touched, even where a DOS would take them

@@ -52,7 +52,7 @@ session() {
     for picked in $sessions; do [ "$picked" = "$1" ] && skip=""; done
     if command -v freedos_report > /dev/null; then
         case $1 in
-        slash | bell) add "@  Enter Input" ;;
+        slash | bell | big) add "@  Enter Input" ;;
         *) add "@  Enter File Description" ;;
         esac
     else
@@ -72,7 +72,7 @@ add "'a" CTRL+G "'b.kbd" ENTER
 session batch
 add ENTER F10 "'b.bat" ENTER ALT+F12 ESC ENTER ENTER
 session big
-add ENTER F10 ENTER ALT+F12 "'n" "'new.kbd" ENTER
+add ALT+F12 ENTER ENTER F10 ENTER ALT+F12 "'n" "'new.kbd" ENTER
 # Output names that fail, in the same way; a snapshot after each.
 session fail
 add ENTER F10
@@ -102,7 +102,7 @@ expect_text "keypad / in the description" "$(od -An -c -N4 "${saved:-/dev/null}"
 expect_file RC_NAMES.TXT "1"
 expect_text "the last refused name" "$(snap_field 0)" "a b.kbd"
 expect_text "its reason" "$(snap_lines 0 16 17)" "    The key file could not be saved.
-    The file name you entered is invalid."
+    The name is against the rule for file names."
 expect_file RC_BELL.TXT "1"
 expect_text "Ctrl+G in a name refused" "$(screen_line SCR_BELL.TXT 12)" "    The file name you entered is invalid."
 # The batch file: asked about, kept through Esc, replaced after Enter.
@@ -111,16 +111,19 @@ expect_text "B.BAT in the field" "$(snap_field 1)" "b.bat"
 expect_text "the question about B.BAT" "$(snap_lines 1 16 17)" "    b.bat is not a key file.
     Enter replaces it, any other key edits the name."
 expect_text "B.BAT replaced after Enter" "$(wc -c < "$SCENARIO_DIR/B.BAT")" "212"
-# The 64 KB file: asked about, kept when the name was edited.
+# The 64 KB file: asked about when it is opened (Enter edits it) and
+# before it is replaced, kept when the name was edited.
 expect_file RC_BIG.TXT "0"
-expect_text "the question about BIG.DAT" "$(snap_lines 2 16 16)" "    BIG.DAT is not a key file."
+expect_text "the question before BIG.DAT is opened" "$(snap_lines 2 16 17)" "    BIG.DAT is not a key file (65536 bytes).
+    Enter edits it as one, any other key gives the name prompt."
+expect_text "the question about BIG.DAT" "$(snap_lines 3 16 16)" "    BIG.DAT is not a key file."
 expect_text "BIG.DAT kept its bytes" "$(od -An -tx1 "$SCENARIO_DIR/BIG.DAT" | md5sum)" "$big"
 expect_text "the edits saved as NEW.KBD" "$(wc -c < "$(drive_file NEW.KBD)")" "212"
 # Each failed save says why under the failure line.
 expect_file RC_FAIL.TXT "1"
-# SNAP3 onwards, one for each name of the last session.
+# SNAP4 onwards, one for each name of the last session.
 expect_reasons() {
-    n=3
+    n=4
     for reason in "$@"; do
         expect_text "reason in SNAP$n" "$(snap_lines $n 16 17)" "    The key file could not be saved.
     $reason"

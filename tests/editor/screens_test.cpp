@@ -29,6 +29,26 @@ TEST(Screens, FunctionKeyListAtStart) {
     ExpectGolden(ScreenBlock(Cells(s.Machine()), 1, 24), "function_key_list");
 }
 
+// With a resident VORTREL of this build its remaps are off, and the list
+// says so above its help line.
+TEST(Screens, FunctionKeyListWithTheRemapsOff) {
+    EditorSession s;
+    s.Machine().PutHostFile("VORTREL.EXE", VORTREL_EXE);
+    s.Machine().PutFile("REMAPS.KBD", IdentityKeyFile());
+    ASSERT_EQ(s.Machine().Run("C:\\VORTREL.EXE", " REMAPS.KBD").exitCode, 0);
+    s.Start(" SCREEN.KEY");
+    s.Press({ENTER});
+    ExpectGolden(ScreenBlock(Cells(s.Machine()), 1, 24), "function_key_list_remaps_off");
+}
+
+// The question before a file that is no key file is opened.
+TEST(Screens, QuestionBeforeAFileThatIsNoKeyFileIsOpened) {
+    EditorSession s;
+    s.Machine().PutFile("NOTKEY.BAT", "@ECHO OFF\r\n");
+    s.Start(" NOTKEY.BAT");
+    ExpectGolden(ScreenBlock(Cells(s.Machine()), 9, 17), "not_a_key_file_question");
+}
+
 TEST(Screens, SubstituteKeyListAtStart) {
     EditorSession s;
     s.Start(" SCREEN.KEY");

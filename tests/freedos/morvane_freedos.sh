@@ -7,7 +7,7 @@
 # name prompt (nothing created), in the substitute list and the function-key
 # list of a new file (nothing saved), and after a failed save (exit code 1).
 # Hidden and system key files (attributes set by DOS): refused as names at
-# start, and a save under a hidden file's name fails and leaves it alone.
+# start, with the reason, and a save under a hidden file's name fails and leaves it alone.
 # Each step waits for the screen it types into: the editor drops what is
 # typed while its title shows.
 #   morvane_freedos.sh MORVANE.EXE SETATTR.COM SCRDUMP.EXE make_keyfile
@@ -77,6 +77,7 @@ expect_file AT_OLD.TXT 01
 for name in HID SYS; do
     expect_file "RC_$name.TXT" 1
     expect_text "MORVANE $name.KEY refused" "$(screen_line "SCR_$name.TXT" 21)" "The file name you entered is invalid."
+    expect_text "why $name.KEY was refused" "$(screen_line "SCR_$name.TXT" 24)" "The name is a hidden or system file."
 done
 expect_file RC_HSAV.TXT 1
 expect_text "the hidden file as it was" "$(bytes HID.KEY)" "$hidden"

@@ -277,6 +277,39 @@ TEST(VideoBios, ModeSetShowsPageZeroHomesTheCursorAndBlanksUnlessBitSeven) {
     EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax, 80 << 8 | 7);
 }
 
+// Each mode's geometry as programs read it: INT 10h AH=0Fh and the BIOS data
+// area. Text in a 40-column mode wraps at 40; in a graphics mode (pixels,
+// which pcsim does not draw) teletype moves the cursor only. A mode number
+// the BIOS does not know leaves the mode as it was.
+TEST(VideoBios, ModesSetTheirColumnsPageSizeAndMemory) {
+    struct Mode {
+        uint8_t mode;
+        int columns;
+        uint16_t pageBytes;
+        bool text;
+    };
+    for (const Mode& c :
+         {Mode{0, 40, 0x800, true}, Mode{1, 40, 0x800, true}, Mode{2, 80, 0x1000, true}, Mode{3, 80, 0x1000, true},
+          Mode{4, 40, 0x4000, false}, Mode{6, 80, 0x4000, false}, Mode{0x13, 40, 0x4000, false}}) {
+        SCOPED_TRACE(int(c.mode));
+        Machine m;
+        m.PokeWord(0xB800, 0, 0x1E5A);
+        m.Interrupt(0x10, Ax(c.mode));
+        EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax, c.columns << 8 | c.mode);
+        EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_PAGE_BYTES), c.pageBytes);
+        EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_CRTC_PORT), 0x3D4);
+        EXPECT_EQ(m.PeekWord(0xB800, 0), c.text ? 0x0720 : 0x0000);  // cleared
+        for (int i = 0; i < c.columns + 1; i++) m.Interrupt(0x10, Ax(0x0E41));
+        EXPECT_EQ(m.GetCursor().row, 1);
+        EXPECT_EQ(m.GetCursor().column, 1);
+        EXPECT_EQ(m.PeekByte(0xB800, uint16_t(c.columns * 2)), c.text ? 'A' : 0);
+    }
+    Machine m;
+    m.Interrupt(0x10, Ax(0x0001));
+    m.Interrupt(0x10, Ax(0x0009));  // no such mode
+    EXPECT_EQ(m.Interrupt(0x10, Ax(0x0F00)).ax, 40 << 8 | 1);
+}
+
 TEST(VideoBios, ScrollDownMovesTheWindowAndBlanksItsTopRow) {
     Machine m;
     for (int r = 0; r < 25; r++)

@@ -741,6 +741,24 @@ std::vector<std::tuple<uint16_t, char, uint16_t, uint16_t>> Chain(const pcsim::M
     return out;
 }
 
+// A copy whose filter was left switched off (a foreground program that
+// turned its remaps off and was stopped before it ended) remaps again once
+// the same build is installed over it.
+TEST(Reinstall, ACopyLeftSwitchedOffRemapsAgain) {
+    Vortrel v;
+    const ResidentCopy copy = v.Install({{0, F2}});
+    const uint16_t state = Map()["FilterState"];
+    v.m.PokeByte(copy.code, state, 0x00);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F1);
+    v.m.PutFile("NEW.KBD", KeyFile({{0, F3}}));
+    EXPECT_EQ(v.Start(" new.kbd").exitCode, 0);
+    EXPECT_EQ(FindCopy(v.m).psp, copy.psp);
+    EXPECT_EQ(v.CodeByte(copy, "FilterState"), 0x01);
+    v.m.PressKey(F1);
+    EXPECT_EQ(v.Read(), F3);
+}
+
 TEST(Reinstall, TenStartsLeaveMemoryAsTheFirstLeftIt) {
     for (bool high : {false, true}) {
         SCOPED_TRACE(high);
@@ -840,6 +858,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStack"]);
     EXPECT_EQ(v.CodeByte(copy, "FeedMode"), 0x82);
     EXPECT_EQ(v.CodeByte(copy, "FilterState"), 0x01);
+    EXPECT_EQ(v.m.PeekWord(copy.code, 0x10), map["FilterState"]);  // the header names the switch
     EXPECT_EQ(v.CodeByte(copy, "OfferMask"), 0x7F);
     EXPECT_EQ(v.Busy(copy), 0);
     // The hook list, newest first: the timer, then the keyboard.
