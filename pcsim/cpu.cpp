@@ -198,6 +198,10 @@ void Core::OnService(uint8_t id) {
     case kSvcSystem: SystemService(); break;
     case kSvcKeyboardIrq: KeyboardIrq(); break;
     case kSvcBreakDone: BreakDone(); break;
+    case kSvcDosBreak: dosBreak = true; break;
+    case kSvcBreakDue: BreakDueService(); break;
+    case kSvcBreakReturned: BreakReturned(); break;
+    case kSvcCriticalDue: CriticalDueService(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);

@@ -54,6 +54,9 @@ bool Core::ConsoleLineReady() {
                 consoleLine.pop_back();
                 for (uint8_t c : {uint8_t(8), uint8_t(' '), uint8_t(8)}) Teletype(c);
             }
+        } else if (ch == 0x03) {
+            dosBreak = true;  // a Ctrl-C in the line: DOS breaks off the read
+            return false;
         } else if (ch != 0 && consoleLine.size() < kConsoleLineMax) {
             consoleLine += char(ch);
             Teletype(ch);

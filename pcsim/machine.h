@@ -143,7 +143,8 @@ public:
 
     // Keyboard. PressKey stores now (lost when the buffer is full, as on a
     // PC); QueueKeys types keys as the buffer has room, the first after the
-    // given number of ticks.
+    // given number of ticks. A queued 0000 (the code the BIOS stores for
+    // it) is a Ctrl-Break, as PressCtrlBreak gives it.
     void PressKey(uint16_t keyCode);
     void QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks = 0);
     size_t QueuedKeys() const;

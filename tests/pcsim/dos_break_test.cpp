@@ -1,0 +1,156 @@
+// Ctrl-Break as DOS handles it, seen by a probe program (fixtures/dosprobe.asm):
+// which calls look for it, what INT 23h's answers do, and how a program
+// ended by it leaves DOS.
+#include <gtest/gtest.h>
+
+#include "tests/pcsim/dos_calls.h"
+
+namespace pcsim::test {
+namespace {
+
+constexpr uint16_t kIca = 0xF0;  // 0040:00F0, where the probe leaves what it saw
+constexpr int kCallAx = 3, kCallCf = 5, kBreakCalls = 6;
+constexpr uint8_t kCameBack = 0x80;  // the probe's exit code after its call
+
+struct Probe {
+    Machine m;
+    explicit Probe(const Profile& profile = Profile{}) : m(profile) { Install(m, "dosprobe", "PROBE.COM"); }
+    RunResult Run(const std::string& tail) { return m.Run("C:\\PROBE.COM", " " + tail); }
+    uint8_t Seen(int at) const { return m.PeekByte(0x40, uint16_t(kIca + at)); }
+    uint16_t ExitCode() { return m.Interrupt(0x21, Ax(0x4D00)).ax; }
+    uint32_t Vector(uint8_t v) const {
+        return uint32_t(m.PeekWord(0, uint16_t(v * 4 + 2))) << 16 | m.PeekWord(0, v * 4);
+    }
+    // The screen line under the first that holds text.
+    std::string LineAfter(const std::string& text) const {
+        for (int row = 0; row + 1 < m.Rows(); row++)
+            if (m.ScreenLine(row).find(text) != std::string::npos) return m.ScreenLine(row + 1);
+        return std::string(80, ' ');
+    }
+    bool OnScreen(const std::string& text) const {
+        for (const std::string& line : m.ScreenText())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Ctrl-Break while the probe waits in function 01h or 08h: DOS echoes ^C and
+// calls INT 23h. An IRET or a far return with CF clear goes on with the call
+// (it waits again and reads the next key); CF set, or DOS's own handler, ends
+// the program as a Ctrl-Break end, with INT 23h and INT 24h put back.
+TEST(DosBreak, Int23AnswerDecidesWhetherTheCallGoesOn) {
+    struct Case {
+        char handler;
+        bool goesOn;
+    };
+    const Case cases[] = {{'d', false}, {'i', true}, {'c', false}, {'k', true}, {'r', true}, {'n', false}};
+    for (char function : {'1', '8'}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("function 0") + function + ", INT 23h " + c.handler);
+            Probe p;
+            const uint32_t int23 = p.Vector(0x23), int24 = p.Vector(0x24);
+            ASSERT_EQ(p.Run(std::string{c.handler, 'F', '-', function}).stop, Stop::WaitingForInput);
+            p.m.PressCtrlBreak();
+            RunResult r = p.m.Resume();
+            EXPECT_TRUE(p.OnScreen("^C"));
+            EXPECT_EQ(p.Seen(kBreakCalls), c.handler == 'd' ? 0 : 1);
+            if (c.goesOn) {
+                ASSERT_EQ(r.stop, Stop::WaitingForInput);
+                p.m.PressKey(0x2D78);
+                r = p.m.Resume();
+                ASSERT_EQ(r.stop, Stop::Exited);
+                EXPECT_EQ(r.exitCode, kCameBack);
+                EXPECT_EQ(p.Seen(kCallAx), 'x');
+                EXPECT_EQ(p.ExitCode(), 0x0080);
+                EXPECT_EQ(p.LineAfter("^C")[0] == 'x', function == '1');  // 01h echoes, 08h does not
+            } else {
+                ASSERT_EQ(r.stop, Stop::Exited);
+                EXPECT_EQ(r.exitCode, 0);
+                EXPECT_EQ(p.ExitCode(), 0x0100);  // ended by Ctrl-Break
+            }
+            EXPECT_EQ(p.ExitCode(), 0);  // given once
+            EXPECT_EQ(p.Vector(0x23), int23);
+            EXPECT_EQ(p.Vector(0x24), int24);
+            EXPECT_FALSE(p.m.ProgramRunning());
+        }
+    }
+}
+
+// Which calls look for a break: the console functions always (a Ctrl-C typed
+// as a key counts), 06h and 07h never (07h reads the break as 03h), every
+// other function only with BREAK ON.
+TEST(DosBreak, ConsoleFunctionsCheckAndOthersOnlyWithBreakOn) {
+    struct Case {
+        const char* tail;
+        bool ctrlBreak;  // else Ctrl-C typed as a key
+        bool breaks;
+    };
+    const Case cases[] = {
+        {"iF-1", false, true},           // 01h reads the Ctrl-C key as a break
+        {"iF-8", false, true},           // so does 08h
+        {"iF-7", true, false},           // 07h gives the break's key as 03h
+        {"iF-7", false, false},          // and Ctrl-C as 03h
+        {"iF-kPROBE.COM", true, false},  // the probe read 0000 itself; an open with BREAK OFF
+        {"iF+kPROBE.COM", true, true},   // and with BREAK ON
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tail) + (c.ctrlBreak ? " Ctrl-Break" : " Ctrl-C"));
+        Probe p;
+        ASSERT_EQ(p.Run(c.tail).stop, Stop::WaitingForInput);
+        if (c.ctrlBreak) p.m.PressCtrlBreak();
+        else p.m.PressKey(0x2E03);
+        RunResult r = p.m.Resume();
+        if (r.stop == Stop::WaitingForInput) {  // the read goes on after the break
+            p.m.PressKey(0x2D78);
+            r = p.m.Resume();
+        }
+        ASSERT_EQ(r.stop, Stop::Exited);
+        EXPECT_EQ(r.exitCode, kCameBack);
+        EXPECT_EQ(p.Seen(kBreakCalls), c.breaks ? 1 : 0);
+        EXPECT_EQ(p.OnScreen("^C"), c.breaks);
+        const char function = c.tail[3];
+        if (function == '7') {
+            EXPECT_EQ(p.Seen(kCallAx), 0x03);
+        } else if (function == 'k') {
+            EXPECT_EQ(p.Seen(kCallCf), 0);  // the open went on
+        } else {
+            EXPECT_EQ(p.Seen(kCallAx), 'x');
+        }
+    }
+}
+
+// The status call finds a Ctrl-C typed ahead before the program asks: a
+// table case of its own since it never waits.
+TEST(DosBreak, StatusFindsTypedAheadCtrlC) {
+    Probe p;
+    p.m.PressKey(0x2E03);
+    RunResult r = p.Run("iF-s");
+    ASSERT_EQ(r.stop, Stop::Exited);
+    EXPECT_EQ(p.Seen(kBreakCalls), 1);
+    EXPECT_EQ(p.Seen(kCallAx) & 0xFF, 0x00);  // the Ctrl-C was taken: nothing waits
+}
+
+// A queued 0000 is a Ctrl-Break, and the keys queued after it come after
+// the keyboard interrupt emptied the buffer for it.
+TEST(DosBreak, QueuedZeroKeyIsCtrlBreak) {
+    Probe p;
+    p.m.QueueKeys({0x0000, 0x2D78});
+    RunResult r = p.Run("iF-1");
+    ASSERT_EQ(r.stop, Stop::Exited);
+    EXPECT_EQ(p.Seen(kBreakCalls), 1);
+    EXPECT_EQ(p.Seen(kCallAx), 'x');
+}
+
+// Function 33h: BREAK's state, set and read back; the boot drive.
+TEST(DosBreak, BreakFlagFunction) {
+    Machine m;
+    EXPECT_EQ(m.Interrupt(0x21, Ax(0x3300)).dx & 0xFF, 0);
+    Regs set = Ax(0x3301);
+    set.dx = 1;
+    m.Interrupt(0x21, set);
+    EXPECT_EQ(m.Interrupt(0x21, Ax(0x3300)).dx & 0xFF, 1);
+    EXPECT_EQ(m.Interrupt(0x21, Ax(0x3305)).dx & 0xFF, 3);  // C:
+}
+
+}  // namespace
+}  // namespace pcsim::test
