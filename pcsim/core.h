@@ -133,6 +133,17 @@ struct Search {
     std::string dosDirectory;
 };
 
+struct Diskette {
+    std::filesystem::path directory;
+    bool writeProtected = false;
+};
+
+// A critical error for INT 24h: AH (the operation, the answers allowed), AL
+// the drive, DI the error.
+struct CriticalError {
+    uint8_t ah = 0, drive = 0, code = 0;
+};
+
 struct MzHeader;  // loader.cpp
 
 struct Core {
@@ -338,8 +349,28 @@ struct Core {
     void BreakReturned();
     bool DosBreakFunctions(const DosCall& call);  // 33h
 
-    // --- dos_critical.cpp: critical errors through INT 24h
+    // --- dos_critical.cpp: critical errors through INT 24h, floppy drives
+    std::array<std::optional<Diskette>, 2> floppies;
+    uint8_t phantomLetter = 1;   // one drive with two letters: the one that used it last (1 A:)
+    int swapPrompted = -1;       // the letter whose diskette DOS asked for, while it waits for the key
+    bool criticalDue = false;    // the call in progress stops for INT 24h
+    CriticalError critical;      // the one INT 24h is called for
+    uint8_t criticalAnswer = 0;  // what it answered, as DOS takes it
+    uint16_t lastError = 0;      // function 59h
+    // Before a call touches a floppy drive: DOS's prompt for the other
+    // diskette of a phantom drive, then a drive without a diskette or a
+    // write to a write-protected one. False when the call cannot be made
+    // now: it waits for the prompt's key, or criticalDue is set.
+    bool DriveReady(const DosCall& call);
+    // The floppy unit (0, 1) behind a drive number (0 A:), or -1.
+    int FloppyUnit(int driveNumber) const;
     void CriticalDueService();
+    void CriticalEnter();
+    void CriticalAnswered();
+    void CriticalResult();
+    void CriticalPrompt();
+    void CriticalKey();
+    bool DosDriveFunctions(const DosCall& call);  // 4400Eh/440Fh, 59h
     void InitDos();
 
     // memory
@@ -435,6 +466,7 @@ struct Core::DosCall {
     void Finish(int error, uint16_t resultAx) const {
         c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
         c.SetCallerFlag(platform::FLAG_CF, error != 0);
+        if (error) c.lastError = uint16_t(error);
     }
     std::string Name() const { return c.ReadString(ds, dx); }
 };

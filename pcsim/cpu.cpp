@@ -202,6 +202,11 @@ void Core::OnService(uint8_t id) {
     case kSvcBreakDue: BreakDueService(); break;
     case kSvcBreakReturned: BreakReturned(); break;
     case kSvcCriticalDue: CriticalDueService(); break;
+    case kSvcCriticalEnter: CriticalEnter(); break;
+    case kSvcCriticalAnswer: CriticalAnswered(); break;
+    case kSvcCriticalResult: CriticalResult(); break;
+    case kSvcCriticalPrompt: CriticalPrompt(); break;
+    case kSvcCriticalKey: CriticalKey(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);

@@ -119,8 +119,9 @@ void Core::DosService() {
         SetFlags(Flags() & ~uint32_t(FLAG_ZF));
         return;
     }
+    if (!DriveReady(call)) return;
     if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosFiles(call) ||
-        DosHandles(call) || DosMemory(call)) {
+        DosDriveFunctions(call) || DosHandles(call) || DosMemory(call)) {
         // A Ctrl-C read into a line in progress breaks it off.
         if (!(Flags() & FLAG_ZF) && dosBreak && TakeBreak(call)) breakDue = true;
         return;

@@ -82,7 +82,7 @@ int Core::DeviceInformation(uint16_t handle, uint16_t* info) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
     const OpenFile& f = sft[index];
-    *info = f.device ? f.device->info : 0x0002;  // a file: drive C: (2)
+    *info = f.device ? f.device->info : uint16_t(f.dosPath[0] - 'A');  // a file: its drive (2 C:)
     return 0;
 }
 

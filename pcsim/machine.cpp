@@ -68,12 +68,16 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.upperMemoryBlocks = false;
         return p;
     }
+    if (name == "floppy" || name == "floppies") {
+        p.floppyDrives = name == "floppy" ? 1 : 2;
+        return p;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> Profile::Names() {
-    return {"vga",    "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
-            "compaq", "vga43", "vga50",   "oldbios",  "dos2",   "noumb"};
+    return {"vga",   "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2", "compaq",
+            "vga43", "vga50", "oldbios", "dos2",     "noumb",  "floppy", "floppies"};
 }
 
 namespace detail {
@@ -143,6 +147,17 @@ void Machine::SetAttributes(std::string_view dosName, uint8_t attributes) {
 }
 
 void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->diskSpace = bytes; }
+
+void Machine::InsertDiskette(int unit, fs::path directory, bool writeProtected) {
+    if (unit < 0 || unit >= core_->profile.floppyDrives)
+        throw std::runtime_error("pcsim: no floppy drive " + std::to_string(unit));
+    fs::create_directories(directory);
+    core_->floppies[unit] = detail::Diskette{std::move(directory), writeProtected};
+}
+
+void Machine::EjectDiskette(int unit) {
+    if (unit >= 0 && unit < 2) core_->floppies[unit].reset();
+}
 
 namespace {
 

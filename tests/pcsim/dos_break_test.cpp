@@ -3,36 +3,12 @@
 // ended by it leaves DOS.
 #include <gtest/gtest.h>
 
-#include "tests/pcsim/dos_calls.h"
+#include "tests/pcsim/dos_probe.h"
 
 namespace pcsim::test {
 namespace {
 
-constexpr uint16_t kIca = 0xF0;  // 0040:00F0, where the probe leaves what it saw
-constexpr int kCallAx = 3, kCallCf = 5, kBreakCalls = 6;
-constexpr uint8_t kCameBack = 0x80;  // the probe's exit code after its call
-
-struct Probe {
-    Machine m;
-    explicit Probe(const Profile& profile = Profile{}) : m(profile) { Install(m, "dosprobe", "PROBE.COM"); }
-    RunResult Run(const std::string& tail) { return m.Run("C:\\PROBE.COM", " " + tail); }
-    uint8_t Seen(int at) const { return m.PeekByte(0x40, uint16_t(kIca + at)); }
-    uint16_t ExitCode() { return m.Interrupt(0x21, Ax(0x4D00)).ax; }
-    uint32_t Vector(uint8_t v) const {
-        return uint32_t(m.PeekWord(0, uint16_t(v * 4 + 2))) << 16 | m.PeekWord(0, v * 4);
-    }
-    // The screen line under the first that holds text.
-    std::string LineAfter(const std::string& text) const {
-        for (int row = 0; row + 1 < m.Rows(); row++)
-            if (m.ScreenLine(row).find(text) != std::string::npos) return m.ScreenLine(row + 1);
-        return std::string(80, ' ');
-    }
-    bool OnScreen(const std::string& text) const {
-        for (const std::string& line : m.ScreenText())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using Probe = DosProbe;
 
 // Ctrl-Break while the probe waits in function 01h or 08h: DOS echoes ^C and
 // calls INT 23h. An IRET or a far return with CF clear goes on with the call
@@ -53,14 +29,14 @@ TEST(DosBreak, Int23AnswerDecidesWhetherTheCallGoesOn) {
             p.m.PressCtrlBreak();
             RunResult r = p.m.Resume();
             EXPECT_TRUE(p.OnScreen("^C"));
-            EXPECT_EQ(p.Seen(kBreakCalls), c.handler == 'd' ? 0 : 1);
+            EXPECT_EQ(p.Seen(kProbeBreakCalls), c.handler == 'd' ? 0 : 1);
             if (c.goesOn) {
                 ASSERT_EQ(r.stop, Stop::WaitingForInput);
                 p.m.PressKey(0x2D78);
                 r = p.m.Resume();
                 ASSERT_EQ(r.stop, Stop::Exited);
-                EXPECT_EQ(r.exitCode, kCameBack);
-                EXPECT_EQ(p.Seen(kCallAx), 'x');
+                EXPECT_EQ(r.exitCode, kProbeCameBack);
+                EXPECT_EQ(p.Seen(kProbeCallAx), 'x');
                 EXPECT_EQ(p.ExitCode(), 0x0080);
                 EXPECT_EQ(p.LineAfter("^C")[0] == 'x', function == '1');  // 01h echoes, 08h does not
             } else {
@@ -105,16 +81,16 @@ TEST(DosBreak, ConsoleFunctionsCheckAndOthersOnlyWithBreakOn) {
             r = p.m.Resume();
         }
         ASSERT_EQ(r.stop, Stop::Exited);
-        EXPECT_EQ(r.exitCode, kCameBack);
-        EXPECT_EQ(p.Seen(kBreakCalls), c.breaks ? 1 : 0);
+        EXPECT_EQ(r.exitCode, kProbeCameBack);
+        EXPECT_EQ(p.Seen(kProbeBreakCalls), c.breaks ? 1 : 0);
         EXPECT_EQ(p.OnScreen("^C"), c.breaks);
         const char function = c.tail[3];
         if (function == '7') {
-            EXPECT_EQ(p.Seen(kCallAx), 0x03);
+            EXPECT_EQ(p.Seen(kProbeCallAx), 0x03);
         } else if (function == 'k') {
-            EXPECT_EQ(p.Seen(kCallCf), 0);  // the open went on
+            EXPECT_EQ(p.Seen(kProbeCallCf), 0);  // the open went on
         } else {
-            EXPECT_EQ(p.Seen(kCallAx), 'x');
+            EXPECT_EQ(p.Seen(kProbeCallAx), 'x');
         }
     }
 }
@@ -126,8 +102,8 @@ TEST(DosBreak, StatusFindsTypedAheadCtrlC) {
     p.m.PressKey(0x2E03);
     RunResult r = p.Run("iF-s");
     ASSERT_EQ(r.stop, Stop::Exited);
-    EXPECT_EQ(p.Seen(kBreakCalls), 1);
-    EXPECT_EQ(p.Seen(kCallAx) & 0xFF, 0x00);  // the Ctrl-C was taken: nothing waits
+    EXPECT_EQ(p.Seen(kProbeBreakCalls), 1);
+    EXPECT_EQ(p.Seen(kProbeCallAx) & 0xFF, 0x00);  // the Ctrl-C was taken: nothing waits
 }
 
 // A queued 0000 is a Ctrl-Break, and the keys queued after it come after
@@ -137,8 +113,8 @@ TEST(DosBreak, QueuedZeroKeyIsCtrlBreak) {
     p.m.QueueKeys({0x0000, 0x2D78});
     RunResult r = p.Run("iF-1");
     ASSERT_EQ(r.stop, Stop::Exited);
-    EXPECT_EQ(p.Seen(kBreakCalls), 1);
-    EXPECT_EQ(p.Seen(kCallAx), 'x');
+    EXPECT_EQ(p.Seen(kProbeBreakCalls), 1);
+    EXPECT_EQ(p.Seen(kProbeCallAx), 'x');
 }
 
 // Function 33h: BREAK's state, set and read back; the boot drive.
