@@ -106,12 +106,11 @@ bool Core::ReadLine(const DosCall& call) {
     auto add = [&](uint8_t ch) {
         if (line.text.size() + 1 >= max) {
             Teletype(7);
-            return false;
+            return;
         }
         line.text += char(ch);
         Teletype(ch);
         line.patternAt++;
-        return true;
     };
     for (;;) {
         std::optional<uint8_t> ch = ConsoleCharacter(true);
@@ -125,8 +124,8 @@ bool Core::ReadLine(const DosCall& call) {
             if (scan == kScanF1 || scan == kScanRight) {
                 if (line.patternAt < line.pattern.size()) add(uint8_t(line.pattern[line.patternAt]));
             } else if (scan == kScanF3) {
-                while (line.patternAt < line.pattern.size() && add(uint8_t(line.pattern[line.patternAt]))) {
-                }
+                while (line.patternAt < line.pattern.size() && line.text.size() + 1 < max)
+                    add(uint8_t(line.pattern[line.patternAt]));
             }
             continue;
         }
