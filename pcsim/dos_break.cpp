@@ -5,7 +5,8 @@
 // registers (the ROM's INT 21h entry does the call): an IRET, or a far
 // return with CF clear, goes on with the function, made again; a far return
 // with CF set, as DOS's own handler does, ends the program as a Ctrl-Break
-// end (type 1 for function 4Dh).
+// end (type 1 for function 4Dh). A break pressed while no program runs is
+// the host's (its prompt read it): a program started next does not see it.
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_functions.h"
@@ -81,7 +82,9 @@ void Core::BreakReturned() {
         if (sp == uint16_t(breakSps.back() - 2)) SetReg16(UC_X86_REG_SP, uint16_t(sp + 2));
         breakSps.pop_back();
     }
-    if (Flags() & FLAG_CF) Terminate(0, false, 0, DOS_EXIT_BREAK);
+    // With no program running the call is the host's own (a shell's), which
+    // DOS cannot end: it goes on.
+    if ((Flags() & FLAG_CF) && currentPsp != kRootPsp) Terminate(0, false, 0, DOS_EXIT_BREAK);
 }
 
 // Function 33h: the BREAK state and the boot drive.

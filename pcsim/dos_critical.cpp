@@ -159,6 +159,8 @@ void Core::CriticalAnswered() {
     if (answer == DOS_CRITICAL_IGNORE && !(critical.ah & DOS_CRITICAL_IGNORE_ALLOWED)) answer = DOS_CRITICAL_FAIL;
     if (answer == DOS_CRITICAL_RETRY && !(critical.ah & DOS_CRITICAL_RETRY_ALLOWED)) answer = DOS_CRITICAL_FAIL;
     if (answer == DOS_CRITICAL_FAIL && !(critical.ah & DOS_CRITICAL_FAIL_ALLOWED)) answer = DOS_CRITICAL_ABORT;
+    // With no program running the call is the host's own: it fails instead.
+    if (answer == DOS_CRITICAL_ABORT && currentPsp == kRootPsp) answer = DOS_CRITICAL_FAIL;
     criticalAnswer = answer;
     if (answer == DOS_CRITICAL_ABORT) Terminate(0, false, 0, DOS_EXIT_CRITICAL);
 }

@@ -181,6 +181,7 @@ RunResult Finish(Core& c, RunResult r) {
 RunResult Machine::Run(std::string_view program, std::string_view commandTail, const RunOptions& options) {
     if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
     ServeInterrupts();
+    core_->dosBreak = false;  // pressed before the program: its caller's
     return Finish(*core_, core_->Load(std::string(program), commandTail, options));
 }
 

@@ -162,7 +162,9 @@ public:
     void SetShiftFlags(uint8_t flags17, uint8_t flags18 = 0);
     // Ctrl-Break as the keyboard gives it: the keyboard interrupt empties the
     // key buffer, sets the break flag, calls INT 1Bh and stores 0000. It is
-    // taken the next time guest code runs with interrupts enabled.
+    // taken the next time guest code runs with interrupts enabled. DOS's
+    // note of a break taken while no program runs is dropped when Run
+    // starts one (as the prompt that read it would).
     void PressCtrlBreak();
 
     // A software interrupt issued as a foreground program would: "int n" in

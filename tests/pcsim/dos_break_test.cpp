@@ -117,6 +117,30 @@ TEST(DosBreak, QueuedZeroKeyIsCtrlBreak) {
     EXPECT_EQ(p.Seen(kProbeCallAx), 'x');
 }
 
+// A Ctrl-Break while no program runs belongs to the host (a shell that read
+// the 0000): its own DOS call after it gets the ^C and goes on, DOS having no
+// program to end; a program started later does not see the break.
+TEST(DosBreak, BreakWithNoProgramRunning) {
+    for (bool hostCall : {true, false}) {
+        SCOPED_TRACE(hostCall ? "the host's call" : "the next program");
+        Probe p;
+        p.m.PressCtrlBreak();
+        p.m.ServeInterrupts();
+        EXPECT_EQ(p.m.Interrupt(0x16, Ax(0x0000)).ax, 0x0000);
+        if (hostCall) {
+            Regs out = Ax(0x0200);
+            out.dx = 'x';
+            EXPECT_NO_THROW(p.m.Interrupt(0x21, out));
+            EXPECT_EQ(p.LineAfter("^C")[0], 'x');
+            continue;
+        }
+        p.m.PressKey(0x1579);
+        ASSERT_EQ(p.Run("iF-8").stop, Stop::Exited);
+        EXPECT_EQ(p.Seen(kProbeBreakCalls), 0);
+        EXPECT_EQ(p.Seen(kProbeCallAx), 'y');
+    }
+}
+
 // Function 33h: BREAK's state, set and read back; the boot drive.
 TEST(DosBreak, BreakFlagFunction) {
     Machine m;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_errors.h"
+#include "tests/pcsim/dos_calls.h"
 #include "tests/pcsim/dos_probe.h"
 
 namespace pcsim::test {
@@ -139,6 +140,17 @@ TEST(DosCritical, OnlyConsoleVersionAndErrorFunctionsInsideTheHandler) {
     r = refused.Run("dX-oA:\\X.TXT");
     ASSERT_EQ(r.stop, Stop::Error);
     EXPECT_NE(r.error.find("function 3Eh inside the critical-error handler"), std::string::npos) << r.error;
+}
+
+// The host's own call (no program running) answered Abort: there is no
+// program to end, so it fails.
+TEST(DosCritical, AbortOfTheHostsCallFails) {
+    Floppies f;
+    f.m.PressKey(0x1E61);
+    Dos dos{f.m};
+    Regs r = dos.WithName(0x3D00, "A:\\X.TXT");
+    EXPECT_EQ(dos.Error(r), DOS_FAILED_ON_CRITICAL_ERROR);
+    EXPECT_TRUE(f.OnScreen("Abort, Retry, Fail?a"));
 }
 
 // One floppy drive with two letters: DOS asks for the diskette of the other
