@@ -317,6 +317,11 @@ struct Core {
         size_t patternAt = 0;  // where F1 copies from
     };
     LineInput lineInput;
+    LineInput consoleInput;       // a read of CON
+    std::string consoleTemplate;  // the last line read from CON
+    // Keys into the line with DOS's editing keys until Enter (true), up to
+    // max - 1 characters; false while it waits or when a Ctrl-C broke it.
+    bool EditLine(LineInput& line, size_t max);
     bool DosConsoleInput(const DosCall& call);
     bool ReadLine(const DosCall& call);
     bool inCriticalError = false;  // INT 24h runs: DOS takes only functions 01h-0Ch, 30h and 59h

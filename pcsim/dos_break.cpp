@@ -60,6 +60,7 @@ bool Core::TakeBreak(const DosCall& call) {
     // The line being typed is given up.
     consoleLine.clear();
     consoleLineDone = false;
+    consoleInput = {};
     lineInput = {};
     for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) ConsoleWrite(ch);
     return true;

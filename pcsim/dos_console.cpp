@@ -82,27 +82,13 @@ bool Core::DosConsoleInput(const DosCall& call) {
     }
 }
 
-// Function 0Ah. The buffer: the most characters it takes with the CR (byte
-// 0), the count typed without the CR (byte 1), then the line. A line the
-// buffer holds on entry (its count in byte 1, CR behind it) is the template
-// that F1 (one character) and F3 (the rest) copy from. Backspace takes the
-// last character back, Esc gives the line up (a \ and a new line, template
-// kept), Enter ends it (echoed as CR alone); when the buffer is full every
-// key but Enter beeps.
-bool Core::ReadLine(const DosCall& call) {
-    const uint32_t buffer = (uint32_t(call.ds) << 4) + call.dx;
-    if (buffer + 2 >= kMemorySize) return true;
-    const uint8_t max = memory[buffer];
-    if (max == 0) return true;
-    LineInput& line = lineInput;
-    if (!line.active || line.buffer != buffer) {
-        line = LineInput{};
-        line.active = true;
-        line.buffer = buffer;
-        const uint8_t count = memory[buffer + 1];
-        if (count < max && buffer + 2 + count < kMemorySize && memory[buffer + 2 + count] == '\r')
-            line.pattern.assign(reinterpret_cast<const char*>(&memory[buffer + 2]), count);
-    }
+// DOS's line editor, for function 0Ah and reads of CON: keys go into the
+// line until Enter (echoed as CR alone). F1 (or Right) copies one character
+// of the template, F3 the rest; Backspace takes the last character back;
+// Esc gives the line up (a \ and a new line, template kept); a Ctrl-C
+// breaks the read off (DOS's break note is set); when the line holds max - 1
+// characters every key but Enter beeps. False while it waits for a key.
+bool Core::EditLine(LineInput& line, size_t max) {
     auto add = [&](uint8_t ch) {
         if (line.text.size() + 1 >= max) {
             Teletype(7);
@@ -114,10 +100,7 @@ bool Core::ReadLine(const DosCall& call) {
     };
     for (;;) {
         std::optional<uint8_t> ch = ConsoleCharacter(true);
-        if (!ch) {
-            Wait(*this);
-            return true;
-        }
+        if (!ch) return false;
         consecutiveEmptyPeeks = 0;
         if (*ch == 0) {
             const uint8_t scan = ConsoleCharacter(true).value_or(0);
@@ -129,33 +112,52 @@ bool Core::ReadLine(const DosCall& call) {
             }
             continue;
         }
-        if (*ch == '\r') {
-            Teletype('\r');
-            memory[buffer + 1] = uint8_t(line.text.size());
-            std::memcpy(&memory[buffer + 2], line.text.data(), line.text.size());
-            memory[buffer + 2 + line.text.size()] = '\r';
-            lineInput = {};
-            return true;
-        }
-        if (*ch == 0x08) {
+        switch (*ch) {
+        case '\r': Teletype('\r'); return true;
+        case 0x08:
             if (!line.text.empty()) {
                 line.text.pop_back();
                 if (line.patternAt) line.patternAt--;
                 for (uint8_t c : {uint8_t(8), uint8_t(' '), uint8_t(8)}) Teletype(c);
             }
-        } else if (*ch == 0x1B) {
+            break;
+        case 0x1B:
             for (uint8_t c : {uint8_t('\\'), uint8_t('\r'), uint8_t('\n')}) Teletype(c);
             line.text.clear();
             line.patternAt = 0;
-        } else if (*ch == 0x03) {
-            // A Ctrl-C typed into the line is a break.
-            dosBreak = true;
-            Wait(*this);
-            return true;
-        } else {
-            add(*ch);
+            break;
+        case 0x03: dosBreak = true; return false;
+        default: add(*ch);
         }
     }
+}
+
+// Function 0Ah. The buffer: the most characters it takes with the CR (byte
+// 0), the count typed without the CR (byte 1), then the line. A line the
+// buffer holds on entry (its count in byte 1, CR behind it) is the template.
+bool Core::ReadLine(const DosCall& call) {
+    const uint32_t buffer = (uint32_t(call.ds) << 4) + call.dx;
+    if (buffer + 2 + 0xFF >= kMemorySize) return true;
+    const uint8_t max = memory[buffer];
+    if (max == 0) return true;
+    LineInput& line = lineInput;
+    if (!line.active || line.buffer != buffer) {
+        line = LineInput{};
+        line.active = true;
+        line.buffer = buffer;
+        const uint8_t count = memory[buffer + 1];
+        if (count < max && memory[buffer + 2 + count] == '\r')
+            line.pattern.assign(reinterpret_cast<const char*>(&memory[buffer + 2]), count);
+    }
+    if (!EditLine(line, max)) {
+        Wait(*this);
+        return true;
+    }
+    memory[buffer + 1] = uint8_t(line.text.size());
+    std::memcpy(&memory[buffer + 2], line.text.data(), line.text.size());
+    memory[buffer + 2 + line.text.size()] = '\r';
+    lineInput = {};
+    return true;
 }
 
 }  // namespace pcsim::detail

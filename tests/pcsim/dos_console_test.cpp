@@ -107,6 +107,29 @@ TEST(DosConsole, LineInputEditingKeys) {
     }
 }
 
+// A read of CON takes its line through the same editor, the line read
+// before being the template, and gives it with CR LF.
+TEST(DosConsole, ConsoleReadsEditWithTheLastLineAsTemplate) {
+    Machine m;
+    Dos dos{m};
+    const std::vector<uint16_t> lines[] = {
+        {Key('a'), Key('b'), Key('c'), kEnter},
+        {kF1, kF3, kEnter},
+        {Key('x'), kEsc, kF1, Key('y'), kEnter},
+    };
+    const char* expected[] = {"abc\r\n", "abc\r\n", "ay\r\n"};
+    for (size_t i = 0; i < std::size(lines); i++) {
+        SCOPED_TRACE(expected[i]);
+        for (uint16_t k : lines[i]) m.PressKey(k);
+        Regs r = dos.Io(0x3F00, 0, 80);
+        ASSERT_EQ(dos.Error(r), 0);
+        auto bytes = m.ReadMemory(Machine::Linear(kScratch, 0x1000), r.ax);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected[i]);
+    }
+    EXPECT_EQ(m.ScreenLine(2).substr(0, 3), "x\\ ");  // Esc, and the line again under it
+    EXPECT_EQ(m.ScreenLine(3).substr(0, 3), "ay ");
+}
+
 // A Ctrl-C in a line being typed breaks it off; after an IRET from INT 23h
 // the call starts over with an empty line.
 TEST(DosConsole, CtrlCInLineInputBreaksAndStartsOver) {
