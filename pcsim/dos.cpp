@@ -101,6 +101,8 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8
     }
     breakSps.clear();
     lineInput = {};
+    inCriticalError = false;  // a handler that never came back leaves it with its program
+    swapPrompted = -1;
     lastExit = uint16_t((resident ? uint8_t(DOS_EXIT_RESIDENT) : type) << 8 | code);
     currentPsp = Word(psp, 0x16);
     dtaSeg = currentPsp;
@@ -112,7 +114,8 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8
 void Core::DosService() {
     const DosCall call(*this);
     // ZF in the flags the ROM's stub sees (the caller's come back by IRET):
-    // set, the call is done; clear, it waits for a key and is made again.
+    // set, the call is done; clear, it is not: it stops for INT 23h or INT
+    // 24h, or it waits for a key and is made again.
     SetFlags(Flags() | FLAG_ZF);
     if (TakeBreak(call)) {
         breakDue = true;

@@ -226,6 +226,7 @@ void Core::CriticalKey() {
 // IOCTL 440Eh and 440Fh, the letters of a drive (BL, 0 the current one);
 // function 59h, the last error.
 bool Core::DosDriveFunctions(const DosCall& call) {
+    if (profile.dosMajor < 3) return false;  // DOS 3 functions
     if (call.ah == DOS_FN_EXTENDED_ERROR) {
         // Class, action and locus as DOS gives them for these errors.
         const uint16_t e = lastError;
