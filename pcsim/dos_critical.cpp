@@ -22,6 +22,8 @@ using platform::FLAG_ZF;
 
 // The floppy drives' block device header, for BP:SI of INT 24h.
 constexpr uint16_t kFloppyHeaderOffset = 0x0090;  // in DOS's segment, behind the list of lists
+// Function 59h's code of a critical error: 19 (write-protected) and on, by DI.
+constexpr uint16_t kFirstCriticalError = 19;
 
 // What a call does to a drive: which one (0 A:, -1 none known) and whether
 // it writes there, and with a handle (the file's data) or by name.
@@ -148,6 +150,7 @@ void Core::CriticalEnter() {
     SetReg16(UC_X86_REG_BP, kListSegment);
     SetReg16(UC_X86_REG_SI, kFloppyHeaderOffset);
     inCriticalError = true;
+    lastError = uint16_t(kFirstCriticalError + critical.code);  // what 59h gives inside the handler
 }
 
 // An answer the operation does not allow is taken as DOS takes it: Ignore
@@ -228,15 +231,23 @@ void Core::CriticalKey() {
 bool Core::DosDriveFunctions(const DosCall& call) {
     if (profile.dosMajor < 3) return false;  // DOS 3 functions
     if (call.ah == DOS_FN_EXTENDED_ERROR) {
-        // Class, action and locus as DOS gives them for these errors.
+        // The error's class (BH), the action suggested (BL) and where it
+        // happened (CH), as DOS gives them for the errors pcsim's DOS makes.
+        enum : uint8_t { kAuthorization = 3, kApplication = 7, kNotFound = 8, kMedia = 11, kUnknown = 13 };
+        enum : uint8_t { kAbort = 4, kAfterUserAction = 7 };
+        enum : uint8_t { kLocusUnknown = 1, kBlockDevice = 2 };
         const uint16_t e = lastError;
-        const uint8_t cls = e == DOS_FILE_NOT_FOUND || e == DOS_PATH_NOT_FOUND ? 8
-                            : e == DOS_ACCESS_DENIED                           ? 3
-                            : e == DOS_FAILED_ON_CRITICAL_ERROR                ? 13
-                                                                               : 7;
+        const bool media = e >= kFirstCriticalError && e < kFirstCriticalError + 13;
+        const uint8_t cls = e == DOS_FILE_NOT_FOUND || e == DOS_PATH_NOT_FOUND ? kNotFound
+                            : e == DOS_ACCESS_DENIED                           ? kAuthorization
+                            : e == DOS_FAILED_ON_CRITICAL_ERROR                ? kUnknown
+                            : media                                            ? kMedia
+                                                                               : kApplication;
+        const uint8_t action = media ? kAfterUserAction : kAbort;
+        const uint8_t locus = media || cls == kNotFound ? kBlockDevice : kLocusUnknown;
         SetReg16(UC_X86_REG_AX, e);
-        SetReg16(UC_X86_REG_BX, uint16_t(cls << 8 | (e ? 4 : 0)));
-        SetReg16(UC_X86_REG_CX, uint16_t((Reg16(UC_X86_REG_CX) & 0x00FF) | (e ? 0x0200 : 0)));
+        SetReg16(UC_X86_REG_BX, e ? uint16_t(cls << 8 | action) : 0);
+        SetReg16(UC_X86_REG_CX, uint16_t((Reg16(UC_X86_REG_CX) & 0x00FF) | (e ? locus << 8 : 0)));
         return true;
     }
     if (call.ah != DOS_FN_IOCTL || (call.al != DOS_IOCTL_GET_DRIVE_MAP && call.al != DOS_IOCTL_SET_DRIVE_MAP))

@@ -127,12 +127,14 @@ TEST(DosCritical, DefaultHandlerAsksAbortRetryFail) {
     }
 }
 
-// Inside INT 24h DOS takes the console functions, 30h and 59h; anything else
+// Inside INT 24h DOS takes the console functions, 30h and 59h (which tells
+// the error); anything else
 // ends the run with an error that says so.
 TEST(DosCritical, OnlyConsoleVersionAndErrorFunctionsInsideTheHandler) {
     Floppies allowed;
     RunResult r = allowed.Run("dV-oA:\\X.TXT");
     ASSERT_EQ(r.stop, Stop::Exited);
+    EXPECT_EQ(allowed.Seen(8), 21);  // 59h inside: drive not ready
     EXPECT_EQ(allowed.SeenWord(kProbeCallAx), DOS_FAILED_ON_CRITICAL_ERROR);
     EXPECT_EQ(allowed.m.Interrupt(0x21, Ax(0x5900)).ax, DOS_FAILED_ON_CRITICAL_ERROR);
 
