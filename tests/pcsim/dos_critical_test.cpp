@@ -128,8 +128,7 @@ TEST(DosCritical, DefaultHandlerAsksAbortRetryFail) {
 }
 
 // Inside INT 24h DOS takes the console functions, 30h and 59h (which tells
-// the error); anything else
-// ends the run with an error that says so.
+// the error); anything else ends the run with an error that says so.
 TEST(DosCritical, OnlyConsoleVersionAndErrorFunctionsInsideTheHandler) {
     Floppies allowed;
     RunResult r = allowed.Run("dV-oA:\\X.TXT");
