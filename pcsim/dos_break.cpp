@@ -55,7 +55,7 @@ bool Core::TakeBreak(const DosCall& call) {
         const OpenFile& f = sft[SftIndex(call.bx)];
         console = f.device && f.device->console;
     }
-    if (!console && !breakChecking) return false;
+    if (!console && !breakChecking && !profile.breakEveryCall) return false;
     if (!BreakWaiting()) return false;
     // The line being typed is given up.
     consoleLine.clear();

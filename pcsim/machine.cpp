@@ -68,6 +68,10 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.upperMemoryBlocks = false;
         return p;
     }
+    if (name == "breakall") {
+        p.breakEveryCall = true;
+        return p;
+    }
     if (name == "floppy" || name == "floppies") {
         p.floppyDrives = name == "floppy" ? 1 : 2;
         return p;
@@ -76,8 +80,8 @@ std::optional<Profile> Profile::Named(std::string_view name) {
 }
 
 std::vector<std::string> Profile::Names() {
-    return {"vga",   "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2", "compaq",
-            "vga43", "vga50", "oldbios", "dos2",     "noumb",  "floppy", "floppies"};
+    return {"vga",   "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",  "compaq",
+            "vga43", "vga50", "oldbios", "dos2",     "noumb",  "floppy", "floppies", "breakall"};
 }
 
 namespace detail {

@@ -42,12 +42,16 @@ struct Profile {
     // diskette when a program turns from one letter to the other); 2, A: and
     // B. A drive holds no diskette (it is not ready) until InsertDiskette.
     uint8_t floppyDrives = 0;
+    // DOS looks for a Ctrl-Break at every function even with BREAK OFF, as
+    // FreeDOS's kernel does (MS-DOS then looks only in its console I/O).
+    bool breakEveryCall = false;
 
     // "vga" (default), "mda", "ega-mda" (display code 1), "ega-mono" (code 7),
     // "cga-pc" (model FFh), "cga-xt" (FEh), "cga-xt2" (FBh), "compaq",
     // "vga43", "vga50", "oldbios" (no enhanced keyboard functions), "dos2",
     // "noumb" (a DOS without upper memory), "floppy" (one floppy drive, B:
-    // its phantom), "floppies" (two floppy drives).
+    // its phantom), "floppies" (two floppy drives), "breakall" (Ctrl-Break
+    // seen at every DOS function).
     static std::optional<Profile> Named(std::string_view name);
     static std::vector<std::string> Names();
 };

@@ -54,24 +54,30 @@ TEST(DosBreak, Int23AnswerDecidesWhetherTheCallGoesOn) {
 
 // Which calls look for a break: the console functions always (a Ctrl-C typed
 // as a key counts), 06h and 07h never (07h reads the break as 03h), every
-// other function only with BREAK ON.
+// other function only with BREAK ON, or always in a DOS that checks every
+// call.
 TEST(DosBreak, ConsoleFunctionsCheckAndOthersOnlyWithBreakOn) {
     struct Case {
         const char* tail;
         bool ctrlBreak;  // else Ctrl-C typed as a key
         bool breaks;
+        bool everyCall = false;  // a DOS that looks at every function even with BREAK OFF
     };
     const Case cases[] = {
-        {"iF-1", false, true},           // 01h reads the Ctrl-C key as a break
-        {"iF-8", false, true},           // so does 08h
-        {"iF-7", true, false},           // 07h gives the break's key as 03h
-        {"iF-7", false, false},          // and Ctrl-C as 03h
-        {"iF-kPROBE.COM", true, false},  // the probe read 0000 itself; an open with BREAK OFF
-        {"iF+kPROBE.COM", true, true},   // and with BREAK ON
+        {"iF-1", false, true},                // 01h reads the Ctrl-C key as a break
+        {"iF-8", false, true},                // so does 08h
+        {"iF-7", true, false},                // 07h gives the break's key as 03h
+        {"iF-7", false, false},               // and Ctrl-C as 03h
+        {"iF-kPROBE.COM", true, false},       // the probe read 0000 itself; an open with BREAK OFF
+        {"iF+kPROBE.COM", true, true},        // and with BREAK ON
+        {"iF-kPROBE.COM", true, true, true},  // with BREAK OFF in a DOS that checks every call
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tail) + (c.ctrlBreak ? " Ctrl-Break" : " Ctrl-C"));
-        Probe p;
+        SCOPED_TRACE(std::string(c.tail) + (c.ctrlBreak ? " Ctrl-Break" : " Ctrl-C") +
+                     (c.everyCall ? ", every call checks" : ""));
+        Profile profile;
+        profile.breakEveryCall = c.everyCall;
+        Probe p(profile);
         ASSERT_EQ(p.Run(c.tail).stop, Stop::WaitingForInput);
         if (c.ctrlBreak) p.m.PressCtrlBreak();
         else p.m.PressKey(0x2E03);
