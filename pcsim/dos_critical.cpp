@@ -99,6 +99,7 @@ bool Core::DriveReady(const DosCall& call) {
         Fail(text);
         return false;
     }
+    if (profile.floppyDrives == 0) return true;  // drive C: is always ready
     const DriveUse use = DriveUsed(*this, call);
     const int unit = FloppyUnit(use.drive);
     if (unit < 0) return true;
