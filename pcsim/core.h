@@ -308,12 +308,13 @@ struct Core {
     // The next character of the console: an extended key as 00h and then
     // its scan code, the break's 0000 as 03h; remove takes it.
     std::optional<uint8_t> ConsoleCharacter(bool remove);
-    // Function 0Ah: the line being typed, kept across the waits for keys.
+    // A line being typed (function 0Ah, a read of CON), kept across the
+    // waits for keys.
     struct LineInput {
         bool active = false;
-        uint32_t buffer = 0;   // linear address of the caller's buffer
+        uint32_t buffer = 0;   // 0Ah: linear address of the caller's buffer
         std::string text;      // typed so far
-        std::string pattern;   // the template: the buffer's line on entry
+        std::string pattern;   // the template F1 and F3 copy from
         size_t patternAt = 0;  // where F1 copies from
     };
     LineInput lineInput;
@@ -375,7 +376,7 @@ struct Core {
     void CriticalResult();
     void CriticalPrompt();
     void CriticalKey();
-    bool DosDriveFunctions(const DosCall& call);  // 4400Eh/440Fh, 59h
+    bool DosDriveFunctions(const DosCall& call);  // 440Eh/440Fh, 59h
     void InitDos();
 
     // memory
