@@ -112,6 +112,35 @@ TEST(DosBreak, StatusFindsTypedAheadCtrlC) {
     EXPECT_EQ(p.Seen(kProbeCallAx) & 0xFF, 0x00);  // the Ctrl-C was taken: nothing waits
 }
 
+// Reads and writes of CON through handles look for a break with BREAK OFF
+// too: a Ctrl-C typed into a line read with 3Fh, and a write with 40h after
+// the program read the break's 0000 itself through INT 16h. DOS's own
+// INT 23h ends each program, the written text not shown.
+TEST(DosBreak, HandleIoOfTheConsoleChecks) {
+    struct Case {
+        const char* fixture;
+        const char* tail;
+        bool ctrlBreak;  // else a typed Ctrl-C after an 'a'
+    };
+    const Case cases[] = {{"readline", "", false}, {"readkey", " 0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Machine m;
+        Install(m, c.fixture, "P.COM");
+        ASSERT_EQ(m.Run("C:\\P.COM", c.tail).stop, Stop::WaitingForInput);
+        if (c.ctrlBreak) {
+            m.PressCtrlBreak();
+        } else {
+            m.PressKey(0x1E61);
+            m.PressKey(0x2E03);
+        }
+        RunResult r = m.Resume();
+        ASSERT_EQ(r.stop, Stop::Exited);
+        EXPECT_EQ(m.Interrupt(0x21, Ax(0x4D00)).ax, 0x0100);
+        EXPECT_EQ(m.TakeOutput(), "^C\r\n");
+    }
+}
+
 // A queued 0000 is a Ctrl-Break, and the keys queued after it come after
 // the keyboard interrupt emptied the buffer for it.
 TEST(DosBreak, QueuedZeroKeyIsCtrlBreak) {
