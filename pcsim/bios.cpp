@@ -65,7 +65,8 @@ void Core::SystemService() {
 void Core::InitBiosData() {
     SetWord(BDA_SEGMENT, BDA_MEMORY_KB, 640);
     bool mono = profile.videoMode == 7;
-    SetWord(BDA_SEGMENT, BDA_EQUIPMENT, uint16_t(0x0021 | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
+    const uint16_t secondFloppy = profile.floppyDrives > 1 ? 0x40 : 0;
+    SetWord(BDA_SEGMENT, BDA_EQUIPMENT, uint16_t(0x0021 | secondFloppy | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
     SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_START, BDA_DEFAULT_BUFFER);

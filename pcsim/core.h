@@ -15,6 +15,7 @@
 
 #include "pcsim/machine.h"
 #include "platform/bios_data.h"
+#include "platform/cpu_flags.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
 
@@ -44,6 +45,7 @@ constexpr uint16_t kUpperEnd = 0xF000;
 // default speed one instruction takes one unit (Profile::instructionsPerSecond).
 constexpr uint64_t kUnitsPerSecond = 10'000'000;
 constexpr uint64_t kPitHz = 1193181;
+constexpr uint16_t kCtrlBreakKey = 0x0000;  // a queued key of this code is a Ctrl-Break
 
 // Services behind "int 0FFh; db id" in the ROM.
 enum Service : uint8_t {
@@ -59,14 +61,26 @@ enum Service : uint8_t {
     kSvcSystem = 10,       // INT 15h
     kSvcKeyboardIrq = 11,  // INT 09h: ZF=0 when the key was Ctrl-Break
     kSvcBreakDone = 12,    // INT 09h after INT 1Bh: the BIOS stores 0000
+    kSvcDosBreak = 13,     // DOS's INT 1Bh: a Ctrl-Break for DOS's next check
+    // INT 21h after a call that was not done: ZF clear when it stops for
+    // INT 23h (BreakDue) or INT 24h (CriticalDue); else it waits for a key.
+    kSvcBreakDue = 14,
+    kSvcBreakReturned = 15,  // INT 23h came back: end the program or go on
+    kSvcCriticalDue = 16,
+    kSvcCriticalEnter = 17,   // the registers INT 24h gets
+    kSvcCriticalAnswer = 18,  // INT 24h came back with its answer in AL
+    kSvcCriticalResult = 19,  // the call's result; ZF clear: made again (Retry)
+    kSvcCriticalPrompt = 20,  // DOS's INT 24h: the message and the question
+    kSvcCriticalKey = 21,     // a key for the question: ZF clear while no answer
 };
 
 // Addresses the ROM image publishes in its table at F000:E000.
 struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
     uint16_t keyboardHlt, idle, foreground, int15, int09, dosHlt;
+    uint16_t int1bDos, int23, int24;
 };
-static_assert(sizeof(RomTable) == 16 * 2, "the ROM's table is 16 words, in this order");
+static_assert(sizeof(RomTable) == 19 * 2, "the ROM's table is 19 words, in this order");
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;
@@ -117,6 +131,17 @@ struct OpenFile {
 struct Search {
     std::filesystem::path directory;
     std::string dosDirectory;
+};
+
+struct Diskette {
+    std::filesystem::path directory;
+    bool writeProtected = false;
+};
+
+// A critical error for INT 24h: AH (the operation, the answers allowed), AL
+// the drive, DI the error.
+struct CriticalError {
+    uint8_t ah = 0, drive = 0, code = 0;
 };
 
 struct MzHeader;  // loader.cpp
@@ -238,6 +263,9 @@ struct Core {
     void KeyboardService();
     void SystemService();  // INT 15h (bios.cpp)
     void KeyboardReady();
+    // A look at the keyboard that found nothing: after enough of them in a
+    // row with no key queued, the run stops as waiting for input.
+    void EmptyPeek();
     bool KeyboardWaitCanProgress() const;
 
     // --- video_bios.cpp
@@ -277,10 +305,33 @@ struct Core {
     // to come (the buffer ran empty).
     bool ConsoleLineReady();
     bool breakPending = false;  // Ctrl-Break pressed, for the next INT 09h
+    struct DosCall;
+    // --- dos_console.cpp: functions 01h-0Bh
+    std::optional<uint8_t> pendingScan;  // an extended key's scan code, the read after its 00h
+    // The next character of the console: an extended key as 00h and then
+    // its scan code, the break's 0000 as 03h; remove takes it.
+    std::optional<uint8_t> ConsoleCharacter(bool remove);
+    // A line being typed (function 0Ah, a read of CON), kept across the
+    // waits for keys.
+    struct LineInput {
+        bool active = false;
+        uint32_t buffer = 0;   // 0Ah: linear address of the caller's buffer
+        std::string text;      // typed so far
+        std::string pattern;   // the template F1 and F3 copy from
+        size_t patternAt = 0;  // where F1 copies from
+    };
+    LineInput lineInput;
+    LineInput consoleInput;       // a read of CON
+    std::string consoleTemplate;  // the last line read from CON
+    // Keys into the line with DOS's editing keys until Enter (true), up to
+    // max - 1 characters; false while it waits or when a Ctrl-C broke it.
+    bool EditLine(LineInput& line, size_t max);
+    bool DosConsoleInput(const DosCall& call);
+    bool ReadLine(const DosCall& call);
+    bool inCriticalError = false;  // INT 24h runs: DOS takes only functions 01h-0Ch, 30h and 59h
     void KeyboardIrq();
     void BreakDone();
     void DosService();
-    struct DosCall;
     // The groups of INT 21h functions; each answers false for a function it
     // does not know.
     bool DosConsoleAndProcess(const DosCall& call);
@@ -288,7 +339,47 @@ struct Core {
     bool DosHandles(const DosCall& call);
     bool DosMemory(const DosCall& call);
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
-    void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs);
+    // Ends the current program: type 0 normal, 1 Ctrl-Break, 2 critical
+    // error (3, resident, follows from resident).
+    void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type = 0);
+    uint16_t lastExit = 0;  // INT 21h 4Dh: the type in the high byte, the code in the low
+
+    // --- dos_break.cpp: Ctrl-Break as DOS sees it
+    bool dosBreak = false;           // DOS's INT 1Bh saw a Ctrl-Break not yet handled
+    bool breakChecking = false;      // BREAK ON: every function checks, not only the console's
+    bool breakDue = false;           // the call in progress stops for INT 23h
+    std::vector<uint16_t> breakSps;  // SP at each INT 23h in progress, innermost last
+    // Whether the call must stop for INT 23h before it is done; the ^C is echoed.
+    bool TakeBreak(const DosCall& call);
+    // A Ctrl-Break waiting for DOS: the flag, or a Ctrl-C (or the break's
+    // 0000) next in the key buffer, which is taken out.
+    bool BreakWaiting();
+    void BreakDueService();
+    void BreakReturned();
+    bool DosBreakFunctions(const DosCall& call);  // 33h
+
+    // --- dos_critical.cpp: critical errors through INT 24h, floppy drives
+    std::array<std::optional<Diskette>, 2> floppies;
+    uint8_t phantomLetter = 1;   // one drive with two letters: the one that used it last (1 A:)
+    int swapPrompted = -1;       // the letter whose diskette DOS asked for, while it waits for the key
+    bool criticalDue = false;    // the call in progress stops for INT 24h
+    CriticalError critical;      // the one INT 24h is called for
+    uint8_t criticalAnswer = 0;  // what it answered, as DOS takes it
+    uint16_t lastError = 0;      // function 59h
+    // Before a call touches a floppy drive: DOS's prompt for the other
+    // diskette of a phantom drive, then a drive without a diskette or a
+    // write to a write-protected one. False when the call cannot be made
+    // now: it waits for the prompt's key, or criticalDue is set.
+    bool DriveReady(const DosCall& call);
+    // The floppy unit (0, 1) behind a drive number (0 A:), or -1.
+    int FloppyUnit(int driveNumber) const;
+    void CriticalDueService();
+    void CriticalEnter();
+    void CriticalAnswered();
+    void CriticalResult();
+    void CriticalPrompt();
+    void CriticalKey();
+    bool DosDriveFunctions(const DosCall& call);  // 440Eh/440Fh, 59h
     void InitDos();
 
     // memory
@@ -361,6 +452,32 @@ struct Core {
     void NameProgramBlock(uint16_t psp, const std::string& dosPath);
     void StartProgram(uint16_t psp, const ProgramStart& start);
     uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail);
+};
+
+// The registers of one INT 21h call, and how it ends: AX and the caller's
+// carry from a DOS error code (0: success).
+struct Core::DosCall {
+    Core& c;
+    uint16_t ax, bx, cx, dx, ds, es, di;
+    uint8_t ah, al;
+
+    explicit DosCall(Core& core)
+        : c(core),
+          ax(core.Reg16(UC_X86_REG_AX)),
+          bx(core.Reg16(UC_X86_REG_BX)),
+          cx(core.Reg16(UC_X86_REG_CX)),
+          dx(core.Reg16(UC_X86_REG_DX)),
+          ds(core.Reg16(UC_X86_REG_DS)),
+          es(core.Reg16(UC_X86_REG_ES)),
+          di(core.Reg16(UC_X86_REG_DI)),
+          ah(uint8_t(ax >> 8)),
+          al(uint8_t(ax)) {}
+    void Finish(int error, uint16_t resultAx) const {
+        c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
+        c.SetCallerFlag(platform::FLAG_CF, error != 0);
+        if (error) c.lastError = uint16_t(error);
+    }
+    std::string Name() const { return c.ReadString(ds, dx); }
 };
 
 // DOS 8.3 form of one path component: upper case, name cut to 8, extension to 3.

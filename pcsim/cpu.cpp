@@ -198,6 +198,15 @@ void Core::OnService(uint8_t id) {
     case kSvcSystem: SystemService(); break;
     case kSvcKeyboardIrq: KeyboardIrq(); break;
     case kSvcBreakDone: BreakDone(); break;
+    case kSvcDosBreak: dosBreak = true; break;
+    case kSvcBreakDue: BreakDueService(); break;
+    case kSvcBreakReturned: BreakReturned(); break;
+    case kSvcCriticalDue: CriticalDueService(); break;
+    case kSvcCriticalEnter: CriticalEnter(); break;
+    case kSvcCriticalAnswer: CriticalAnswered(); break;
+    case kSvcCriticalResult: CriticalResult(); break;
+    case kSvcCriticalPrompt: CriticalPrompt(); break;
+    case kSvcCriticalKey: CriticalKey(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);

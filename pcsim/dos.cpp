@@ -39,6 +39,12 @@ void BuildListOfLists(Core& c) {
 
 void Core::InitDos() {
     InitFiles();
+    // DOS's handlers: Ctrl-Break from the BIOS, and the ends of a program
+    // that every PSP saves and every program's end puts back.
+    for (auto [v, off] : {std::pair{0x1B, rom.int1bDos}, {0x23, rom.int23}, {0x24, rom.int24}}) {
+        SetWord(0, uint16_t(v * 4), off);
+        SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+    }
     // DOS's own PSP: the parent of every program the host starts.
     BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
     currentPsp = kRootPsp;
@@ -72,7 +78,7 @@ void Core::ConsoleWrite(uint8_t ch) {
     Teletype(ch);
 }
 
-void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
+void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type) {
     uint16_t psp = currentPsp;
     if (psp == kRootPsp) {
         Fail("program end requested with no program running");
@@ -87,6 +93,17 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
         FreeOwnedBy(psp);
     }
     EndLoadingHigh();
+    // The program's end handlers go back to what they were when it started.
+    for (uint16_t v : {0x22, 0x23, 0x24}) {
+        const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
+        SetWord(0, uint16_t(v * 4), Word(psp, saved));
+        SetWord(0, uint16_t(v * 4 + 2), Word(psp, uint16_t(saved + 2)));
+    }
+    breakSps.clear();
+    lineInput = {};
+    inCriticalError = false;  // a handler that never came back leaves it with its program
+    swapPrompted = -1;
+    lastExit = uint16_t((resident ? uint8_t(DOS_EXIT_RESIDENT) : type) << 8 | code);
     currentPsp = Word(psp, 0x16);
     dtaSeg = currentPsp;
     dtaOff = 0x80;
@@ -94,37 +111,24 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs) {
     StopWith(resident ? Stop::Resident : Stop::Exited, code);
 }
 
-// The registers of one INT 21h call, and how it ends: AX and the caller's
-// carry from a DOS error code (0: success).
-struct Core::DosCall {
-    Core& c;
-    uint16_t ax, bx, cx, dx, ds, es, di;
-    uint8_t ah, al;
-
-    explicit DosCall(Core& core)
-        : c(core),
-          ax(core.Reg16(UC_X86_REG_AX)),
-          bx(core.Reg16(UC_X86_REG_BX)),
-          cx(core.Reg16(UC_X86_REG_CX)),
-          dx(core.Reg16(UC_X86_REG_DX)),
-          ds(core.Reg16(UC_X86_REG_DS)),
-          es(core.Reg16(UC_X86_REG_ES)),
-          di(core.Reg16(UC_X86_REG_DI)),
-          ah(uint8_t(ax >> 8)),
-          al(uint8_t(ax)) {}
-    void Finish(int error, uint16_t resultAx) const {
-        c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
-        c.SetCallerFlag(FLAG_CF, error != 0);
-    }
-    std::string Name() const { return c.ReadString(ds, dx); }
-};
-
 void Core::DosService() {
     const DosCall call(*this);
     // ZF in the flags the ROM's stub sees (the caller's come back by IRET):
-    // set, the call is done; clear, it waits for a key and is made again.
+    // set, the call is done; clear, it is not: it stops for INT 23h or INT
+    // 24h, or it waits for a key and is made again.
     SetFlags(Flags() | FLAG_ZF);
-    if (DosConsoleAndProcess(call) || DosFiles(call) || DosHandles(call) || DosMemory(call)) return;
+    if (TakeBreak(call)) {
+        breakDue = true;
+        SetFlags(Flags() & ~uint32_t(FLAG_ZF));
+        return;
+    }
+    if (!DriveReady(call)) return;
+    if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosFiles(call) ||
+        DosDriveFunctions(call) || DosHandles(call) || DosMemory(call)) {
+        // A Ctrl-C read into a line in progress breaks it off.
+        if (!(Flags() & FLAG_ZF) && dosBreak && TakeBreak(call)) breakDue = true;
+        return;
+    }
     Unsupported(call.ah, call.ax);
 }
 
@@ -160,6 +164,11 @@ bool Core::DosConsoleAndProcess(const DosCall& call) {
         SetReg16(UC_X86_REG_ES, Word(0, uint16_t(call.al * 4 + 2)));
         return true;
     case DOS_FN_EXIT: Terminate(call.al, false, 0); return true;
+    case DOS_FN_EXIT_CODE:
+        // Given once, as DOS does: a second call answers 0.
+        SetReg16(UC_X86_REG_AX, lastExit);
+        lastExit = 0;
+        return true;
     case DOS_FN_SET_PSP: currentPsp = call.bx; return true;
     case DOS_FN_LIST_OF_LISTS:
         SetReg16(UC_X86_REG_ES, kListSegment);

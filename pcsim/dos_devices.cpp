@@ -1,7 +1,8 @@
 // DOS character devices: names that exist in every directory of the drive,
 // with or without an extension. Find-first reports them with attribute 40h,
 // open and create give a handle on the device, IOCTL 4400h tells them from
-// files. CON reads a line from the keyboard with echo; every other device
+// files. CON reads a line from the keyboard with echo and DOS's editing
+// keys (dos_console.cpp); every other device
 // swallows what is written and reads nothing.
 #include <algorithm>
 #include <cstring>
@@ -39,26 +40,21 @@ const CharDevice* DeviceNamed(std::string_view path) {
     return nullptr;
 }
 
+// A read of CON takes a line through DOS's line editor, the last line read
+// being its template, and gives it with CR LF (both echoed).
 bool Core::ConsoleLineReady() {
-    while (!consoleLineDone) {
-        std::optional<uint16_t> key = NextKey(false, true);
-        if (!key) return false;
-        uint8_t ch = uint8_t(*key);
-        if (ch == 0x0D) {
-            consoleLine += "\r\n";
-            consoleLineDone = true;
-            Teletype('\r');
-            Teletype('\n');
-        } else if (ch == 0x08) {
-            if (!consoleLine.empty()) {
-                consoleLine.pop_back();
-                for (uint8_t c : {uint8_t(8), uint8_t(' '), uint8_t(8)}) Teletype(c);
-            }
-        } else if (ch != 0 && consoleLine.size() < kConsoleLineMax) {
-            consoleLine += char(ch);
-            Teletype(ch);
-        }
+    if (consoleLineDone) return true;
+    if (!consoleInput.active) {
+        consoleInput = LineInput{};
+        consoleInput.active = true;
+        consoleInput.pattern = consoleTemplate;
     }
+    if (!EditLine(consoleInput, kConsoleLineMax + 1)) return false;
+    Teletype('\n');
+    consoleTemplate = consoleInput.text;
+    consoleLine = consoleInput.text + "\r\n";
+    consoleLineDone = true;
+    consoleInput = LineInput{};
     return true;
 }
 
@@ -79,7 +75,7 @@ int Core::DeviceInformation(uint16_t handle, uint16_t* info) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
     const OpenFile& f = sft[index];
-    *info = f.device ? f.device->info : 0x0002;  // a file: drive C: (2)
+    *info = f.device ? f.device->info : uint16_t(f.dosPath[0] - 'A');  // a file: its drive (2 C:)
     return 0;
 }
 

@@ -146,8 +146,17 @@ std::string Core::ReadString(uint16_t seg, uint16_t off, size_t max) const {
 
 int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath, bool wantParentOnly) const {
     std::string_view rest = name;
+    fs::path dir = drive;
+    std::string dos = "C:\\";
     if (rest.size() >= 2 && rest[1] == ':') {
-        if (std::toupper(static_cast<unsigned char>(rest[0])) != 'C') return DOS_PATH_NOT_FOUND;
+        const char letter = char(std::toupper(static_cast<unsigned char>(rest[0])));
+        if (letter != 'C') {
+            // A floppy drive: the diskette's directory.
+            const int unit = FloppyUnit(letter - 'A');
+            if (unit < 0 || !floppies[unit]) return DOS_PATH_NOT_FOUND;
+            dir = floppies[unit]->directory;
+            dos = std::string(1, letter) + ":\\";
+        }
         rest.remove_prefix(2);
     }
     // The current directory is always the root: "." stays, ".." goes up.
@@ -162,8 +171,6 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
     }
     for (const std::string& part : parts)
         if (BreaksNameRule(part)) return DOS_PATH_NOT_FOUND;
-    fs::path dir = drive;
-    std::string dos = "C:\\";
     size_t dirs = wantParentOnly ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
     for (size_t i = 0; i < dirs; i++) {
         std::string comp = DosComponent(parts[i]);
@@ -535,6 +542,19 @@ void Core::CloseAllHandles(uint16_t psp) {
 bool Core::DiskFreeSpace(uint8_t driveNumber, DiskGeometry* geometry) const {
     constexpr uint16_t kSectorsPerCluster = 8, kBytesPerSector = 512, kClusters = 0xFFF0;
     constexpr uint64_t kClusterBytes = kSectorsPerCluster * kBytesPerSector;
+    const int unit = FloppyUnit(driveNumber - 1);
+    if (unit >= 0) {
+        if (!floppies[unit]) return false;
+        // A 1.44 MB diskette: 2847 clusters of one sector, less what its files take.
+        constexpr uint16_t kFloppyClusters = 2847;
+        uint64_t used = 0;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(floppies[unit]->directory, ec))
+            used += e.is_regular_file(ec) ? (e.file_size(ec) + kBytesPerSector - 1) / kBytesPerSector : 1;
+        *geometry = DiskGeometry{1, uint16_t(kFloppyClusters - std::min<uint64_t>(used, kFloppyClusters)),
+                                 kBytesPerSector, kFloppyClusters};
+        return true;
+    }
     if (driveNumber != 0 && driveNumber != 3) return false;
     uint64_t free = diskSpace ? *diskSpace / kClusterBytes : kClusters;
     *geometry =

@@ -48,8 +48,15 @@ bool Core::StoreKey(uint16_t code) {
 }
 
 void Core::FeedQueuedKeys() {
-    while (!keyQueue.empty() && keyQueue.front().second <= ticksRaised) {
-        if (!StoreKey(keyQueue.front().first)) break;  // typed as the buffer has room
+    // Keys after a Ctrl-Break wait until the keyboard interrupt has taken it
+    // (it empties the buffer).
+    while (!keyQueue.empty() && keyQueue.front().second <= ticksRaised && !breakPending) {
+        if (keyQueue.front().first == kCtrlBreakKey) {  // the code the BIOS stores for it
+            breakPending = true;
+            pic.Raise(1);
+        } else if (!StoreKey(keyQueue.front().first)) {
+            break;  // typed as the buffer has room
+        }
         keyQueue.pop_front();
     }
 }
@@ -88,6 +95,14 @@ void Core::KeyboardIrq() {
 
 void Core::BreakDone() { StoreKey(0x0000); }
 
+void Core::EmptyPeek() {
+    if (++consecutiveEmptyPeeks >= kIdlePeeks && keyQueue.empty() && !deadline &&
+        !inHostInterrupt) {  // a host that peeks gets its answer
+        consecutiveEmptyPeeks = 0;
+        StopWith(Stop::WaitingForInput);
+    }
+}
+
 // ZF clear when the read that AH asks for can be served now.
 void Core::KeyboardReady() {
     uint8_t ah = uint8_t(Reg16(UC_X86_REG_AX) >> 8);
@@ -118,10 +133,8 @@ void Core::KeyboardService() {
         if (code) {
             SetReg16(UC_X86_REG_AX, *code);
             consecutiveEmptyPeeks = 0;
-        } else if (++consecutiveEmptyPeeks >= kIdlePeeks && keyQueue.empty() && !deadline &&
-                   !inHostInterrupt) {  // a host that peeks gets its answer
-            consecutiveEmptyPeeks = 0;
-            StopWith(Stop::WaitingForInput);
+        } else {
+            EmptyPeek();
         }
         return;
     }

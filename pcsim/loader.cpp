@@ -88,8 +88,11 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     memory[a] = 0xCD;  // INT 20h
     memory[a + 1] = 0x20;
     SetWord(psp, 0x02, memoryTop);
-    SetWord(psp, 0x0A, Word(0, 0x22 * 4));
-    SetWord(psp, 0x0C, Word(0, 0x22 * 4 + 2));
+    for (uint16_t v : {0x22, 0x23, 0x24}) {  // the end handlers in force, put back at the end
+        const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
+        SetWord(psp, saved, Word(0, uint16_t(v * 4)));
+        SetWord(psp, uint16_t(saved + 2), Word(0, uint16_t(v * 4 + 2)));
+    }
     SetWord(psp, 0x16, parent);
     std::memset(&memory[a + 0x18], 0xFF, 20);
     SetWord(psp, 0x2C, env);

@@ -68,12 +68,20 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.upperMemoryBlocks = false;
         return p;
     }
+    if (name == "breakall") {
+        p.breakEveryCall = true;
+        return p;
+    }
+    if (name == "floppy" || name == "floppies") {
+        p.floppyDrives = name == "floppy" ? 1 : 2;
+        return p;
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> Profile::Names() {
-    return {"vga",    "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",
-            "compaq", "vga43", "vga50",   "oldbios",  "dos2",   "noumb"};
+    return {"vga",   "mda",   "ega-mda", "ega-mono", "cga-pc", "cga-xt", "cga-xt2",  "compaq",
+            "vga43", "vga50", "oldbios", "dos2",     "noumb",  "floppy", "floppies", "breakall"};
 }
 
 namespace detail {
@@ -144,6 +152,17 @@ void Machine::SetAttributes(std::string_view dosName, uint8_t attributes) {
 
 void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->diskSpace = bytes; }
 
+void Machine::InsertDiskette(int unit, fs::path directory, bool writeProtected) {
+    if (unit < 0 || unit >= core_->profile.floppyDrives)
+        throw std::runtime_error("pcsim: no floppy drive " + std::to_string(unit));
+    fs::create_directories(directory);
+    core_->floppies[unit] = detail::Diskette{std::move(directory), writeProtected};
+}
+
+void Machine::EjectDiskette(int unit) {
+    if (unit >= 0 && unit < 2) core_->floppies[unit].reset();
+}
+
 namespace {
 
 RunResult Finish(Core& c, RunResult r) {
@@ -166,6 +185,7 @@ RunResult Finish(Core& c, RunResult r) {
 RunResult Machine::Run(std::string_view program, std::string_view commandTail, const RunOptions& options) {
     if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
     ServeInterrupts();
+    core_->dosBreak = false;  // pressed before the program: its caller's
     return Finish(*core_, core_->Load(std::string(program), commandTail, options));
 }
 

@@ -37,11 +37,21 @@ struct Profile {
     // upper memory manager): without it the conventional chain ends at A000h,
     // there is no upper chain and linking it (INT 21h 5803h) is refused.
     bool upperMemoryBlocks = true;
+    // Floppy drives: 0, none (A: and B: are invalid drives); 1, one drive that
+    // DOS gives both letters, B: being A:'s phantom (DOS asks for the other
+    // diskette when a program turns from one letter to the other); 2, A: and
+    // B. A drive holds no diskette (it is not ready) until InsertDiskette.
+    uint8_t floppyDrives = 0;
+    // DOS looks for a Ctrl-Break at every function even with BREAK OFF, as
+    // FreeDOS's kernel does (MS-DOS then looks only in its console I/O).
+    bool breakEveryCall = false;
 
     // "vga" (default), "mda", "ega-mda" (display code 1), "ega-mono" (code 7),
     // "cga-pc" (model FFh), "cga-xt" (FEh), "cga-xt2" (FBh), "compaq",
     // "vga43", "vga50", "oldbios" (no enhanced keyboard functions), "dos2",
-    // "noumb" (a DOS without upper memory).
+    // "noumb" (a DOS without upper memory), "floppy" (one floppy drive, B:
+    // its phantom), "floppies" (two floppy drives), "breakall" (Ctrl-Break
+    // seen at every DOS function).
     static std::optional<Profile> Named(std::string_view name);
     static std::vector<std::string> Names();
 };
@@ -113,6 +123,11 @@ public:
     void SetAttributes(std::string_view dosName, uint8_t attributes);
     // Bytes that writes may still add to files; nullopt: unlimited.
     void SetDiskSpace(std::optional<uint64_t> bytes);
+    // A diskette in floppy drive unit (0 A:, 1 B:): a host directory, its
+    // files as on drive C:. Write-protected, every write DOS tries on it is
+    // a critical error. Without a diskette the drive is not ready.
+    void InsertDiskette(int unit, std::filesystem::path directory, bool writeProtected = false);
+    void EjectDiskette(int unit);
 
     // Programs. commandTail is stored as DOS stores it (" a b": leading blank
     // included). The program path is a DOS path on C:.
@@ -143,14 +158,17 @@ public:
 
     // Keyboard. PressKey stores now (lost when the buffer is full, as on a
     // PC); QueueKeys types keys as the buffer has room, the first after the
-    // given number of ticks.
+    // given number of ticks. A queued 0000 (the code the BIOS stores for
+    // it) is a Ctrl-Break, as PressCtrlBreak gives it.
     void PressKey(uint16_t keyCode);
     void QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks = 0);
     size_t QueuedKeys() const;
     void SetShiftFlags(uint8_t flags17, uint8_t flags18 = 0);
     // Ctrl-Break as the keyboard gives it: the keyboard interrupt empties the
     // key buffer, sets the break flag, calls INT 1Bh and stores 0000. It is
-    // taken the next time guest code runs with interrupts enabled.
+    // taken the next time guest code runs with interrupts enabled. DOS's
+    // note of a break taken while no program runs is dropped when Run
+    // starts one (as the prompt that read it would).
     void PressCtrlBreak();
 
     // A software interrupt issued as a foreground program would: "int n" in

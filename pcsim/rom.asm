@@ -20,6 +20,15 @@ SVC_IDLE28         equ 9
 SVC_SYSTEM         equ 10
 SVC_KEYBOARD_IRQ   equ 11
 SVC_BREAK_DONE     equ 12
+SVC_DOS_BREAK      equ 13
+SVC_BREAK_DUE      equ 14
+SVC_BREAK_RETURNED equ 15
+SVC_CRITICAL_DUE   equ 16
+SVC_CRITICAL_ENTER equ 17
+SVC_CRITICAL_ANSWER equ 18
+SVC_CRITICAL_RESULT equ 19
+SVC_CRITICAL_PROMPT equ 20
+SVC_CRITICAL_KEY   equ 21
 
 %macro service 1
     int 0FFh
@@ -30,6 +39,7 @@ SVC_BREAK_DONE     equ 12
 table:
     dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
     dw keyboard_hlt, idle, foreground, int15, int09, dos_hlt
+    dw int1b_dos, int23, int24
 
 ; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
 int08:
@@ -84,14 +94,85 @@ int10:
     service SVC_VIDEO
     iret
 
-; DOS: a call that must wait for a key (a read of CON) comes back with ZF
-; clear and is made again once the key buffer has changed.
+; DOS: a call that cannot be done at once comes back with ZF clear. Then it
+; is a Ctrl-Break for INT 23h, a critical error for INT 24h, or a wait for a
+; key, after which the call is made again once the key buffer has changed.
 int21:
     cmp ah, 0Ch
     je int21_flush
     service SVC_DOS
-    jnz int21_wait
+    jnz int21_more
     iret
+int21_more:
+    service SVC_BREAK_DUE
+    jnz int21_break
+    service SVC_CRITICAL_DUE
+    jnz int21_critical
+int21_wait:
+    sti
+dos_hlt:
+    hlt
+    cli
+    jmp int21
+; INT 23h with the caller's registers. An IRET (the flags pushed here have CF
+; clear) or a far return with CF clear goes on with the call, made again with
+; the registers the handler left; CF set ends the program.
+int21_break:
+    clc
+    int 23h
+    service SVC_BREAK_RETURNED
+    jmp int21
+; INT 24h over the caller's registers saved as DOS saves them (AX on top, ES
+; at the bottom, then the INT 21h frame). Retry makes the call again; Fail
+; and Ignore give its result; Abort ends the program.
+int21_critical:
+    push es
+    push ds
+    push bp
+    push di
+    push si
+    push dx
+    push cx
+    push bx
+    push ax
+    service SVC_CRITICAL_ENTER
+    int 24h
+    service SVC_CRITICAL_ANSWER
+    pop ax
+    pop bx
+    pop cx
+    pop dx
+    pop si
+    pop di
+    pop bp
+    pop ds
+    pop es
+    service SVC_CRITICAL_RESULT
+    jnz int21
+    iret
+
+; DOS's Ctrl-Break handler: the BIOS calls it from INT 09h; it notes the
+; break for DOS's next check.
+int1b_dos:
+    service SVC_DOS_BREAK
+    iret
+
+; DOS's own INT 23h: end the program.
+int23:
+    stc
+    retf 2
+
+; DOS's own INT 24h: the message, "Abort, Retry, Fail?" and a key read
+; through INT 16h until it is one of the answers offered; AL the answer.
+int24:
+    service SVC_CRITICAL_PROMPT
+.key:
+    mov ah, 00h
+    int 16h
+    service SVC_CRITICAL_KEY
+    jnz .key
+    iret
+
 ; Function 0Ch empties the keyboard as DOS does, through the keyboard
 ; service: it peeks, and reads while a key waits, so that a resident
 ; keyboard filter sees the flush. Then it runs the input function in AL
@@ -120,12 +201,6 @@ int21_flush:
     iret
 .input:
     mov ah, al
-    jmp int21
-int21_wait:
-    sti
-dos_hlt:
-    hlt
-    cli
     jmp int21
 
 ; Keyboard interrupt: the host raises it for Ctrl-Break. As a PC BIOS does,

@@ -8,7 +8,9 @@ RunResult RunTypingKeys(Machine& m, std::string_view program, std::string_view t
     RunResult r = m.Run(program, tail, options);
     for (double idle = 0; r.stop == Stop::WaitingForInput || r.stop == Stop::TimeReached;) {
         if (r.stop == Stop::WaitingForInput && *next < keys.size()) {
-            m.PressKey(keys[(*next)++]);
+            const uint16_t key = keys[(*next)++];
+            if (key == 0x0000) m.PressCtrlBreak();  // the code the BIOS stores for it
+            else m.PressKey(key);
         } else if (r.stop == Stop::WaitingForInput) {
             if (idle >= idleLimitMs) break;
             idle += kStepMs;

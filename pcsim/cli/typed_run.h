@@ -1,6 +1,6 @@
 // A program run in virtual time with keys typed as a user would: each key
 // when the program waits for input (so a program that clears typed-ahead
-// keys at its start still gets them); while it waits with no key left, time
+// keys at its start still gets them; a key 0000 is a Ctrl-Break); while it waits with no key left, time
 // goes on so that its own timeouts can fire, up to idleLimitMs in all.
 #pragma once
 

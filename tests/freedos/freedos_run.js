@@ -205,7 +205,7 @@ const namedKeys = {
     UP: "up", DOWN: "down", LEFT: "left", RIGHT: "right", HOME: "home", END: "end",
     PGUP: "pgup", PGDN: "pgdn", INS: "insert", DEL: "delete",
     "KP/": "kp_divide", "KP*": "kp_multiply", "KP-": "kp_subtract", "KP+": "kp_add",
-    KPENTER: "kp_enter", "KP.": "kp_decimal",
+    KPENTER: "kp_enter", "KP.": "kp_decimal", BREAK: "pause",  // CTRL+BREAK: the PC's Ctrl-Break
 };
 for (let n = 1; n <= 12; n++) namedKeys["F" + n] = "f" + n;
 for (let n = 0; n <= 9; n++) { namedKeys["KP" + n] = "kp_" + n; namedKeys[String(n)] = String(n); }

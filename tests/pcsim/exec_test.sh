@@ -1,7 +1,7 @@
 #!/bin/sh
 # pcsim exec, as a script uses it: the program's output on standard output and
 # its exit code as pcsim's own; keys typed when the program waits for them (or
-# after some ticks); MCBLIST walking DOS's memory chain, loaded low and high.
+# after some ticks), 0000 a Ctrl-Break; MCBLIST walking DOS's memory chain, loaded low and high.
 #   exec_test.sh PCSIM KEYCODES.EXE SHOWARGS.EXE MCBLIST.EXE MORVANE.EXE
 pcsim=$1; keycodes=$2; showargs=$3; mcblist=$4; morvane=$5
 fail=0
@@ -21,6 +21,9 @@ raw=$("$pcsim" exec --keys 1E61,011B --keys-after 4 "$keycodes")
 check "KEYCODES, keys after 4 ticks" "$(printf '%s' "$raw" | tr -d '\r')" "Press keys; Esc ends.
 1E61
 011B"
+# The key 0000 is a Ctrl-Break: it ends KEYCODES /E, which waits for Esc otherwise.
+"$pcsim" exec --keys 1E61,0000 "$keycodes" /E > /dev/null
+check "KEYCODES /E after Ctrl-Break, exit code" $? 0
 "$pcsim" exec "$showargs" 7 > /dev/null
 check "SHOWARGS 7 exit code" $? 7
 

@@ -1,0 +1,106 @@
+// Ctrl-Break as DOS handles it. The BIOS's INT 09h calls INT 1Bh, where DOS
+// notes the break; DOS looks for it when a console function is called (and
+// finds a Ctrl-C typed as a key there too) and, with BREAK ON (function 33h),
+// at every function. Then it echoes ^C and calls INT 23h with the caller's
+// registers (the ROM's INT 21h entry does the call): an IRET, or a far
+// return with CF clear, goes on with the function, made again; a far return
+// with CF set, as DOS's own handler does, ends the program as a Ctrl-Break
+// end (type 1 for function 4Dh). A break pressed while no program runs is
+// the host's (its prompt read it): a program started next does not see it.
+#include "pcsim/core.h"
+#include "platform/cpu_flags.h"
+#include "platform/dos_functions.h"
+
+namespace pcsim::detail {
+namespace {
+
+using platform::FLAG_CF;
+using platform::FLAG_ZF;
+
+constexpr size_t kBreakNesting = 16;  // handlers that never return leave their entries behind
+
+// Functions that look for a break only with BREAK ON, and those that never
+// do (DOS serves them without its own stack).
+bool NeverChecks(uint8_t ah) {
+    switch (ah) {
+    case DOS_FN_DIRECT_CONSOLE:
+    case DOS_FN_DIRECT_INPUT:
+    case DOS_FN_BREAK_FLAG:
+    case DOS_FN_SET_PSP:
+    case DOS_FN_GET_PSP:
+    case DOS_FN_EXTENDED_ERROR:
+    case DOS_FN_GET_PSP_3: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool Core::BreakWaiting() {
+    uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD);
+    const bool keyThere = head != Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
+    const uint16_t key = keyThere ? Word(BDA_SEGMENT, head) : 0xFFFF;
+    // The BIOS stores 0000 after the break: that key is the break itself.
+    const bool breakKey = keyThere && (key == 0x0000 || (key & 0xFF) == 0x03);
+    if (!dosBreak && !breakKey) return false;
+    dosBreak = false;
+    if (breakKey) NextKey(true, true);
+    return true;
+}
+
+bool Core::TakeBreak(const DosCall& call) {
+    if (inCriticalError || NeverChecks(call.ah)) return false;
+    bool console = call.ah >= DOS_FN_READ_CHARACTER && call.ah <= DOS_FN_FLUSH_AND_READ;
+    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && SftIndex(call.bx) >= 0) {
+        const OpenFile& f = sft[SftIndex(call.bx)];
+        console = f.device && f.device->console;
+    }
+    if (!console && !breakChecking && !profile.breakEveryCall) return false;
+    if (!BreakWaiting()) return false;
+    // The line being typed is given up.
+    consoleLine.clear();
+    consoleLineDone = false;
+    consoleInput = {};
+    lineInput = {};
+    for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) ConsoleWrite(ch);
+    return true;
+}
+
+void Core::BreakDueService() {
+    const bool due = breakDue;
+    breakDue = false;
+    if (due) {
+        if (breakSps.size() >= kBreakNesting) breakSps.erase(breakSps.begin());
+        breakSps.push_back(Reg16(UC_X86_REG_SP));
+    }
+    SetFlags(due ? Flags() & ~FLAG_ZF : Flags() | FLAG_ZF);
+}
+
+void Core::BreakReturned() {
+    const uint16_t sp = Reg16(UC_X86_REG_SP);
+    if (!breakSps.empty()) {
+        // A plain far return leaves the flags the INT pushed.
+        if (sp == uint16_t(breakSps.back() - 2)) SetReg16(UC_X86_REG_SP, uint16_t(sp + 2));
+        breakSps.pop_back();
+    }
+    // With no program running the call is the host's own (a shell's), which
+    // DOS cannot end: it goes on.
+    if ((Flags() & FLAG_CF) && currentPsp != kRootPsp) Terminate(0, false, 0, DOS_EXIT_BREAK);
+}
+
+// Function 33h: the BREAK state and the boot drive.
+bool Core::DosBreakFunctions(const DosCall& call) {
+    if (call.ah != DOS_FN_BREAK_FLAG) return false;
+    switch (call.al) {
+    case DOS_BREAK_GET: SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | (breakChecking ? 1 : 0))); break;
+    case DOS_BREAK_SET: breakChecking = (call.dx & 0xFF) != 0; break;
+    case DOS_BREAK_BOOT_DRIVE:
+        if (profile.dosMajor < 4) return false;
+        SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | 3));  // C:
+        break;
+    default: SetReg16(UC_X86_REG_AX, uint16_t(call.ax | 0xFF)); break;
+    }
+    return true;
+}
+
+}  // namespace pcsim::detail

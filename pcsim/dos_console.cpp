@@ -1,0 +1,163 @@
+// DOS's console input functions. 01h reads a character with echo, 07h and
+// 08h without, 06h with DL=FFh takes one if there is one (ZF set: none), 0Bh
+// says whether one is there, 0Ah reads a line with DOS's editing keys. A call
+// that must wait for a key is not done (ZF clear for the ROM's INT 21h
+// entry) and is made again once a key came. The break checks (all of them
+// but 06h and 07h) are made before, in TakeBreak.
+#include <cstring>
+
+#include "pcsim/core.h"
+#include "platform/cpu_flags.h"
+#include "platform/dos_functions.h"
+
+namespace pcsim::detail {
+namespace {
+
+using platform::FLAG_ZF;
+
+constexpr uint8_t kScanF1 = 0x3B, kScanF3 = 0x3D, kScanRight = 0x4D;
+
+}  // namespace
+
+std::optional<uint8_t> Core::ConsoleCharacter(bool remove) {
+    if (pendingScan) {
+        uint8_t scan = *pendingScan;
+        if (remove) pendingScan.reset();
+        return scan;
+    }
+    std::optional<uint16_t> key = NextKey(false, remove);
+    if (!key) return std::nullopt;
+    if (*key == 0x0000) return uint8_t(0x03);
+    const uint8_t ch = uint8_t(*key);
+    if (ch == 0 && remove) pendingScan = uint8_t(*key >> 8);
+    return ch;
+}
+
+namespace {
+
+// The call is not done: it waits for a key and is made again.
+void Wait(Core& c) { c.SetFlags(c.Flags() & ~uint32_t(FLAG_ZF)); }
+
+void SetAl(Core& c, uint8_t al) { c.SetReg16(UC_X86_REG_AX, uint16_t((c.Reg16(UC_X86_REG_AX) & 0xFF00) | al)); }
+
+}  // namespace
+
+bool Core::DosConsoleInput(const DosCall& call) {
+    switch (call.ah) {
+    case DOS_FN_READ_CHARACTER:
+    case DOS_FN_DIRECT_INPUT:
+    case DOS_FN_READ_NO_ECHO: {
+        const bool extendedSecond = pendingScan.has_value();
+        std::optional<uint8_t> ch = ConsoleCharacter(true);
+        if (!ch) {
+            Wait(*this);
+            return true;
+        }
+        consecutiveEmptyPeeks = 0;
+        if (call.ah == DOS_FN_READ_CHARACTER && *ch != 0 && !extendedSecond) Teletype(*ch);
+        SetAl(*this, *ch);
+        return true;
+    }
+    case DOS_FN_DIRECT_CONSOLE: {
+        if ((call.dx & 0xFF) != 0xFF) {
+            ConsoleWrite(uint8_t(call.dx));
+            return true;
+        }
+        std::optional<uint8_t> ch = ConsoleCharacter(true);
+        SetCallerFlag(FLAG_ZF, !ch);
+        SetAl(*this, ch ? *ch : 0);
+        if (ch) consecutiveEmptyPeeks = 0;
+        else EmptyPeek();
+        return true;
+    }
+    case DOS_FN_INPUT_STATUS: {
+        const bool there = ConsoleCharacter(false).has_value();
+        SetAl(*this, there ? 0xFF : 0x00);
+        if (there) consecutiveEmptyPeeks = 0;
+        else EmptyPeek();
+        return true;
+    }
+    case DOS_FN_READ_LINE: return ReadLine(call);
+    default: return false;
+    }
+}
+
+// DOS's line editor, for function 0Ah and reads of CON: keys go into the
+// line until Enter (echoed as CR alone). F1 (or Right) copies one character
+// of the template, F3 the rest; Backspace takes the last character back;
+// Esc gives the line up (a \ and a new line, template kept); a Ctrl-C
+// breaks the read off (DOS's break note is set); when the line holds max - 1
+// characters every key but Enter beeps. False while it waits for a key.
+bool Core::EditLine(LineInput& line, size_t max) {
+    auto add = [&](uint8_t ch) {
+        if (line.text.size() + 1 >= max) {
+            Teletype(7);
+            return;
+        }
+        line.text += char(ch);
+        Teletype(ch);
+        line.patternAt++;
+    };
+    for (;;) {
+        std::optional<uint8_t> ch = ConsoleCharacter(true);
+        if (!ch) return false;
+        consecutiveEmptyPeeks = 0;
+        if (*ch == 0) {
+            const uint8_t scan = ConsoleCharacter(true).value_or(0);
+            if (scan == kScanF1 || scan == kScanRight) {
+                if (line.patternAt < line.pattern.size()) add(uint8_t(line.pattern[line.patternAt]));
+            } else if (scan == kScanF3) {
+                while (line.patternAt < line.pattern.size() && line.text.size() + 1 < max)
+                    add(uint8_t(line.pattern[line.patternAt]));
+            }
+            continue;
+        }
+        switch (*ch) {
+        case '\r': Teletype('\r'); return true;
+        case 0x08:
+            if (!line.text.empty()) {
+                line.text.pop_back();
+                if (line.patternAt) line.patternAt--;
+                for (uint8_t c : {uint8_t(8), uint8_t(' '), uint8_t(8)}) Teletype(c);
+            }
+            break;
+        case 0x1B:
+            for (uint8_t c : {uint8_t('\\'), uint8_t('\r'), uint8_t('\n')}) Teletype(c);
+            line.text.clear();
+            line.patternAt = 0;
+            break;
+        case 0x03: dosBreak = true; return false;
+        default: add(*ch);
+        }
+    }
+}
+
+// Function 0Ah. The buffer: the most characters it takes with the CR (byte
+// 0), the count typed without the CR (byte 1), then the line. A line the
+// buffer holds on entry (its count in byte 1, CR behind it) is the template.
+bool Core::ReadLine(const DosCall& call) {
+    const uint32_t buffer = (uint32_t(call.ds) << 4) + call.dx;
+    if (buffer + 2 + 0xFF >= kMemorySize) return true;
+    const uint8_t max = memory[buffer];
+    if (max == 0) return true;
+    LineInput& line = lineInput;
+    if (!line.active || line.buffer != buffer) {
+        line = LineInput{};
+        line.active = true;
+        line.buffer = buffer;
+        const uint8_t count = memory[buffer + 1];
+        if (count < max && memory[buffer + 2 + count] == '\r')
+            line.pattern.assign(reinterpret_cast<const char*>(&memory[buffer + 2]), count);
+    }
+    if (!EditLine(line, max)) {
+        Wait(*this);
+        return true;
+    }
+    memory[buffer + 1] = uint8_t(line.text.size());
+    std::memcpy(&memory[buffer + 2], line.text.data(), line.text.size());
+    memory[buffer + 2 + line.text.size()] = '\r';
+    lineInput = {};
+    return true;
+}
+
+}  // namespace pcsim::detail
