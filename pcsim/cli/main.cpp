@@ -12,6 +12,7 @@
 // start still gets them), or all of them after the given number of timer
 // ticks; --high loads the program into upper memory when it fits there.
 // Bad options end pcsim with a message and exit status 2.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "pcsim/cli/terminal.h"
 #include "pcsim/cli/typed_run.h"
 #include "pcsim/machine.h"
+#include "platform/bios_data.h"
 
 namespace {
 
@@ -134,9 +136,16 @@ std::string Tail(const std::vector<std::string>& words, size_t from) {
 // The terminal is drawn from video memory this often while a program runs.
 constexpr double kFrameMs = 33;
 
+// Whether the BIOS key buffer is empty, read from its pointers (a program
+// may be halted inside the BIOS, so no service is called).
+bool KeyBufferEmpty(const Machine& m) {
+    return m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL);
+}
+
 // Runs the machine in real time with the terminal until the program ends:
-// frames of kFrameMs, the screen drawn and the keys passed after each.
-RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent) {
+// frames of kFrameMs, the screen drawn and the keys passed after each. A
+// Ctrl-C typed meanwhile is noted in *broke (when given).
+RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent, bool* broke = nullptr) {
     size_t tones = m.Tones().size();
     uint32_t bells = m.Bells();
     for (;;) {
@@ -146,8 +155,15 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
         bells = m.Bells();
         if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) return r;
         m.QueueKeys(term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0));
-        for (int n = term.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
+        for (int n = term.TakeBreaks(); n > 0; n--) {
+            m.PressCtrlBreak();
+            if (broke) *broke = true;
+        }
         if (term.QuitRequested()) return RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
+        m.TakeOutput();  // the screen shows it; kept, it would grow without end
+        // The program has had every key, the last Ctrl-Z included, and waits.
+        if (r.stop == Stop::WaitingForInput && term.InputEnded() && m.QueuedKeys() == 0 && KeyBufferEmpty(m))
+            return RunResult{Stop::Error, 0, "end of input: the program waits for more"};
         r = m.AdvanceTime(kFrameMs);
     }
 }
@@ -252,7 +268,7 @@ public:
 
     RunResult RunProgram(Machine& m, const std::string& program, const std::string& tail,
                          const pcsim::RunOptions& options) override {
-        return Drive(m, term_, m.Run(program, tail, options), silent_);
+        return Drive(m, term_, m.Run(program, tail, options), silent_, &broke_);
     }
 
     bool WaitForKey(Machine& m) override {
@@ -266,7 +282,30 @@ public:
             for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
             m.ServeInterrupts();
             if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
+            if (term_.InputEnded() && m.QueuedKeys() == 0) return false;
         }
+    }
+
+    // Between batch lines: the screen at most once a frame, the keys (a
+    // Ctrl-C into the key buffer as Ctrl-Break), the timer served.
+    bool Yield(Machine& m) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastYield_ >= std::chrono::milliseconds(int(kFrameMs))) {
+            lastYield_ = now;
+            term_.Draw(m);
+            m.TakeOutput();
+            m.ServeInterrupts();
+        }
+        m.QueueKeys(term_.ReadKeys(0));
+        for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
+        m.ServeInterrupts();
+        return !term_.QuitRequested();
+    }
+
+    bool TakeBreak() override {
+        bool broke = broke_;
+        broke_ = false;
+        return broke;
     }
 
     bool Stopped() const override { return term_.QuitRequested(); }
@@ -274,6 +313,8 @@ public:
 private:
     pcsim::cli::Terminal& term_;
     bool silent_;
+    bool broke_ = false;  // a Ctrl-C while a program ran
+    std::chrono::steady_clock::time_point lastYield_{};
 };
 
 // The folder of drive C: in the greeting, its end when it is long.

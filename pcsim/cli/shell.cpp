@@ -27,6 +27,8 @@ bool IsSeparator(char c, bool argumentSeparators) {
 
 constexpr uint16_t kStdin = 0, kStdout = 1;
 constexpr uint16_t kCtrlBreak = 0x0000;
+// Batch files CALLed within each other, at most; each holds its lines.
+constexpr size_t kMaxBatchDepth = 32;
 
 }  // namespace
 
@@ -66,12 +68,15 @@ void Shell::Message(const std::string& text) {
 }
 
 uint16_t Shell::ReadKey() {
-    if (!host_.WaitForKey(m_)) return kCtrlBreak;
+    if (!host_.WaitForKey(m_)) {
+        inputOver_ = true;
+        return kCtrlBreak;
+    }
     return m_.Interrupt(0x16, Regs{0x0000}).ax;
 }
 
 void Shell::Interact() {
-    while (!exit_ && !host_.Stopped()) {
+    while (!Ending()) {
         if (echo_) Write("\nC:\\>");
         std::optional<std::string> line = ReadLine();
         if (!line) return;
@@ -86,7 +91,10 @@ void Shell::Interact() {
 std::optional<std::string> Shell::ReadLine() {
     std::string line;
     for (;;) {
-        if (!host_.WaitForKey(m_)) return std::nullopt;
+        if (!host_.WaitForKey(m_)) {
+            inputOver_ = true;
+            return std::nullopt;
+        }
         uint16_t key = m_.Interrupt(0x16, Regs{0x0000}).ax;
         uint8_t ch = uint8_t(key);
         if (key == kCtrlBreak) {  // the line is dropped
@@ -110,6 +118,7 @@ std::optional<std::string> Shell::ReadLine() {
 }
 
 bool Shell::Execute(const std::string& line) {
+    if (frames_.empty()) host_.TakeBreak();  // one from before this line asks nothing
     try {
         RunLine(line);
     } catch (const std::exception& e) {
@@ -118,7 +127,7 @@ bool Shell::Execute(const std::string& line) {
         frames_.clear();
         Write(std::string("\n[") + e.what() + "]\n");
     }
-    return !exit_ && !host_.Stopped();
+    return !Ending();
 }
 
 void Shell::RunLine(const std::string& text) {
@@ -139,7 +148,7 @@ void Shell::RunLine(const std::string& text) {
         if (TrimLeft(s).empty()) return Message("Syntax error");
     status_.clear();
     std::string previous;
-    for (size_t i = 0; i < segments.size() && !exit_ && !host_.Stopped(); i++) {
+    for (size_t i = 0; i < segments.size() && !Ending(); i++) {
         std::string command, pipe;
         Redirection r;
         if (!SplitRedirections(segments[i], &command, &r)) break;
@@ -349,27 +358,38 @@ void Shell::RunBatch(const std::string& path, const std::string& tail, bool call
         frames_.back() = frame;
         return;
     }
+    if (frames_.size() >= kMaxBatchDepth) return Message("Batch files nested too deep");
     frames_.push_back(frame);
     const size_t depth = frames_.size();
-    while (frames_.size() >= depth && !exit_ && !host_.Stopped()) {
+    while (frames_.size() >= depth && !Ending()) {
         BatchFrame& top = frames_.back();
         if (top.next >= top.lines.size()) {
             frames_.pop_back();
             continue;
         }
-        // Ctrl-Break typed while the batch file runs.
-        Regs peek = m_.Interrupt(0x16, Regs{0x0100});
-        if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
-            m_.Interrupt(0x16, Regs{0x0000});
+        if (!host_.Yield(m_)) break;
+        if (BreakTyped()) {
             Write("^C");
             if (AskTerminate()) {
                 frames_.clear();
                 break;
             }
         }
-        std::string raw = top.lines[top.next++];
+        std::string raw = frames_.back().lines[frames_.back().next++];
         BatchLine(raw);
     }
+}
+
+// Ctrl-Break typed while the batch file runs: its key still in the buffer,
+// or read by the program that ran meanwhile.
+bool Shell::BreakTyped() {
+    bool typed = host_.TakeBreak();
+    Regs peek = m_.Interrupt(0x16, Regs{0x0100});
+    if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
+        m_.Interrupt(0x16, Regs{0x0000});
+        typed = true;
+    }
+    return typed;
 }
 
 void Shell::BatchLine(const std::string& raw) {
@@ -485,7 +505,7 @@ void Shell::If(const std::string& rest) {
 void Shell::Pause() {
     Write("Press any key to continue . . .");
     uint16_t key = ReadKey();
-    if (key == kCtrlBreak && !host_.Stopped()) {
+    if (key == kCtrlBreak && !Ending()) {
         Write("^C");
         if (!frames_.empty() && AskTerminate()) {
             frames_.clear();
@@ -499,7 +519,7 @@ bool Shell::AskTerminate() {
     Write("\nTerminate batch job (Y/N)? ");
     for (;;) {
         uint16_t key = ReadKey();
-        if (host_.Stopped()) return true;
+        if (Ending()) return true;
         char c = char(std::toupper(uint8_t(key)));
         if (c == 'Y' || c == 'N') {
             Write(std::string(1, c) + "\n");

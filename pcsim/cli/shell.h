@@ -31,6 +31,13 @@ public:
     virtual bool WaitForKey(Machine& m) = 0;
     // pcsim itself is to stop (Ctrl+\ in the terminal).
     virtual bool Stopped() const = 0;
+    // Called between the lines of a batch file, so that the front end shows
+    // what was written and takes the keys typed (a Ctrl-C lands in the key
+    // buffer as Ctrl-Break). False when pcsim itself is to stop.
+    virtual bool Yield(Machine& m) = 0;
+    // Whether Ctrl-Break was pressed while a program ran since the last call
+    // (the program may have read the key itself).
+    virtual bool TakeBreak() = 0;
 };
 
 class Shell {
@@ -81,6 +88,9 @@ private:
     void If(const std::string& rest);
     void Pause();
     bool AskTerminate();
+    bool BreakTyped();
+    // EXIT, pcsim stopping, or no more input to read.
+    bool Ending() const { return exit_ || inputOver_ || host_.Stopped(); }
     bool Echo() const { return frames_.empty() ? echo_ : frames_.back().echo; }
 
     // Built-in commands (shell_builtins.cpp). Each takes the text after its name.
@@ -105,6 +115,7 @@ private:
     int errorLevel_ = 0;
     bool echo_ = true;
     bool exit_ = false;
+    bool inputOver_ = false;
     std::string status_;  // the prompt's report of a program's end
     std::vector<BatchFrame> frames_;
 };

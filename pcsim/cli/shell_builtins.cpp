@@ -113,7 +113,7 @@ void Shell::More(const std::string& rest) {
             Write("-- More --");
             uint16_t key = ReadKey();
             Write("\n");
-            if (key == 0 || host_.Stopped()) return;
+            if (key == 0 || Ending()) return;
             rows = 0;
         }
         dos_.Write(1, line);
@@ -181,7 +181,7 @@ void Shell::Delete(const std::string& rest) {
         Write("All files in directory will be deleted!\nAre you sure (Y/N)?");
         for (;;) {
             char c = char(std::toupper(uint8_t(ReadKey())));
-            if (host_.Stopped()) return;
+            if (Ending()) return;
             if (c == 'Y' || c == 'N') {
                 Write(std::string(1, c) + "\n");
                 if (c == 'N') return;

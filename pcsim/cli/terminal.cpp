@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -15,6 +16,12 @@ namespace pcsim::cli {
 namespace {
 
 volatile sig_atomic_t active = 0;
+volatile sig_atomic_t quitSignalled = 0;
+
+// How long pcsim may take to act on Ctrl+\ before it is ended at once.
+constexpr unsigned kQuitGraceSeconds = 2;
+
+constexpr uint16_t kCtrlZ = 0x2C1A;  // the key as the BIOS stores it
 
 void Restore() {
     if (active) {
@@ -26,6 +33,34 @@ void Restore() {
 void OnSignal(int sig) {
     Restore();
     _exit(128 + sig);
+}
+
+// Ctrl+\: the front end stops at its next look at the terminal; should it
+// not come to look (a machine or shell loop that never waits), the alarm
+// ends pcsim with the terminal restored.
+void OnQuit(int) {
+    quitSignalled = 1;
+    alarm(kQuitGraceSeconds);
+}
+
+void OnQuitTimeout(int) {
+    Restore();
+    _exit(128 + SIGQUIT);
+}
+
+// The terminal keeps its line discipline's signals off (raw mode) but for
+// Ctrl+\, which becomes SIGQUIT; Ctrl+C and Ctrl+Z stay keys.
+// The terminal is standard input's, or standard output's when the input is
+// a file or a pipe.
+void QuitKeyAsSignal() {
+    const int fd = isatty(0) ? 0 : 1;
+    termios t;
+    if (tcgetattr(fd, &t) != 0) return;
+    t.c_lflag |= ISIG;
+    t.c_cc[VINTR] = _POSIX_VDISABLE;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = 0x1C;
+    if (tcsetattr(fd, TCSANOW, &t) == 0) def_prog_mode();  // curses keeps this mode as its own
 }
 
 // A crash still leaves a usable terminal, then takes its normal course.
@@ -46,12 +81,15 @@ Terminal::Terminal() {
     initscr();
     active = 1;
     std::atexit(Restore);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, OnSignal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnSignal);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) std::signal(sig, OnCrash);
+    std::signal(SIGQUIT, OnQuit);
+    std::signal(SIGALRM, OnQuitTimeout);
     raw();
     noecho();
     nonl();
     keypad(stdscr, FALSE);
+    QuitKeyAsSignal();
     if (has_colors()) {
         start_color();
         wideColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
@@ -64,7 +102,12 @@ Terminal::Terminal() {
     }
 }
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+    alarm(0);
+    Restore();
+}
+
+bool Terminal::QuitRequested() const { return quit_ || quitSignalled; }
 
 void Terminal::Draw(const Machine& m) {
     int rows = m.Rows(), cols = m.Columns();
@@ -112,6 +155,10 @@ void Terminal::Draw(const Machine& m) {
 }
 
 std::vector<uint16_t> Terminal::ReadKeys(int timeoutMs) {
+    if (inputEnded_) {  // nothing to read: the time passes all the same
+        if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
+        return {};
+    }
     struct pollfd p {
         0, POLLIN, 0
     };
@@ -121,7 +168,10 @@ std::vector<uint16_t> Terminal::ReadKeys(int timeoutMs) {
         if (n <= 0) break;
         char buf[64];
         ssize_t got = read(0, buf, sizeof buf);
-        if (got <= 0) break;
+        if (got <= 0) {
+            inputEnded_ = true;
+            break;
+        }
         // Ctrl+\ stops pcsim; Ctrl+C is the keyboard's Ctrl-Break, not a key.
         std::string keys;
         for (ssize_t i = 0; i < got; i++) {
@@ -133,7 +183,9 @@ std::vector<uint16_t> Terminal::ReadKeys(int timeoutMs) {
         wait = decoder_.Pending() ? 30 : 0;  // the rest of an escape sequence follows at once
     }
     decoder_.Flush();
-    return decoder_.Take();
+    std::vector<uint16_t> keys = decoder_.Take();
+    if (inputEnded_) keys.push_back(kCtrlZ);
+    return keys;
 }
 
 int Terminal::TakeBreaks() {

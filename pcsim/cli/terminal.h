@@ -1,6 +1,8 @@
 // The terminal side of the command line: draws a machine's text screen with
 // ncurses (colours, CP437 glyphs, the hardware cursor) and reads keys. The
-// terminal is restored on every way out, signals included.
+// terminal is restored on every way out, signals included. Ctrl+\ reaches
+// pcsim as a signal from the terminal, so it stops pcsim whatever the
+// machine or the shell is doing.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +23,12 @@ public:
 
     // Redraws what changed since the last call.
     void Draw(const Machine& m);
-    // Keys typed within timeoutMs (0: only what is there now).
+    // Keys typed within timeoutMs (0: only what is there now). At the end of
+    // the input (standard input a file or a pipe) a last Ctrl-Z, DOS's
+    // end-of-file mark, then nothing more.
     std::vector<uint16_t> ReadKeys(int timeoutMs);
+    // Standard input has ended: no key will come any more.
+    bool InputEnded() const { return inputEnded_; }
     // Ctrl+C presses read since the last call: each is a Ctrl-Break.
     int TakeBreaks();
     void Bell();
@@ -33,13 +39,14 @@ public:
     // the wait and is dropped), before anything of the machine is drawn.
     void Notice(const std::string& text, int waitMs);
     // Ctrl+\ asks pcsim itself to stop.
-    bool QuitRequested() const { return quit_; }
+    bool QuitRequested() const;
 
 private:
     KeyDecoder decoder_;
     std::vector<uint16_t> lastCells_;
     int lastCursor_ = -1;
     bool quit_ = false;
+    bool inputEnded_ = false;
     int breaks_ = 0;
     bool wideColours_ = false;
 };

@@ -41,6 +41,23 @@ public:
         return false;
     }
     bool Stopped() const override { return stopped; }
+
+    // Batch lines: Ctrl-Break pressed before every breakEvery-th one, and a
+    // batch file that never ends stops the test instead of hanging it.
+    size_t breakEvery = 0;
+    size_t lines = 0, yields = 0;
+    bool Yield(Machine& m) override {
+        if (breakEvery && ++lines % breakEvery == 0) {
+            m.PressCtrlBreak();
+            m.ServeInterrupts();
+        }
+        if (++yields > 100000) {
+            ADD_FAILURE() << "the batch file did not end";
+            stopped = true;
+        }
+        return !stopped;
+    }
+    bool TakeBreak() override { return false; }
 };
 
 std::string WithoutCr(const std::string& s) {
@@ -78,6 +95,7 @@ struct Case {
     Files after;                      // files afterwards (nullopt: not there)
     std::vector<uint16_t> keys = {};  // typed when something waits
     std::string onScreen = {};        // a line of the screen holds it
+    size_t breakEvery = 0;            // Ctrl-Break before every n-th batch line
 };
 
 void RunCases(const std::vector<Case>& cases) {
@@ -89,6 +107,7 @@ void RunCases(const std::vector<Case>& cases) {
             else std::filesystem::create_directory(s.m.DriveDirectory() / name);
         }
         s.host.keys = c.keys;
+        s.host.breakEvery = c.breakEvery;
         EXPECT_EQ(s.Type(c.lines), c.seen);
         if (!c.onScreen.empty()) {
             bool shown = false;
@@ -289,6 +308,27 @@ TEST(Shell, BatchFiles) {
          "Terminate batch job (Y/N)? Y\n",
          {},
          {0x1E61, 0x1E61, 0x1E61, 0x0000, 0x1579}},
+        {"Ctrl-Break in a loop that writes nothing: asked at the next line; N goes on, Y ends it",
+         {{"A.BAT", "@ECHO OFF\r\n:A\r\nGOTO A\r\n"}},
+         {"A", "ECHO after"},
+         "^C\nTerminate batch job (Y/N)? N\n^C\nTerminate batch job (Y/N)? Y\nafter\n",
+         {},
+         {0x316E, 0x1579},
+         {},
+         5},
+        {"Ctrl-Break in a loop that runs a program each pass",
+         {{"LOOP.BAT", ":LOOP\r\n@ECHO looping\r\n@SHOWARGS > NUL\r\n@GOTO LOOP\r\n"}},
+         {"LOOP"},
+         "looping\nlooping\n^C\nTerminate batch job (Y/N)? Y\n",
+         {},
+         {0x1579},
+         {},
+         7},
+        {"CALL nested without end: a message, the shell goes on",
+         {{"SELF.BAT", "@ECHO OFF\r\n:A\r\nCALL SELF.BAT\r\n"}},
+         {"SELF", "ECHO after"},
+         "Batch files nested too deep\nafter\n",
+         {}},
         {"a batch file's own redirection and ERRORLEVEL from its programs",
          {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}},
          {"R"},
