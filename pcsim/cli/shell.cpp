@@ -319,15 +319,34 @@ std::string Shell::FindCommand(const std::string& given) {
     return {};
 }
 
+// A block a program left behind as a copy of itself: in use, owned by
+// itself (as a program's PSP is), and not there before it ran.
+std::optional<uint16_t> Shell::CopyLeftResident(const std::vector<Mcb>& before) {
+    for (const Mcb& b : m_.Mcbs()) {
+        if (b.owner == 0 || b.owner != b.segment + 1) continue;
+        bool old = false;
+        for (const Mcb& o : before) old = old || (o.segment == b.segment && o.owner == b.owner);
+        if (!old) return b.owner;
+    }
+    return std::nullopt;
+}
+
 void Shell::RunProgram(const std::string& program, const std::string& tail, bool high) {
     RunOptions options;
     options.upperMemory = high;
+    const std::vector<Mcb> before = m_.Mcbs();
     RunResult r = host_.RunProgram(m_, program, TrimRight(tail), options);
     if (r.stop == Stop::Exited || r.stop == Stop::Resident) errorLevel_ = r.exitCode;
     if (!frames_.empty() && r.stop != Stop::Error) return;  // a batch file tests ERRORLEVEL instead
     char text[200];
-    if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
-    else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", StopName(r.stop), r.exitCode);
+    if (r.stop == Stop::Error) {
+        std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
+    } else if (std::optional<uint16_t> copy = r.stop == Stop::Exited ? CopyLeftResident(before) : std::nullopt) {
+        std::snprintf(text, sizeof text, "\n[exited, exit code %d; a copy stays resident at %04X]\n", r.exitCode,
+                      unsigned(*copy));
+    } else {
+        std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", StopName(r.stop), r.exitCode);
+    }
     status_ += text;
 }
 

@@ -77,6 +77,7 @@ private:
     void PutBack(std::vector<Saved>& saved);
     void Command(const std::string& text);
     void RunProgram(const std::string& program, const std::string& tail, bool high);
+    std::optional<uint16_t> CopyLeftResident(const std::vector<Mcb>& before);
     // The program or batch file DOS finds for a command name (empty: none).
     std::string FindCommand(const std::string& name);
 

@@ -449,6 +449,28 @@ TEST(ShellTexts, RedirectionExamplesWriteWhatTheProgramShows) {
     EXPECT_GE(examples, 2u);
 }
 
+TEST(ShellTexts, TheStatusLineSaysWhereACopyStaysResident) {
+    ProgramSession s;
+    s.m.PutHostFile("SAMPLE.KBD", SAMPLE_KBD);
+    s.m.PutHostFile("TSR.COM", Fixture("tsr"));
+    // Into upper memory by itself: the program ends, its copy stays.
+    const std::string seen = s.Type({"VORTREL SAMPLE.KBD"});
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(seen, found,
+                                  std::regex("\n\\[exited, exit code 0; a copy stays resident at "
+                                             "([0-9A-F]{4})\\]\n$")))
+        << seen;
+    bool listed = false;
+    for (const Mcb& b : s.m.Mcbs())
+        listed = listed || (b.owner == std::stoi(found[1], nullptr, 16) && b.name == "VORTREL");
+    EXPECT_TRUE(listed);
+    // A program that stays itself, one that leaves nothing, and the copy
+    // already there before.
+    EXPECT_EQ(s.Type({"TSR", "SHOWARGS", "VORTREL /S > NUL"}),
+              "\n[resident, exit code 0]\nargc=1\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n"
+              "\n[exited, exit code 0]\n");
+}
+
 TEST(ShellTexts, VortrelBatchExampleTakesEachExitCode) {
     std::vector<std::vector<std::string>> batches = FindExamples(DocText("vortrel.txt")).batches;
     ASSERT_EQ(batches.size(), 1u);
