@@ -97,6 +97,8 @@ private:
     // Built-in commands (shell_builtins.cpp). Each takes the text after its name.
     bool Builtin(const std::string& name, const std::string& rest);
     void Type(const std::string& rest);
+    bool ReadConsole(std::string* text, bool repeatLines);
+    void ShowTyped(const std::string& text);
     void More(const std::string& rest);
     void Copy(const std::string& rest);
     void Delete(const std::string& rest);

@@ -25,6 +25,17 @@ std::string BaseOf(const std::string& name) { return name.substr(DirectoryOf(nam
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
+// The console device, as DOS finds it by name: CON, CON:, CON.TXT.
+bool IsConsole(const std::string& name) {
+    std::string base = Upper(BaseOf(name));
+    if (!base.empty() && base.back() == ':') base.pop_back();
+    return base.substr(0, base.find('.')) == "CON";
+}
+
+constexpr uint16_t kCtrlBreakKey = 0x0000;
+constexpr uint16_t kF6 = 0x4000;  // types Ctrl-Z, DOS's end of the text
+constexpr char kCtrlZ = 0x1A;
+
 // The same file for DOS: names compared in upper case, without "C:" and a
 // leading backslash (there are no directories to change into).
 std::string Canonical(std::string name) {
@@ -66,11 +77,68 @@ bool Shell::Builtin(const std::string& name, const std::string& rest) {
     return true;
 }
 
+// Typed keys shown where the user types: on the screen through the BIOS,
+// whatever standard output is redirected to.
+void Shell::ShowTyped(const std::string& text) {
+    for (char c : text) {
+        if (c == '\n') m_.Interrupt(0x10, Regs{0x0E0D});
+        m_.Interrupt(0x10, Regs{uint16_t(0x0E00 | uint8_t(c))});
+    }
+}
+
+// Lines typed at the console, as DOS's CON gives them: each ended by Enter
+// (CR LF), up to the line with Ctrl-Z (or F6, shown as ^Z); with
+// repeatLines each finished line goes to standard output too. False after Ctrl-Break. At the end of the
+// input the text ends too.
+bool Shell::ReadConsole(std::string* text, bool repeatLines) {
+    std::string line;
+    for (;;) {
+        uint16_t key = ReadKey();
+        if (inputOver_ || Ending()) {
+            *text += line.substr(0, line.find(kCtrlZ));
+            return true;
+        }
+        if (key == kCtrlBreakKey) {
+            ShowTyped("^C\n");
+            return false;
+        }
+        char ch = key == kF6 ? kCtrlZ : char(key & 0xFF);
+        if (ch == '\r') {
+            ShowTyped("\n");
+            size_t end = line.find(kCtrlZ);
+            if (end != std::string::npos) {
+                *text += line.substr(0, end);
+                return true;
+            }
+            line += "\r\n";
+            *text += line;
+            if (repeatLines) dos_.Write(1, line);
+            line.clear();
+        } else if (ch == '\b') {
+            if (!line.empty()) {
+                ShowTyped(line.back() == kCtrlZ ? "\b\b  \b\b" : "\b \b");
+                line.pop_back();
+            }
+        } else if (ch == kCtrlZ) {
+            line += ch;
+            ShowTyped("^Z");
+        } else if ((uint8_t(ch) >= 0x20 || ch == '\t') && line.size() < 127) {
+            line += ch;
+            ShowTyped(std::string(1, ch));
+        }
+    }
+}
+
 void Shell::Type(const std::string& rest) {
     std::vector<std::string> words = ShellWords(rest);
     if (words.empty()) return Message("Required parameter missing");
     if (words.size() > 1) return Message("Too many parameters - " + words[1]);
     if (HasWildcard(words[0])) return Message("Invalid filename or file not found");
+    if (IsConsole(words[0])) {  // each line again once Enter ends it
+        std::string text;
+        ReadConsole(&text, true);
+        return;
+    }
     uint16_t h = 0;
     if (int e = dos_.Open(words[0], 0, &h)) return Message(FileError(e, words[0]));
     // As TYPE does: the bytes as they are, up to the end or a Ctrl+Z.
@@ -139,23 +207,28 @@ void Shell::Copy(const std::string& rest) {
         Message("File cannot be copied onto itself");
         return Write(none + "\n");
     }
-    uint16_t in = 0, out = 0;
-    if (int e = dos_.Open(from, 0, &in)) {
-        Message(FileError(e, from));
-        return Write(none + "\n");
-    }
-    if (dos_.Create(to, &out) != 0) {
+    // The whole source first, so that a failure on the way leaves no file.
+    std::string bytes;
+    if (IsConsole(from)) {
+        if (!ReadConsole(&bytes, false)) return;  // Ctrl-Break: nothing copied
+        bytes += kCtrlZ;                          // as DOS ends a text from CON
+    } else {
+        uint16_t in = 0;
+        if (int e = dos_.Open(from, 0, &in)) {
+            Message(FileError(e, from));
+            return Write(none + "\n");
+        }
+        std::string chunk;
+        while (dos_.Read(in, &chunk) == 0 && !chunk.empty()) bytes += chunk;
         dos_.Close(in);
+    }
+    uint16_t out = 0;
+    if (dos_.Create(to, &out) != 0) {
         Message("File creation error");
         return Write(none + "\n");
     }
-    std::string chunk;
-    bool full = false;
-    while (!full && dos_.Read(in, &chunk) == 0 && !chunk.empty()) {
-        size_t written = 0;
-        full = dos_.Write(out, chunk, &written) != 0 || written < chunk.size();
-    }
-    dos_.Close(in);
+    size_t written = 0;
+    bool full = dos_.Write(out, bytes, &written) != 0 || written < bytes.size();
     dos_.Close(out);
     if (full) {  // no half file is left behind
         dos_.Delete(to);
