@@ -11,7 +11,8 @@
 // program waits for input (so a program that clears typed-ahead keys at its
 // start still gets them), or all of them after the given number of timer
 // ticks; --high loads the program into upper memory when it fits there.
-// Bad options end pcsim with a message and exit status 2.
+// Bad options end pcsim with a message and exit status 2; --help prints the
+// usage on standard output.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,16 +49,25 @@ struct Options {
     std::vector<std::string> rest;
 };
 
-int Usage() {
-    std::fprintf(stderr,
+// The profile names, blank-separated.
+std::string ProfileList() {
+    std::string list;
+    for (const std::string& n : pcsim::Profile::Names()) list += (list.empty() ? "" : " ") + n;
+    return list;
+}
+
+// The usage on standard error (exit status 2), or for --help on standard
+// output (0).
+int Usage(std::FILE* to = stderr, int status = 2) {
+    std::fprintf(to,
                  "usage: pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]\n"
                  "       pcsim shell [--drive DIR] [--profile NAME] [--silent]\n"
                  "       pcsim exec [--drive DIR] [--profile NAME] [--high] [--keys HEX,HEX... [--keys-after TICKS]]\n"
                  "                  PROGRAM [ARGS...]\n"
-                 "profiles:");
-    for (const std::string& n : pcsim::Profile::Names()) std::fprintf(stderr, " %s", n.c_str());
-    std::fprintf(stderr, "\n");
-    return 2;
+                 "       pcsim --help\n"
+                 "profiles: %s\n",
+                 ProfileList().c_str());
+    return status;
 }
 
 // Options of each command; a bad one: false with the message in error (an
@@ -86,7 +96,7 @@ bool Parse(int argc, char** argv, Options& o, std::string* error) {
         } else if (a == "--profile") {
             auto p = pcsim::Profile::Named(argv[++i]);
             if (!p) {
-                *error = std::string("--profile: '") + argv[i] + "' is not a profile";
+                *error = std::string("--profile: '") + argv[i] + "' is not a profile; the profiles: " + ProfileList();
                 return false;
             }
             o.profile = *p;
@@ -344,6 +354,7 @@ int ShellCommand(const Options& o) {
 int Main(int argc, char** argv) {
     Options o;
     std::string error;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(stdout, 0);
     if (!Parse(argc, argv, o, &error)) {
         if (error.empty()) return Usage();
         std::fprintf(stderr, "pcsim: %s\n", error.c_str());

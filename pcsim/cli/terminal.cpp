@@ -109,6 +109,48 @@ Terminal::~Terminal() {
 
 bool Terminal::QuitRequested() const { return quit_ || quitSignalled; }
 
+// A terminal smaller than the PC screen shows part of it: the rows and
+// columns around the cursor (where the user types), moved only as far as
+// the cursor needs (the columns from the left edge whenever the cursor fits
+// there); its last row says which part that is.
+void Terminal::PlaceView(const Machine& m, const Machine::Cursor& cur) {
+    const int rows = m.Rows(), cols = m.Columns();
+    const int shown = LINES >= rows ? rows : LINES - 1;  // a row for the note
+    if (shown < 1) {
+        viewRows_ = LINES;
+        top_ = 0;
+    } else {
+        viewRows_ = shown;
+        if (cur.visible && cur.row < top_) top_ = cur.row;
+        else if (cur.visible && cur.row >= top_ + shown) top_ = cur.row - shown + 1;
+        if (top_ > rows - shown) top_ = rows - shown;
+        if (top_ < 0) top_ = 0;
+    }
+    if (COLS >= cols) {
+        left_ = 0;
+    } else {
+        // Back to the left edge whenever the cursor fits there (a new line).
+        if (cur.visible && (cur.column < left_ || cur.column < COLS)) left_ = cur.column < COLS ? 0 : cur.column;
+        else if (cur.visible && cur.column >= left_ + COLS) left_ = cur.column - COLS + 1;
+        if (left_ > cols - COLS) left_ = cols - COLS;
+        if (left_ < 0) left_ = 0;
+    }
+}
+
+// The last terminal row when the view is a part: rows and columns shown.
+void Terminal::DrawViewNote(const Machine& m) {
+    if (LINES >= m.Rows() && COLS >= m.Columns()) return;
+    const int width = COLS < m.Columns() ? COLS : m.Columns();
+    // Short enough for a narrow terminal.
+    std::string note = "pcsim: rows " + std::to_string(top_ + 1) + "-" + std::to_string(top_ + viewRows_) +
+                       ", columns " + std::to_string(left_ + 1) + "-" + std::to_string(left_ + width) + " of " +
+                       std::to_string(m.Columns()) + "x" + std::to_string(m.Rows());
+    attrset(A_REVERSE);
+    mvaddnstr(LINES - 1, 0, note.c_str(), COLS);
+    clrtoeol();
+    attrset(A_NORMAL);
+}
+
 void Terminal::Draw(const Machine& m) {
     int rows = m.Rows(), cols = m.Columns();
     std::vector<uint16_t> cells(size_t(rows * cols));
@@ -117,11 +159,21 @@ void Terminal::Draw(const Machine& m) {
             cells[size_t(r * cols + c)] = uint16_t(m.AttributeAt(r, c) << 8 | m.CharAt(r, c));
     Machine::Cursor cur = m.GetCursor();
     int cursor = cur.visible ? cur.row * cols + cur.column : -1;
-    if (cells == lastCells_ && cursor == lastCursor_) return;
+    if (cells == lastCells_ && cursor == lastCursor_ && LINES == lastLines_ && COLS == lastCols_) return;
+    const int topBefore = top_, leftBefore = left_;
+    PlaceView(m, cur);
+    if (top_ != topBefore || left_ != leftBefore || LINES != lastLines_ || COLS != lastCols_) {
+        lastCells_.clear();  // another part of the screen: all of it again
+        erase();
+        DrawViewNote(m);
+    }
+    lastLines_ = LINES;
+    lastCols_ = COLS;
     bool mono = m.PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7;
     int fgs = wideColours_ ? 16 : 8;
-    for (int r = 0; r < rows && r < LINES; r++) {
-        for (int c = 0; c < cols && c < COLS; c++) {
+    for (int r = top_; r < rows && r - top_ < viewRows_; r++) {
+        const int row = r - top_;
+        for (int c = left_; c < cols && c - left_ < COLS; c++) {
             size_t i = size_t(r * cols + c);
             if (!lastCells_.empty() && lastCells_.size() == cells.size() && lastCells_[i] == cells[i]) continue;
             uint8_t ch = uint8_t(cells[i]), attr = uint8_t(cells[i] >> 8);
@@ -139,13 +191,14 @@ void Terminal::Draw(const Machine& m) {
             }
             if (attr & 0x80) a |= A_BLINK;
             attrset(a | COLOR_PAIR(pair));
-            mvaddstr(r, c, Cp437(ch));
+            mvaddstr(row, c - left_, Cp437(ch));
         }
     }
     attrset(A_NORMAL);
-    if (cursor >= 0) {
+    if (cursor >= 0 && cur.row >= top_ && cur.row - top_ < viewRows_ && cur.column >= left_ &&
+        cur.column - left_ < COLS) {
         curs_set(1);
-        move(cur.row, cur.column);
+        move(cur.row - top_, cur.column - left_);
     } else {
         curs_set(0);
     }

@@ -21,7 +21,9 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Redraws what changed since the last call.
+    // Redraws what changed since the last call. A terminal smaller than the
+    // PC screen shows the rows and columns around the cursor, and on its
+    // last row which part that is.
     void Draw(const Machine& m);
     // Keys typed within timeoutMs (0: only what is there now). At the end of
     // the input (standard input a file or a pipe) a last Ctrl-Z, DOS's
@@ -42,9 +44,15 @@ public:
     bool QuitRequested() const;
 
 private:
+    void PlaceView(const Machine& m, const Machine::Cursor& cursor);
+    void DrawViewNote(const Machine& m);
+
     KeyDecoder decoder_;
     std::vector<uint16_t> lastCells_;
     int lastCursor_ = -1;
+    int lastLines_ = 0, lastCols_ = 0;
+    int top_ = 0, viewRows_ = 0;  // the first PC row shown, and how many
+    int left_ = 0;                // the first PC column shown
     bool quit_ = false;
     bool inputEnded_ = false;
     int breaks_ = 0;

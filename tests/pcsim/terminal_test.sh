@@ -7,7 +7,8 @@
 # a program ends, its last screen stays in the terminal with the exit status under it. The
 # shell's first screen says what it is and how to leave; it keeps a resident program for the
 # next ones, lists memory, loads high with LH and redirects output. A terminal smaller than the
-# PC screen gets one line saying so. A batch file that loops shows its output, asks whether to
+# PC screen gets one line saying so, and shows the rows and columns around the cursor with a
+# last row saying which. A batch file that loops shows its output, asks whether to
 # end at Ctrl+C (also while a program it runs waits for a key), and Ctrl+\ ends pcsim in a loop
 # that writes nothing. Standard input that is no terminal ends the shell (status 0) at its end,
 # and a program run gets a Ctrl-Z and is stopped when it waits for more. Every pane is on a tmux
@@ -161,6 +162,15 @@ wait_exit 0
 start "$pcsim shell --drive $dir" 60 20
 wait_for "pcsim: this terminal is 60x20, the PC screen 80x25"
 wait_for 'C:\>'
+wait_for "pcsim: rows 1-19, columns 1-60 of 80x25"
+# The prompt further down than 19 rows, and a line longer than 60 columns:
+# the view follows the cursor, the last row says what it shows.
+for n in 1 2 3 4 5 6 7 8; do t send-keys "echo line$n" Enter; done
+t send-keys "echo 123456789012345678901234567890123456789012345678901234567890end"
+wait_for "567890end"
+wait_for "columns 14-73 of 80x25"
+t send-keys Enter
+wait_for "pcsim: rows 7-25, columns 1-60 of 80x25"
 t send-keys exit Enter
 wait_exit 0
 
