@@ -286,9 +286,11 @@ public:
             term_.Draw(m);
             if (term_.QuitRequested()) return false;
             m.ServeInterrupts();
+            // A key typed ahead is taken at once, without waiting on the terminal.
+            if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
             // Keys go through the BIOS, as COMMAND.COM reads them: what is
             // typed ahead waits in the key buffer for the prompt or the program.
-            m.QueueKeys(term_.ReadKeys(20));
+            m.QueueKeys(term_.ReadKeys(m.QueuedKeys() ? 0 : 20));
             for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
             m.ServeInterrupts();
             if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;

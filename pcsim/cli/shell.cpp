@@ -86,34 +86,136 @@ void Shell::Interact() {
     }
 }
 
+namespace {
+
+// Keys of the prompt's line editing, by scan code (the keypad's and the grey
+// block's alike).
+constexpr uint8_t kScanF1 = 0x3B, kScanF3 = 0x3D, kScanHome = 0x47, kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D,
+                  kScanEnd = 0x4F, kScanDown = 0x50, kScanIns = 0x52, kScanDel = 0x53;
+constexpr size_t kLineMax = 126;  // a command tail's room
+constexpr size_t kHistoryLines = 20;
+constexpr int kTabWidth = 8;
+
+}  // namespace
+
+// The screen position as one number, row by row.
+int Shell::CursorAt() {
+    Regs r = m_.Interrupt(0x10, Regs{0x0300});
+    return (r.dx >> 8) * m_.Columns() + (r.dx & 0xFF);
+}
+
+void Shell::PlaceCursor(int at) {
+    if (at < 0) at = 0;
+    Regs r{0x0200};
+    r.dx = uint16_t((at / m_.Columns()) << 8 | (at % m_.Columns()));
+    m_.Interrupt(0x10, r);
+}
+
+// Draws the line from its start (tabs as blanks to the next tab stop),
+// blanks what the line held beyond, and puts the cursor at its place.
+void Shell::DrawLine(const std::string& line, size_t cursor, int* start, int* shown) {
+    PlaceCursor(*start);
+    const int columns = m_.Columns();
+    int at = *start, cursorAt = *start;
+    std::string cells;
+    for (size_t i = 0; i < line.size(); i++) {
+        if (i == cursor) cursorAt = at;
+        int width = line[i] == '\t' ? kTabWidth - (at % columns) % kTabWidth : 1;
+        cells.append(size_t(width), line[i] == '\t' ? ' ' : line[i]);
+        at += width;
+    }
+    if (cursor >= line.size()) cursorAt = at;
+    const int width = at - *start, blanks = *shown > width ? *shown - width : 0;
+    ShowTyped(cells + std::string(size_t(blanks), ' '));
+    // The screen may have scrolled: the start is where the cells end, less them.
+    const int end = CursorAt();
+    const int moved = *start + width + blanks - end;
+    if (moved > 0) {
+        *start -= moved;
+        cursorAt -= moved;
+    }
+    *shown = width;
+    PlaceCursor(cursorAt);
+}
+
 // The line as COMMAND.COM reads it through the BIOS: what is typed ahead
-// waits in the key buffer for the prompt or the program.
+// waits in the key buffer for the prompt or the program. Editing: Left,
+// Right, Home, End, Backspace, Del, Ins (insert, the start, or overwrite),
+// Esc (the line cleared), F1 and F3 (one or all further characters of the
+// last line), Up and Down (the last 20 lines).
 std::optional<std::string> Shell::ReadLine() {
     std::string line;
+    size_t cursor = 0, recalled = history_.size();
+    bool insert = true;
+    int start = CursorAt(), shown = 0;
+    const std::string last = history_.empty() ? std::string() : history_.back();
+    auto show = [&] { DrawLine(line, cursor, &start, &shown); };
+    auto take = [&](const std::string& text) {
+        line = text.substr(0, kLineMax);
+        cursor = line.size();
+        show();
+    };
     for (;;) {
         if (!host_.WaitForKey(m_)) {
             inputOver_ = true;
             return std::nullopt;
         }
         uint16_t key = m_.Interrupt(0x16, Regs{0x0000}).ax;
-        uint8_t ch = uint8_t(key);
+        uint8_t ch = uint8_t(key), scan = uint8_t(key >> 8);
         if (key == kCtrlBreak) {  // the line is dropped
+            PlaceCursor(start + shown);
             Write("^C");
             return std::string();
         }
-        if (ch == 0x0D) return line;
-        if (ch == 0x1B) {  // Esc: the line is dropped, typing goes on below
-            Write("\\\n");
-            line.clear();
-        } else if (ch == 0x08) {
-            if (!line.empty()) {
-                line.pop_back();
-                Write("\b \b");
-            }
-        } else if (ch >= 0x20 && ch < 0x7F && line.size() < 126) {
-            line += char(ch);
-            Write(std::string(1, char(ch)));
+        if (ch == 0x00 || ch == 0xE0) {
+            if (scan == kScanLeft && cursor > 0) cursor--;
+            else if (scan == kScanRight && cursor < line.size()) cursor++;
+            else if (scan == kScanRight || scan == kScanF1) {
+                if (cursor < line.size()) cursor++;
+                else if (cursor < last.size()) line += last[cursor++];  // the last line's next character
+            } else if (scan == kScanF3) {                               // the rest of the last line from here
+                if (cursor < last.size()) line = line.substr(0, cursor) + last.substr(cursor);
+                cursor = line.size();
+            } else if (scan == kScanHome) cursor = 0;
+            else if (scan == kScanEnd) cursor = line.size();
+            else if (scan == kScanDel && cursor < line.size()) line.erase(cursor, 1);
+            else if (scan == kScanIns) insert = !insert;
+            else if (scan == kScanUp && recalled > 0) {
+                take(history_[--recalled]);
+                continue;
+            } else if (scan == kScanDown && recalled < history_.size()) {
+                take(++recalled < history_.size() ? history_[recalled] : std::string());
+                continue;
+            } else continue;
+            show();
+            continue;
         }
+        if (ch == 0x0D) {
+            cursor = line.size();
+            show();
+            if (!TrimLeft(line).empty() && (history_.empty() || history_.back() != line)) {
+                history_.push_back(line);
+                if (history_.size() > kHistoryLines) history_.erase(history_.begin());
+            }
+            return line;
+        }
+        if (ch == 0x1B) {  // Esc: the line is cleared
+            line.clear();
+            cursor = 0;
+        } else if (ch == 0x08) {
+            if (cursor == 0) continue;
+            line.erase(--cursor, 1);
+        } else if ((ch >= 0x20 && ch != 0x7F) || ch == '\t') {
+            if (insert || cursor == line.size()) {
+                if (line.size() >= kLineMax) continue;
+                line.insert(cursor++, 1, char(ch));
+            } else {
+                line[cursor++] = char(ch);
+            }
+        } else {
+            continue;
+        }
+        show();
     }
 }
 

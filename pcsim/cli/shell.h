@@ -70,6 +70,9 @@ private:
     };
 
     std::optional<std::string> ReadLine();
+    int CursorAt();
+    void PlaceCursor(int at);
+    void DrawLine(const std::string& line, size_t cursor, int* start, int* shown);
     // A line of a batch file or the prompt: redirection, then the command.
     void RunLine(const std::string& line);
     bool SplitRedirections(const std::string& line, std::string* command, Redirection* r);
@@ -121,6 +124,7 @@ private:
     bool inputOver_ = false;
     std::string status_;  // the prompt's report of a program's end
     std::vector<BatchFrame> frames_;
+    std::vector<std::string> history_;  // the prompt's last lines, oldest first
 };
 
 // Splits text into words at blanks and tabs (and, for batch arguments, at

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pcsim/cli/keymap.h"
 #include "pcsim/cli/shell.h"
 #include "pcsim/cli/typed_run.h"
 #include "tests/pcsim/fixture.h"
@@ -232,6 +233,72 @@ TEST(Shell, Builtins) {
          "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n",
          {}},
     });
+}
+
+// The screen's rows that are no prompt line: what the commands wrote.
+std::string Ran(const Machine& m) {
+    std::string ran;
+    for (const std::string& row : m.ScreenText()) {
+        const std::string text = row.substr(0, row.find_last_not_of(' ') + 1);
+        if (!text.empty() && text.rfind("C:\\>", 0) != 0 && text.rfind("pcsim", 0) != 0) ran += text + "\n";
+    }
+    return ran;
+}
+
+// Keys typed at the prompt: what ran, seen on the screen.
+TEST(Shell, ThePromptEditsTheLine) {
+    constexpr uint16_t kLeft = 0x4B00, kRight = 0x4DE0, kHome = 0x47E0, kEnd = 0x4FE0, kDel = 0x53E0, kIns = 0x5200,
+                       kUp = 0x48E0, kDown = 0x5000, kF1 = 0x3B00, kF3 = 0x3D00, kEsc = 0x011B, kBack = 0x0E08,
+                       kEnter = 0x1C0D;
+    auto typed = [](const std::string& text) {
+        std::vector<uint16_t> keys;
+        for (char c : text) keys.push_back(cli::CharacterKey(uint8_t(c), false));
+        return keys;
+    };
+    struct PromptCase {
+        const char* what;
+        std::vector<std::vector<uint16_t>> keys;  // joined
+        std::string ran;                          // the output of the commands, prompts left out
+    };
+    const std::vector<PromptCase> cases = {
+        {"Left, then typing inserts", {typed("ECHO VR"), {kLeft}, typed("E"), {kEnter}}, "VER\n"},
+        {"Ins switches to overwriting; Home, End, Right",
+         {typed("ECHO abc"),
+          {kHome, kRight, kRight, kRight, kRight, kRight, kRight, kIns},
+          typed("X"),
+          {kEnd},
+          typed("d"),
+          {kEnter}},
+         "aXcd\n"},
+        {"Backspace and Del", {typed("ECHO abcd"), {kLeft, kLeft, kBack, kDel}, {kEnter}}, "ad\n"},
+        {"Esc clears the line", {typed("ECHO wrong"), {kEsc}, typed("ECHO right"), {kEnter}}, "right\n"},
+        {"F3 and F1 from the last line",
+         {typed("ECHO one"), {kEnter, kF3, kEnter}, typed("ECHO"), {kF1, kF1}, typed("x"), {kEnter}},
+         "one\none\nox\n"},
+        {"Up and Down go through the last lines",
+         {typed("ECHO 1"), {kEnter}, typed("ECHO 2"), {kEnter, kUp, kUp, kEnter, kUp, kUp, kDown, kEnter}},
+         "1\n2\n1\n1\n"},
+        {"Tab is typed", {typed("ECHO a\tb"), {kEnter}}, "a\tb\n"},
+    };
+    for (const PromptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (const auto& keys : c.keys) s.host.keys.insert(s.host.keys.end(), keys.begin(), keys.end());
+        s.shell.Interact();  // until the keys run out
+        EXPECT_EQ(Ran(s.m), c.ran);
+    }
+    // The history holds 20 lines.
+    Session s;
+    for (int i = 1; i <= 25; i++) {
+        std::vector<uint16_t> keys = typed("ECHO " + std::to_string(i));
+        s.host.keys.insert(s.host.keys.end(), keys.begin(), keys.end());
+        s.host.keys.push_back(kEnter);
+    }
+    s.host.keys.insert(s.host.keys.end(), 25, kUp);
+    s.host.keys.push_back(kEnter);
+    s.shell.Interact();
+    const std::string ran = Ran(s.m);
+    EXPECT_EQ(ran.substr(ran.size() - 6), "\n25\n6\n") << ran;
 }
 
 TEST(Shell, MoreShowsAScreenAtATime) {
