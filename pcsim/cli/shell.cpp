@@ -3,6 +3,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/dos_attributes.h"
+
 namespace pcsim::cli {
 namespace {
 
@@ -257,9 +259,12 @@ void Shell::RunLine(const std::string& text) {
         if (!previous.empty() && r.input.empty()) r.input = previous;
         if (i + 1 < segments.size()) {
             pipe = "C:\\PIPE" + std::to_string(i % 2 + 1) + ".$$$";
-            uint16_t h = 0;  // there even when this command's output goes elsewhere
-            if (dos_.Create(pipe, &h) == 0) dos_.Close(h);
-            if (r.output.empty()) r.output = pipe;
+            uint16_t h = 0;  // there even when this command's output goes elsewhere; hidden from DIR
+            if (dos_.Create(pipe, &h, DOS_ATTRIBUTE_HIDDEN) == 0) dos_.Close(h);
+            if (r.output.empty()) {
+                r.output = pipe;
+                r.pipe = true;
+            }
         }
         std::vector<Saved> saved;
         bool ran = Redirect(r, &saved);
@@ -332,7 +337,8 @@ bool Shell::Redirect(const Redirection& r, std::vector<Saved>* saved) {
             e = dos_.SeekToEnd(h);
             if (e) dos_.Close(h);
         }
-        if (e) e = dos_.Create(r.output, &h);
+        if (e && r.pipe) e = dos_.Open(r.output, 1, &h);  // made hidden, and a new file cannot replace it
+        else if (e) e = dos_.Create(r.output, &h);
         if (e) {
             PutBack(*saved);
             Message("File creation error");

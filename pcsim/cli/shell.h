@@ -57,6 +57,7 @@ private:
     struct Redirection {
         std::string input, output;
         bool append = false;
+        bool pipe = false;  // the output is the hidden file between two commands
     };
     struct Saved {
         uint16_t handle, copy;
@@ -104,6 +105,7 @@ private:
     void ShowTyped(const std::string& text);
     void More(const std::string& rest);
     void Copy(const std::string& rest);
+    bool CopyFile(const std::string& from, const std::string& to, bool append);
     void Delete(const std::string& rest);
     void Rename(const std::string& rest);
     void Directory(const std::string& rest);

@@ -301,6 +301,84 @@ TEST(Shell, ThePromptEditsTheLine) {
     EXPECT_EQ(ran.substr(ran.size() - 6), "\n25\n6\n") << ran;
 }
 
+TEST(Shell, WildcardsInCopyAndRename) {
+    RunCases({
+        {"COPY *.TXT *.BAK and into a directory: each name, then the count",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", std::nullopt}},
+         {"COPY *.TXT *.BAK", "COPY *.TXT SUB", "COPY *.NONE X"},
+         "A.TXT\nB.TXT\n        2 file(s) copied\nA.TXT\nB.TXT\n        2 file(s) copied\n"
+         "File not found - *.NONE\n        0 file(s) copied\n",
+         {{"A.BAK", "a"}, {"B.BAK", "b"}, {"SUB\\A.TXT", "a"}, {"SUB\\B.TXT", "b"}}},
+        {"COPY of several files into one name joins them",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}},
+         {"COPY *.TXT ALL.DAT"},
+         "A.TXT\nB.TXT\n        1 file(s) copied\n",
+         {{"ALL.DAT", "ab"}}},
+        {"REN *.TXT *.OLD and with ?",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"NOTE1.DAT", "1"}},
+         {"REN *.TXT *.OLD", "REN NOTE?.DAT MEMO?.DAT", "REN *.NONE *.X"},
+         "Duplicate file name or file not found\n",
+         {{"A.OLD", "a"}, {"B.OLD", "b"}, {"A.TXT", std::nullopt}, {"MEMO1.DAT", "1"}}},
+    });
+}
+
+// DIR as DOS lists: a header, one line per entry with its date and time,
+// the count, the bytes and the free bytes; its switches.
+TEST(Shell, DirectoryListing) {
+    Session s;
+    s.m.PutFile("A.TXT", "abc");
+    s.m.PutFile("HIDDEN.TXT", "h");
+    s.m.SetAttributes("HIDDEN.TXT", 0x02);
+    std::filesystem::create_directory(s.m.DriveDirectory() / "SUB");
+    const std::string date = "[01][0-9]-[0-3][0-9]-[0-9][0-9]  [ 1][0-9]:[0-5][0-9][ap]";
+    struct Listing {
+        const char* line;
+        std::string pattern;  // the whole output, as a regular expression
+    };
+    const std::vector<Listing> listings = {
+        {"DIR",
+         " Volume in drive C has no label\n Directory of C:\\\\\n\n"
+         "A        TXT         3 " +
+             date +
+             "\n"
+             "READLINE COM +[0-9]+ " +
+             date + "\nSHOWARGS EXE +[0-9]+ " + date +
+             "\n"
+             "SUB          <DIR>     " +
+             date +
+             "\n"
+             "        4 file\\(s\\) +[0-9]+ bytes\n +[0-9]+ bytes free\n"},
+        {"DIR /B", "A.TXT\nREADLINE.COM\nSHOWARGS.EXE\nSUB\n"},
+        {"DIR/A/B", "A.TXT\nHIDDEN.TXT\nREADLINE.COM\nSHOWARGS.EXE\nSUB\n"},
+        {"DIR /W", "(.|\n)*\nA.TXT +READLINE.COM +SHOWARGS.EXE +\\[SUB\\]\n +4 file(.|\n)*"},
+        {"DIR *.TXT /B", "A.TXT\n"},
+        {"DIR SUB", "(.|\n)* Directory of C:\\\\SUB\n(.|\n)*"},
+        {"DIR /X", "Invalid switch - /X\n"},
+        {"DIR NONE.TXT", "(.|\n)*File not found\n"},
+    };
+    for (const Listing& l : listings) {
+        SCOPED_TRACE(l.line);
+        const std::string seen = s.Type({l.line});
+        EXPECT_TRUE(std::regex_match(seen, std::regex(l.pattern))) << seen;
+    }
+    // A pipe's file between two commands is not listed.
+    EXPECT_EQ(s.Type({"DIR /B | READLINE"}).find("PIPE"), std::string::npos);
+    // DIR /P waits after each screen.
+    for (int i = 0; i < 30; i++) s.m.PutFile("F" + std::to_string(i) + ".TXT", "x");
+    s.host.keys = {0x3920};
+    const std::string paged = s.Type({"DIR /P"});
+    EXPECT_NE(paged.find("\nPress any key to continue . . .\n"), std::string::npos) << paged;
+    EXPECT_EQ(s.host.next, 1u);
+}
+
+TEST(Shell, MemShowsTheTotals) {
+    Session s;
+    const std::string seen = s.Type({"MEM"});
+    EXPECT_TRUE(std::regex_search(seen, std::regex("\n +655360 bytes total conventional memory\n +[0-9]+ bytes free, "
+                                                   "the largest block [0-9]+ bytes\n")))
+        << seen;
+}
+
 TEST(Shell, MoreShowsAScreenAtATime) {
     std::string text, first, rest;
     for (int i = 1; i <= 30; i++) {

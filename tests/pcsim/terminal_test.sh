@@ -124,7 +124,7 @@ HELP lists the commands and keys. EXIT (or Ctrl+\\ at any time) leaves pcsim.") 
 *) echo "FAIL: first screen:"; echo "$first"; fail=1 ;;
 esac
 t send-keys dir Enter
-wait_for "READKEY.COM"; wait_for "7 file(s)"
+wait_for "READKEY  COM"; wait_for "7 file(s)"
 t send-keys TSR Enter
 wait_for "[resident, exit code 0]"
 t send-keys mem Enter
