@@ -79,7 +79,7 @@ uint16_t Shell::ReadKey() {
 
 void Shell::Interact() {
     while (!Ending()) {
-        if (echo_) Write("\nC:\\>");
+        if (echo_) Write("\n" + PromptText());
         std::optional<std::string> line = ReadLine();
         if (!line) return;
         Write("\n");
@@ -145,7 +145,7 @@ void Shell::DrawLine(const std::string& line, size_t cursor, int* start, int* sh
 // Right, Home, End, Backspace, Del, Ins (insert, the start, or overwrite),
 // Esc (the line cleared), F1 and F3 (one or all further characters of the
 // last line), Up and Down (the last 20 lines).
-std::optional<std::string> Shell::ReadLine() {
+std::optional<std::string> Shell::ReadLine(bool remember) {
     std::string line;
     size_t cursor = 0, recalled = history_.size();
     bool insert = true;
@@ -195,7 +195,7 @@ std::optional<std::string> Shell::ReadLine() {
         if (ch == 0x0D) {
             cursor = line.size();
             show();
-            if (!TrimLeft(line).empty() && (history_.empty() || history_.back() != line)) {
+            if (remember && !TrimLeft(line).empty() && (history_.empty() || history_.back() != line)) {
                 history_.push_back(line);
                 if (history_.size() > kHistoryLines) history_.erase(history_.begin());
             }
@@ -424,6 +424,19 @@ std::string Shell::FindCommand(const std::string& given) {
     }
     for (const char* ext : {".COM", ".EXE", ".BAT"})
         if (isFile(name + ext)) return name + ext;
+    // Then the folders of PATH, for a bare name.
+    if (name.find_first_of("\\:") != std::string::npos) return {};
+    const std::string path = Variable("PATH");
+    for (size_t at = 0; at < path.size();) {
+        size_t end = path.find(';', at);
+        if (end == std::string::npos) end = path.size();
+        std::string folder = path.substr(at, end - at);
+        at = end + 1;
+        if (folder.empty()) continue;
+        if (folder.back() != '\\') folder += '\\';
+        for (const char* ext : {".COM", ".EXE", ".BAT"})
+            if (isFile(folder + name + ext)) return folder + name + ext;
+    }
     return {};
 }
 
@@ -529,8 +542,7 @@ void Shell::BatchLine(const std::string& raw) {
     RunLine(line);
 }
 
-// %0 to %9, %% for a single %; %NAME% stands for an environment variable,
-// and the shell keeps none, so it stands for nothing.
+// %0 to %9, %% for a single %; %NAME% stands for the variable's value (SET).
 std::string Shell::Expand(const std::string& line) const {
     const std::vector<std::string>& args = frames_.back().args;
     std::string out;
@@ -553,6 +565,7 @@ std::string Shell::Expand(const std::string& line) const {
                 out += line[i];
                 continue;
             }
+            out += Variable(line.substr(i + 1, close - i - 1));
             i = close;
         }
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pcsim/cli/shell_dos.h"
@@ -70,7 +71,8 @@ private:
         bool echo = true;
     };
 
-    std::optional<std::string> ReadLine();
+    // A line typed at the prompt; remembered for Up and Down unless asked not to.
+    std::optional<std::string> ReadLine(bool remember = true);
     int CursorAt();
     void PlaceCursor(int at);
     void DrawLine(const std::string& line, size_t cursor, int* start, int* shown);
@@ -113,6 +115,19 @@ private:
     void EchoCommand(const std::string& rest);
     void Version();
     void Help();
+    // shell_commands.cpp: SET, PATH, PROMPT, VOL, ATTRIB, DATE, TIME, FOR, CD, MD, RD.
+    bool OtherBuiltin(const std::string& name, const std::string& rest);
+    std::string Variable(const std::string& name) const;
+    void SetVariable(const std::string& name, const std::string& value);
+    void SetCommand(const std::string& rest);
+    void PathCommand(const std::string& rest);
+    std::string PromptText() const;
+    void Attrib(const std::string& rest);
+    void Clock(bool date, const std::string& rest);
+    void For(const std::string& rest);
+    void ChangeDirectory(const std::string& rest);
+    void MakeDirectory(const std::string& rest);
+    void RemoveDirectory(const std::string& rest);
 
     void Message(const std::string& text);  // a line on standard error
     uint16_t ReadKey();                     // waits; 0 when the host stops
@@ -127,6 +142,7 @@ private:
     std::string status_;  // the prompt's report of a program's end
     std::vector<BatchFrame> frames_;
     std::vector<std::string> history_;  // the prompt's last lines, oldest first
+    std::vector<std::pair<std::string, std::string>> environment_ = {{"PROMPT", "$P$G"}};
 };
 
 // Splits text into words at blanks and tabs (and, for batch arguments, at

@@ -141,7 +141,7 @@ bool Shell::Builtin(const std::string& name, const std::string& rest) {
     else if (name == "HELP") Help();
     else if (name == "REM") {
     } else if (name == "CLS") m_.Interrupt(0x10, Regs{0x0003});
-    else return false;
+    else return OtherBuiltin(name, rest);
     return true;
 }
 
@@ -535,19 +535,22 @@ void Shell::Version() {
 void Shell::Help() {
     Write(
         "The commands of this DOS prompt (drive C: is a folder of the host):\n"
-        "  DIR [name]     lists the files          TYPE file      shows a text file\n"
+        "  DIR [name] [/W /P /B /A]  the files     TYPE file      shows a text file\n"
         "  MORE file      shows it a screen at a time (MORE < file, command | MORE)\n"
-        "  COPY from to   copies a file            DEL file       deletes files (ERASE)\n"
-        "  REN old new    renames a file           ECHO text      writes the text\n"
-        "  MEM            lists the memory blocks  CLS            clears the screen\n"
-        "  VER            the DOS version          HELP           this list\n"
+        "  COPY from to   copies files (CON: typed) DEL file       deletes files (ERASE)\n"
+        "  REN old new    renames files            ECHO text      writes the text\n"
+        "  MEM            the memory blocks        CLS            clears the screen\n"
+        "  VER  VOL       the DOS version, drive   HELP           this list\n"
+        "  SET  PATH  PROMPT  the environment      DATE  TIME     the host's clock\n"
+        "  ATTRIB [+R -R +H -H +S -S +A -A] name   MD  RD  CD     folders on C:\n"
         "  LH prog args   loads a program into upper memory (LOADHIGH)\n"
         "  EXIT           leaves pcsim\n"
         "Programs: NAME, NAME.COM or NAME.EXE; NAME or NAME.BAT runs a batch file with\n"
         "  @, ECHO ON|OFF|text, REM, :label, GOTO, IF [NOT] ERRORLEVEL n, IF [NOT]\n"
-        "  EXIST name, IF [NOT] a==b, CALL, PAUSE, SHIFT and %1-%9.\n"
+        "  EXIST name, IF [NOT] a==b, CALL, PAUSE, SHIFT, FOR %V IN (set) DO, %1-%9.\n"
         "Redirection: > file (new), >> file (added to), < file, a | b; > NUL drops it.\n"
-        "Keys: Ctrl+\\ leaves pcsim at once; Ctrl+C is the PC's Ctrl-Break.\n");
+        "Keys: Left Right Home End Ins Del Esc edit the line, F1 F3 Up Down recall it;\n"
+        "  Ctrl+\\ leaves pcsim at once; Ctrl+C is the PC's Ctrl-Break.\n");
 }
 
 }  // namespace pcsim::cli

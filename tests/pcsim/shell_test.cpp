@@ -371,6 +371,65 @@ TEST(Shell, DirectoryListing) {
     EXPECT_EQ(s.host.next, 1u);
 }
 
+TEST(Shell, EnvironmentFoldersAttributesAndFor) {
+    RunCases({
+        {"SET lists, sets and removes; %NAME% in a batch file; PATH",
+         {{"V.BAT", "@ECHO [%GREETING%] [%NONE%]\r\n"}},
+         {"SET greeting=hello there", "SET", "V", "SET GREETING=", "V", "PATH", "PATH sub;c:\\tools", "PATH", "PATH ;",
+          "PATH", "SET x"},
+         "PROMPT=$P$G\nGREETING=hello there\n[hello there] []\n[] []\nNo Path\nPATH=SUB;C:\\TOOLS\nNo Path\n"
+         "Syntax error\n",
+         {}},
+        {"PATH finds programs in its folders",
+         {{"TOOLS", std::nullopt}, {"TOOLS\\HI.BAT", "@ECHO hi from tools\r\n"}},
+         {"HI", "PATH TOOLS", "HI"},
+         "Bad command or file name\nhi from tools\n",
+         {}},
+        {"MD, RD and CD",
+         {{"FULL", std::nullopt}, {"FULL\\A.TXT", "a"}},
+         {"MD NEW", "MD NEW", "COPY NUL NEW\\E.TXT", "RD FULL", "RD NONE", "MD", "CD", "CD NONE", "RD NEW\\E.TXT"},
+         "Unable to create directory\n        1 file(s) copied\nInvalid path, not directory,\nor directory not empty\n"
+         "Invalid path, not directory,\nor directory not empty\nRequired parameter missing\nC:\\\nInvalid directory\n"
+         "Invalid path, not directory,\nor directory not empty\n",
+         {{"NEW\\E.TXT", ""}, {"FULL\\A.TXT", "a"}}},
+        {"ATTRIB shows and changes the attributes",
+         {{"A.TXT", "a"}},
+         {"ATTRIB +R +H A.TXT", "ATTRIB A.TXT", "ATTRIB -H A.TXT", "ATTRIB A.TXT", "ATTRIB +X A.TXT", "ATTRIB NONE"},
+         "A  HR     C:\\A.TXT\nA   R     C:\\A.TXT\nInvalid switch - +X\nFile not found - NONE\n",
+         {}},
+        {"FOR over words and wildcards, at the prompt and in a batch file",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"F.BAT", "@FOR %%F IN (*.TXT) DO TYPE %%F\r\n"}},
+         {"FOR %X IN (one two) DO ECHO [%X]", "F", "FOR %X IN one DO ECHO x"},
+         "[one]\n[two]\nabSyntax error\n",
+         {}},
+        {"VOL, PROMPT",
+         {},
+         {"VOL", "VOL A:", "PROMPT $N$G$$", "SET", "PROMPT", "SET"},
+         " Volume in drive C has no label\nInvalid drive\nPROMPT=$N$G$$\nPROMPT=$P$G\n",
+         {}},
+    });
+    // The prompt as PROMPT sets it.
+    Session s;
+    s.Type({"PROMPT [$P]$G"});
+    s.host.keys = {};
+    s.shell.Interact();
+    bool shown = false;
+    for (const std::string& row : s.m.ScreenText()) shown = shown || row.rfind("[C:\\]>", 0) == 0;
+    EXPECT_TRUE(shown);
+}
+
+TEST(Shell, DateAndTimeShowTheHostsClock) {
+    Session s;
+    s.host.keys = {0x1C0D, 0x1C0D};
+    const std::string seen = s.Type({"DATE", "TIME", "DATE 1-1-99"});
+    EXPECT_TRUE(std::regex_match(seen, std::regex("Current date is [A-Z][a-z]{2} [01][0-9]-[0-3][0-9]-[0-9]{4}\n"
+                                                  "Enter new date \\(mm-dd-yy\\): \n"
+                                                  "Current time is [ 1][0-9]:[0-5][0-9]:[0-5][0-9]\\.00[ap]\n"
+                                                  "Enter new time: \n"
+                                                  "Invalid date: pcsim keeps the host's date\n")))
+        << seen;
+}
+
 TEST(Shell, MemShowsTheTotals) {
     Session s;
     const std::string seen = s.Type({"MEM"});
