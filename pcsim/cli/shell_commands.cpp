@@ -72,8 +72,8 @@ bool Shell::OtherBuiltin(const std::string& name, const std::string& rest) {
     else if (name == "PROMPT") SetVariable("PROMPT", Trim(rest).empty() ? "$P$G" : Trim(rest));
     else if (name == "VOL") {
         const std::string drive = Upper(Trim(rest));
-        if (!drive.empty() && drive != "C:") return Message("Invalid drive"), true;
-        Write(" Volume in drive C has no label\n");
+        if (!drive.empty() && drive != "C:") Message("Invalid drive");
+        else Write(" Volume in drive C has no label\n");
     } else if (name == "ATTRIB") Attrib(rest);
     else if (name == "DATE" || name == "TIME") Clock(name == "DATE", rest);
     else if (name == "FOR") For(rest);
@@ -278,9 +278,9 @@ void Shell::For(const std::string& rest) {
 // pcsim's DOS keeps C:\ as the current directory: CD shows it, and a
 // directory given is only checked.
 void Shell::ChangeDirectory(const std::string& rest) {
-    const std::string name = Trim(rest);
-    if (name.empty() || name == "\\" || Upper(name) == "C:\\" || name == "." || Upper(name) == "C:")
-        return name.empty() || Upper(name) == "C:" ? Write("C:\\\n") : void();
+    const std::string name = Upper(Trim(rest));
+    if (name.empty() || name == "C:") return Write("C:\\\n");
+    if (name == "\\" || name == "C:\\" || name == ".") return;
     uint16_t attributes = 0;
     if (dos_.Attributes(name, &attributes) != 0 || !(attributes & DOS_ATTRIBUTE_DIRECTORY))
         return Message("Invalid directory");
