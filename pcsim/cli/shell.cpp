@@ -455,6 +455,9 @@ std::optional<uint16_t> Shell::CopyLeftResident(const std::vector<Mcb>& before) 
 void Shell::RunProgram(const std::string& program, const std::string& tail, bool high) {
     RunOptions options;
     options.upperMemory = high;
+    for (const char* name : {"COMSPEC", "PATH"})  // removed with SET: not in the program's either
+        if (Variable(name).empty()) options.environment.push_back(std::string(name) + "=");
+    for (const auto& [name, value] : environment_) options.environment.push_back(name + "=" + value);
     const std::vector<Mcb> before = m_.Mcbs();
     RunResult r = host_.RunProgram(m_, program, TrimRight(tail), options);
     if (r.stop == Stop::Exited || r.stop == Stop::Resident) errorLevel_ = r.exitCode;

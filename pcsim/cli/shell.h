@@ -142,7 +142,9 @@ private:
     std::string status_;  // the prompt's report of a program's end
     std::vector<BatchFrame> frames_;
     std::vector<std::string> history_;  // the prompt's last lines, oldest first
-    std::vector<std::pair<std::string, std::string>> environment_ = {{"PROMPT", "$P$G"}};
+    // SET's variables, which each program gets in its environment too.
+    std::vector<std::pair<std::string, std::string>> environment_ = {
+        {"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
 };
 
 // Splits text into words at blanks and tabs (and, for batch arguments, at

@@ -377,8 +377,8 @@ TEST(Shell, EnvironmentFoldersAttributesAndFor) {
          {{"V.BAT", "@ECHO [%GREETING%] [%NONE%]\r\n"}},
          {"SET greeting=hello there", "SET", "V", "SET GREETING=", "V", "PATH", "PATH sub;c:\\tools", "PATH", "PATH ;",
           "PATH", "SET x"},
-         "PROMPT=$P$G\nGREETING=hello there\n[hello there] []\n[] []\nNo Path\nPATH=SUB;C:\\TOOLS\nNo Path\n"
-         "Syntax error\n",
+         "COMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$P$G\nGREETING=hello there\n[hello there] []\n[] []\n"
+         "PATH=C:\\\nPATH=SUB;C:\\TOOLS\nNo Path\nSyntax error\n",
          {}},
         {"PATH finds programs in its folders",
          {{"TOOLS", std::nullopt}, {"TOOLS\\HI.BAT", "@ECHO hi from tools\r\n"}},
@@ -405,7 +405,8 @@ TEST(Shell, EnvironmentFoldersAttributesAndFor) {
         {"VOL, PROMPT",
          {},
          {"VOL", "VOL A:", "PROMPT $N$G$$", "SET", "PROMPT", "SET"},
-         " Volume in drive C has no label\nInvalid drive\nPROMPT=$N$G$$\nPROMPT=$P$G\n",
+         " Volume in drive C has no label\nInvalid drive\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$N$G$$\n"
+         "COMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$P$G\n",
          {}},
     });
     // The prompt as PROMPT sets it.
@@ -416,6 +417,23 @@ TEST(Shell, EnvironmentFoldersAttributesAndFor) {
     bool shown = false;
     for (const std::string& row : s.m.ScreenText()) shown = shown || row.rfind("[C:\\]>", 0) == 0;
     EXPECT_TRUE(shown);
+}
+
+// A program's environment holds SET's variables: read from the block a
+// resident program keeps.
+TEST(Shell, ProgramsGetTheVariables) {
+    Session s;
+    s.m.PutHostFile("TSR.COM", Fixture("tsr"));
+    s.Type({"SET GREETING=hi", "PATH ;", "TSR"});
+    uint16_t psp = 0;
+    for (const Mcb& b : s.m.Mcbs())
+        if (b.name == "TSR") psp = b.owner;
+    ASSERT_NE(psp, 0);
+    const uint16_t env = s.m.PeekWord(psp, 0x2C);
+    std::string block;
+    while (block.size() < 200 && (block.size() < 2 || block.substr(block.size() - 2) != std::string(2, '\0')))
+        block += char(s.m.PeekByte(env, uint16_t(block.size())));
+    EXPECT_EQ(block, std::string("COMSPEC=C:\\COMMAND.COM\0PROMPT=$P$G\0GREETING=hi\0\0", 48));
 }
 
 TEST(Shell, DateAndTimeShowTheHostsClock) {
