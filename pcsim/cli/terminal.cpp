@@ -109,27 +109,47 @@ Terminal::~Terminal() {
 
 bool Terminal::QuitRequested() const { return quit_ || quitSignalled; }
 
-// A terminal smaller than the PC screen shows part of it: the rows and
-// columns around the cursor (where the user types), moved only as far as
+// Whether a PC row shows nothing but blanks, vertical lines and shadow
+// blocks (a blank line inside a box).
+bool EmptyRow(const Machine& m, int row) {
+    for (int c = 0; c < m.Columns(); c++) {
+        const uint8_t ch = m.CharAt(row, c);
+        if (ch != 0x00 && ch != ' ' && ch != 0xB3 && ch != 0xBA && ch != 0xDB && ch != 0xFF) return false;
+    }
+    return true;
+}
+
+// A terminal smaller than the PC screen shows part of it. With the cursor on
+// (a prompt, a field), the rows and columns around it, moved only as far as
 // the cursor needs (the columns from the left edge whenever the cursor fits
-// there); its last row says which part that is.
+// there). With the cursor off (a full-screen program's menu), the rows from
+// the top, empty ones left out from the bottom up as far as needed, so that
+// a line of keys further down stays in sight. The last row says which part.
 void Terminal::PlaceView(const Machine& m, const Machine::Cursor& cur) {
     const int rows = m.Rows(), cols = m.Columns();
     const int shown = LINES >= rows ? rows : LINES - 1;  // a row for the note
+    shownRows_.clear();
+    compressed_ = false;
     if (shown < 1) {
-        viewRows_ = LINES;
-        top_ = 0;
+        for (int r = 0; r < LINES && r < rows; r++) shownRows_.push_back(r);
+    } else if (shown < rows && !cur.visible) {
+        std::vector<bool> keep(size_t(rows), true);
+        int left = rows;
+        for (int r = rows - 1; r >= 0 && left > shown; r--)
+            if (EmptyRow(m, r)) keep[size_t(r)] = false, left--;
+        for (int r = 0; r < rows && int(shownRows_.size()) < shown; r++)
+            if (keep[size_t(r)]) shownRows_.push_back(r);
+        compressed_ = left < rows;
     } else {
-        viewRows_ = shown;
         if (cur.visible && cur.row < top_) top_ = cur.row;
         else if (cur.visible && cur.row >= top_ + shown) top_ = cur.row - shown + 1;
         if (top_ > rows - shown) top_ = rows - shown;
         if (top_ < 0) top_ = 0;
+        for (int r = top_; r < top_ + shown; r++) shownRows_.push_back(r);
     }
     if (COLS >= cols) {
         left_ = 0;
     } else {
-        // Back to the left edge whenever the cursor fits there (a new line).
         if (cur.visible && (cur.column < left_ || cur.column < COLS)) left_ = cur.column < COLS ? 0 : cur.column;
         else if (cur.visible && cur.column >= left_ + COLS) left_ = cur.column - COLS + 1;
         if (left_ > cols - COLS) left_ = cols - COLS;
@@ -140,11 +160,15 @@ void Terminal::PlaceView(const Machine& m, const Machine::Cursor& cur) {
 // The last terminal row when the view is a part: rows and columns shown.
 void Terminal::DrawViewNote(const Machine& m) {
     if (LINES >= m.Rows() && COLS >= m.Columns()) return;
+    if (shownRows_.empty()) return;
     const int width = COLS < m.Columns() ? COLS : m.Columns();
     // Short enough for a narrow terminal.
-    std::string note = "pcsim: rows " + std::to_string(top_ + 1) + "-" + std::to_string(top_ + viewRows_) +
-                       ", columns " + std::to_string(left_ + 1) + "-" + std::to_string(left_ + width) + " of " +
-                       std::to_string(m.Columns()) + "x" + std::to_string(m.Rows());
+    const std::string rows =
+        compressed_ ? std::to_string(shownRows_.size()) + " rows (empty ones left out)"
+                    : "rows " + std::to_string(shownRows_.front() + 1) + "-" + std::to_string(shownRows_.back() + 1);
+    std::string note = "pcsim: " + rows + ", columns " + std::to_string(left_ + 1) + "-" +
+                       std::to_string(left_ + width) + " of " + std::to_string(m.Columns()) + "x" +
+                       std::to_string(m.Rows());
     attrset(A_REVERSE);
     mvaddnstr(LINES - 1, 0, note.c_str(), COLS);
     clrtoeol();
@@ -160,9 +184,10 @@ void Terminal::Draw(const Machine& m) {
     Machine::Cursor cur = m.GetCursor();
     int cursor = cur.visible ? cur.row * cols + cur.column : -1;
     if (cells == lastCells_ && cursor == lastCursor_ && LINES == lastLines_ && COLS == lastCols_) return;
-    const int topBefore = top_, leftBefore = left_;
+    const std::vector<int> rowsBefore = shownRows_;
+    const int leftBefore = left_;
     PlaceView(m, cur);
-    if (top_ != topBefore || left_ != leftBefore || LINES != lastLines_ || COLS != lastCols_) {
+    if (shownRows_ != rowsBefore || left_ != leftBefore || LINES != lastLines_ || COLS != lastCols_) {
         lastCells_.clear();  // another part of the screen: all of it again
         erase();
         DrawViewNote(m);
@@ -171,8 +196,8 @@ void Terminal::Draw(const Machine& m) {
     lastCols_ = COLS;
     bool mono = m.PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7;
     int fgs = wideColours_ ? 16 : 8;
-    for (int r = top_; r < rows && r - top_ < viewRows_; r++) {
-        const int row = r - top_;
+    for (int row = 0; row < int(shownRows_.size()); row++) {
+        const int r = shownRows_[size_t(row)];
         for (int c = left_; c < cols && c - left_ < COLS; c++) {
             size_t i = size_t(r * cols + c);
             if (!lastCells_.empty() && lastCells_.size() == cells.size() && lastCells_[i] == cells[i]) continue;
@@ -195,10 +220,12 @@ void Terminal::Draw(const Machine& m) {
         }
     }
     attrset(A_NORMAL);
-    if (cursor >= 0 && cur.row >= top_ && cur.row - top_ < viewRows_ && cur.column >= left_ &&
-        cur.column - left_ < COLS) {
+    int cursorRow = -1;
+    for (size_t i = 0; cursor >= 0 && i < shownRows_.size(); i++)
+        if (shownRows_[i] == cur.row) cursorRow = int(i);
+    if (cursorRow >= 0 && cur.column >= left_ && cur.column - left_ < COLS) {
         curs_set(1);
-        move(cur.row - top_, cur.column - left_);
+        move(cursorRow, cur.column - left_);
     } else {
         curs_set(0);
     }

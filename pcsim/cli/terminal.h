@@ -22,8 +22,9 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     // Redraws what changed since the last call. A terminal smaller than the
-    // PC screen shows the rows and columns around the cursor, and on its
-    // last row which part that is.
+    // PC screen shows the rows and columns around the cursor (with the
+    // cursor off, the rows from the top with empty ones left out), and on
+    // its last row which part that is.
     void Draw(const Machine& m);
     // Keys typed within timeoutMs (0: only what is there now). At the end of
     // the input (standard input a file or a pipe) a last Ctrl-Z, DOS's
@@ -51,7 +52,9 @@ private:
     std::vector<uint16_t> lastCells_;
     int lastCursor_ = -1;
     int lastLines_ = 0, lastCols_ = 0;
-    int top_ = 0, viewRows_ = 0;  // the first PC row shown, and how many
+    std::vector<int> shownRows_;  // the PC row on each terminal row
+    bool compressed_ = false;     // empty rows left out
+    int top_ = 0;                 // the first PC row shown around the cursor
     int left_ = 0;                // the first PC column shown
     bool quit_ = false;
     bool inputEnded_ = false;

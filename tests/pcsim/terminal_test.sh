@@ -13,7 +13,7 @@
 # that writes nothing. Standard input that is no terminal ends the shell (status 0) at its end,
 # and a program run gets a Ctrl-Z and is stopped when it waits for more. Every pane is on a tmux
 # server of its own.
-# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD
+# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD MORVANE.EXE
 set -u
 pcsim=$1
 dir=$(mktemp -d)      # drive C:
@@ -172,6 +172,17 @@ wait_for "columns 14-73 of 80x25"
 t send-keys Enter
 wait_for "pcsim: rows 7-25, columns 1-60 of 80x25"
 t send-keys exit Enter
+wait_exit 0
+
+# A full-screen program with the cursor off: its line of keys further down
+# stays in sight, the empty rows left out.
+cp "$6" "$bat/MORVANE.EXE" || exit 1
+start "$pcsim run --silent --drive $bat MORVANE.EXE X.KEY" 60 20
+wait_for "Enter File Description"
+t send-keys x Enter
+wait_for "Enter - Select Choice     F10 - Save file and exit"
+wait_for "pcsim: 19 rows (empty ones left out), columns 1-60 of 80x25"
+t send-keys Escape
 wait_exit 0
 
 start "$pcsim run --drive $dir KEYCODES" 70 24
