@@ -45,7 +45,14 @@ public:
                 valid_ = false;
                 return;
             }
-            if (plainLength) plain[plainLength++] = ' ';
+            if (plainLength) {
+                // The blank between words needs room as much as a letter does.
+                if (plainLength == FOLDED_CHARS) {
+                    valid_ = false;
+                    return;
+                }
+                plain[plainLength++] = ' ';
+            }
             starts[words] = plainLength;
             for (; i < length && !IsBlank(text[i]); ++i) {
                 if (plainLength == FOLDED_CHARS) {

@@ -66,12 +66,23 @@ bool ReadMzHeader(const std::string& image, MzHeader* mz) {
 }
 
 // The environment block: variables, the empty string, then (DOS 3 on) a count
-// word and the program's full path.
+// word and the program's full path. An extra NAME=value replaces the default
+// of that name; NAME= alone removes it.
 std::string EnvironmentBlock(const std::vector<std::string>& extra, uint8_t dosMajor, const std::string& dosPath) {
     std::string env;
     std::vector<std::string> vars = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
-    vars.insert(vars.end(), extra.begin(), extra.end());
-    for (const std::string& v : vars) env += v + '\0';
+    for (const std::string& e : extra) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        bool replaced = false;
+        for (std::string& v : vars) {
+            if (v.compare(0, name.size(), name) != 0) continue;
+            v = e;
+            replaced = true;
+        }
+        if (!replaced) vars.push_back(e);
+    }
+    for (const std::string& v : vars)
+        if (v.find('=') + 1 < v.size()) env += v + '\0';
     env += '\0';
     if (dosMajor >= 3) {
         env += std::string("\x01\x00", 2);

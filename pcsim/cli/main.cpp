@@ -11,7 +11,9 @@
 // program waits for input (so a program that clears typed-ahead keys at its
 // start still gets them), or all of them after the given number of timer
 // ticks; --high loads the program into upper memory when it fits there.
-// Bad options end pcsim with a message and exit status 2.
+// Bad options end pcsim with a message and exit status 2; --help prints the
+// usage on standard output.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "pcsim/cli/terminal.h"
 #include "pcsim/cli/typed_run.h"
 #include "pcsim/machine.h"
+#include "platform/bios_data.h"
 
 namespace {
 
@@ -46,16 +49,25 @@ struct Options {
     std::vector<std::string> rest;
 };
 
-int Usage() {
-    std::fprintf(stderr,
+// The profile names, blank-separated.
+std::string ProfileList() {
+    std::string list;
+    for (const std::string& n : pcsim::Profile::Names()) list += (list.empty() ? "" : " ") + n;
+    return list;
+}
+
+// The usage on standard error (exit status 2), or for --help on standard
+// output (0).
+int Usage(std::FILE* to = stderr, int status = 2) {
+    std::fprintf(to,
                  "usage: pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]\n"
                  "       pcsim shell [--drive DIR] [--profile NAME] [--silent]\n"
                  "       pcsim exec [--drive DIR] [--profile NAME] [--high] [--keys HEX,HEX... [--keys-after TICKS]]\n"
                  "                  PROGRAM [ARGS...]\n"
-                 "profiles:");
-    for (const std::string& n : pcsim::Profile::Names()) std::fprintf(stderr, " %s", n.c_str());
-    std::fprintf(stderr, "\n");
-    return 2;
+                 "       pcsim --help\n"
+                 "profiles: %s\n",
+                 ProfileList().c_str());
+    return status;
 }
 
 // Options of each command; a bad one: false with the message in error (an
@@ -84,7 +96,7 @@ bool Parse(int argc, char** argv, Options& o, std::string* error) {
         } else if (a == "--profile") {
             auto p = pcsim::Profile::Named(argv[++i]);
             if (!p) {
-                *error = std::string("--profile: '") + argv[i] + "' is not a profile";
+                *error = std::string("--profile: '") + argv[i] + "' is not a profile; the profiles: " + ProfileList();
                 return false;
             }
             o.profile = *p;
@@ -134,9 +146,16 @@ std::string Tail(const std::vector<std::string>& words, size_t from) {
 // The terminal is drawn from video memory this often while a program runs.
 constexpr double kFrameMs = 33;
 
+// Whether the BIOS key buffer is empty, read from its pointers (a program
+// may be halted inside the BIOS, so no service is called).
+bool KeyBufferEmpty(const Machine& m) {
+    return m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD) == m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL);
+}
+
 // Runs the machine in real time with the terminal until the program ends:
-// frames of kFrameMs, the screen drawn and the keys passed after each.
-RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent) {
+// frames of kFrameMs, the screen drawn and the keys passed after each. A
+// Ctrl-C typed meanwhile is noted in *broke (when given).
+RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent, bool* broke = nullptr) {
     size_t tones = m.Tones().size();
     uint32_t bells = m.Bells();
     for (;;) {
@@ -146,8 +165,15 @@ RunResult Drive(Machine& m, pcsim::cli::Terminal& term, RunResult r, bool silent
         bells = m.Bells();
         if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) return r;
         m.QueueKeys(term.ReadKeys(r.stop == Stop::WaitingForInput ? 10 : 0));
-        for (int n = term.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
+        for (int n = term.TakeBreaks(); n > 0; n--) {
+            m.PressCtrlBreak();
+            if (broke) *broke = true;
+        }
         if (term.QuitRequested()) return RunResult{Stop::Error, 0, "stopped by Ctrl+\\"};
+        m.TakeOutput();  // the screen shows it; kept, it would grow without end
+        // The program has had every key, the last Ctrl-Z included, and waits.
+        if (r.stop == Stop::WaitingForInput && term.InputEnded() && m.QueuedKeys() == 0 && KeyBufferEmpty(m))
+            return RunResult{Stop::Error, 0, "end of input: the program waits for more"};
         r = m.AdvanceTime(kFrameMs);
     }
 }
@@ -252,7 +278,7 @@ public:
 
     RunResult RunProgram(Machine& m, const std::string& program, const std::string& tail,
                          const pcsim::RunOptions& options) override {
-        return Drive(m, term_, m.Run(program, tail, options), silent_);
+        return Drive(m, term_, m.Run(program, tail, options), silent_, &broke_);
     }
 
     bool WaitForKey(Machine& m) override {
@@ -260,13 +286,38 @@ public:
             term_.Draw(m);
             if (term_.QuitRequested()) return false;
             m.ServeInterrupts();
+            // A key typed ahead is taken at once, without waiting on the terminal.
+            if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
             // Keys go through the BIOS, as COMMAND.COM reads them: what is
             // typed ahead waits in the key buffer for the prompt or the program.
-            m.QueueKeys(term_.ReadKeys(20));
+            m.QueueKeys(term_.ReadKeys(m.QueuedKeys() ? 0 : 20));
             for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
             m.ServeInterrupts();
             if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
+            if (term_.InputEnded() && m.QueuedKeys() == 0) return false;
         }
+    }
+
+    // Between batch lines: the screen at most once a frame, the keys (a
+    // Ctrl-C into the key buffer as Ctrl-Break), the timer served.
+    bool Yield(Machine& m) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastYield_ >= std::chrono::milliseconds(int(kFrameMs))) {
+            lastYield_ = now;
+            term_.Draw(m);
+            m.TakeOutput();
+            m.ServeInterrupts();
+        }
+        m.QueueKeys(term_.ReadKeys(0));
+        for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
+        m.ServeInterrupts();
+        return !term_.QuitRequested();
+    }
+
+    bool TakeBreak() override {
+        bool broke = broke_;
+        broke_ = false;
+        return broke;
     }
 
     bool Stopped() const override { return term_.QuitRequested(); }
@@ -274,6 +325,8 @@ public:
 private:
     pcsim::cli::Terminal& term_;
     bool silent_;
+    bool broke_ = false;  // a Ctrl-C while a program ran
+    std::chrono::steady_clock::time_point lastYield_{};
 };
 
 // The folder of drive C: in the greeting, its end when it is long.
@@ -303,6 +356,7 @@ int ShellCommand(const Options& o) {
 int Main(int argc, char** argv) {
     Options o;
     std::string error;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(stdout, 0);
     if (!Parse(argc, argv, o, &error)) {
         if (error.empty()) return Usage();
         std::fprintf(stderr, "pcsim: %s\n", error.c_str());

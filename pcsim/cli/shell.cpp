@@ -3,6 +3,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/dos_attributes.h"
+
 namespace pcsim::cli {
 namespace {
 
@@ -27,6 +29,8 @@ bool IsSeparator(char c, bool argumentSeparators) {
 
 constexpr uint16_t kStdin = 0, kStdout = 1;
 constexpr uint16_t kCtrlBreak = 0x0000;
+// Batch files CALLed within each other, at most; each holds its lines.
+constexpr size_t kMaxBatchDepth = 32;
 
 }  // namespace
 
@@ -66,13 +70,16 @@ void Shell::Message(const std::string& text) {
 }
 
 uint16_t Shell::ReadKey() {
-    if (!host_.WaitForKey(m_)) return kCtrlBreak;
+    if (!host_.WaitForKey(m_)) {
+        inputOver_ = true;
+        return kCtrlBreak;
+    }
     return m_.Interrupt(0x16, Regs{0x0000}).ax;
 }
 
 void Shell::Interact() {
-    while (!exit_ && !host_.Stopped()) {
-        if (echo_) Write("\nC:\\>");
+    while (!Ending()) {
+        if (echo_) Write("\n" + PromptText());
         std::optional<std::string> line = ReadLine();
         if (!line) return;
         Write("\n");
@@ -81,35 +88,141 @@ void Shell::Interact() {
     }
 }
 
+namespace {
+
+// Keys of the prompt's line editing, by scan code (the keypad's and the grey
+// block's alike).
+constexpr uint8_t kScanF1 = 0x3B, kScanF3 = 0x3D, kScanHome = 0x47, kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D,
+                  kScanEnd = 0x4F, kScanDown = 0x50, kScanIns = 0x52, kScanDel = 0x53;
+constexpr size_t kLineMax = 126;  // a command tail's room
+constexpr size_t kHistoryLines = 20;
+constexpr int kTabWidth = 8;
+
+}  // namespace
+
+// The screen position as one number, row by row.
+int Shell::CursorAt() {
+    Regs r = m_.Interrupt(0x10, Regs{0x0300});
+    return (r.dx >> 8) * m_.Columns() + (r.dx & 0xFF);
+}
+
+void Shell::PlaceCursor(int at) {
+    if (at < 0) at = 0;
+    Regs r{0x0200};
+    r.dx = uint16_t((at / m_.Columns()) << 8 | (at % m_.Columns()));
+    m_.Interrupt(0x10, r);
+}
+
+// Draws the line from its start (tabs as blanks to the next tab stop),
+// blanks what the line held beyond, and puts the cursor at its place.
+void Shell::DrawLine(const std::string& line, size_t cursor, int* start, int* shown) {
+    PlaceCursor(*start);
+    const int columns = m_.Columns();
+    int at = *start, cursorAt = *start;
+    std::string cells;
+    for (size_t i = 0; i < line.size(); i++) {
+        if (i == cursor) cursorAt = at;
+        int width = line[i] == '\t' ? kTabWidth - (at % columns) % kTabWidth : 1;
+        cells.append(size_t(width), line[i] == '\t' ? ' ' : line[i]);
+        at += width;
+    }
+    if (cursor >= line.size()) cursorAt = at;
+    const int width = at - *start, blanks = *shown > width ? *shown - width : 0;
+    ShowTyped(cells + std::string(size_t(blanks), ' '));
+    // The screen may have scrolled: the start is where the cells end, less them.
+    const int end = CursorAt();
+    const int moved = *start + width + blanks - end;
+    if (moved > 0) {
+        *start -= moved;
+        cursorAt -= moved;
+    }
+    *shown = width;
+    PlaceCursor(cursorAt);
+}
+
 // The line as COMMAND.COM reads it through the BIOS: what is typed ahead
-// waits in the key buffer for the prompt or the program.
-std::optional<std::string> Shell::ReadLine() {
+// waits in the key buffer for the prompt or the program. Editing: Left,
+// Right, Home, End, Backspace, Del, Ins (insert, the start, or overwrite),
+// Esc (the line cleared), F1 and F3 (one or all further characters of the
+// last line), Up and Down (the last 20 lines).
+std::optional<std::string> Shell::ReadLine(bool remember) {
     std::string line;
+    size_t cursor = 0, recalled = history_.size();
+    bool insert = true;
+    int start = CursorAt(), shown = 0;
+    const std::string last = history_.empty() ? std::string() : history_.back();
+    auto show = [&] { DrawLine(line, cursor, &start, &shown); };
+    auto take = [&](const std::string& text) {
+        line = text.substr(0, kLineMax);
+        cursor = line.size();
+        show();
+    };
     for (;;) {
-        if (!host_.WaitForKey(m_)) return std::nullopt;
+        if (!host_.WaitForKey(m_)) {
+            inputOver_ = true;
+            return std::nullopt;
+        }
         uint16_t key = m_.Interrupt(0x16, Regs{0x0000}).ax;
-        uint8_t ch = uint8_t(key);
+        uint8_t ch = uint8_t(key), scan = uint8_t(key >> 8);
         if (key == kCtrlBreak) {  // the line is dropped
+            PlaceCursor(start + shown);
             Write("^C");
             return std::string();
         }
-        if (ch == 0x0D) return line;
-        if (ch == 0x1B) {  // Esc: the line is dropped, typing goes on below
-            Write("\\\n");
-            line.clear();
-        } else if (ch == 0x08) {
-            if (!line.empty()) {
-                line.pop_back();
-                Write("\b \b");
-            }
-        } else if (ch >= 0x20 && ch < 0x7F && line.size() < 126) {
-            line += char(ch);
-            Write(std::string(1, char(ch)));
+        if (ch == 0x00 || ch == 0xE0) {
+            if (scan == kScanLeft && cursor > 0) cursor--;
+            else if (scan == kScanRight && cursor < line.size()) cursor++;
+            else if (scan == kScanRight || scan == kScanF1) {
+                if (cursor < line.size()) cursor++;
+                else if (cursor < last.size()) line += last[cursor++];  // the last line's next character
+            } else if (scan == kScanF3) {                               // the rest of the last line from here
+                if (cursor < last.size()) line = line.substr(0, cursor) + last.substr(cursor);
+                cursor = line.size();
+            } else if (scan == kScanHome) cursor = 0;
+            else if (scan == kScanEnd) cursor = line.size();
+            else if (scan == kScanDel && cursor < line.size()) line.erase(cursor, 1);
+            else if (scan == kScanIns) insert = !insert;
+            else if (scan == kScanUp && recalled > 0) {
+                take(history_[--recalled]);
+                continue;
+            } else if (scan == kScanDown && recalled < history_.size()) {
+                take(++recalled < history_.size() ? history_[recalled] : std::string());
+                continue;
+            } else continue;
+            show();
+            continue;
         }
+        if (ch == 0x0D) {
+            cursor = line.size();
+            show();
+            if (remember && !TrimLeft(line).empty() && (history_.empty() || history_.back() != line)) {
+                history_.push_back(line);
+                if (history_.size() > kHistoryLines) history_.erase(history_.begin());
+            }
+            return line;
+        }
+        if (ch == 0x1B) {  // Esc: the line is cleared
+            line.clear();
+            cursor = 0;
+        } else if (ch == 0x08) {
+            if (cursor == 0) continue;
+            line.erase(--cursor, 1);
+        } else if ((ch >= 0x20 && ch != 0x7F) || ch == '\t') {
+            if (insert || cursor == line.size()) {
+                if (line.size() >= kLineMax) continue;
+                line.insert(cursor++, 1, char(ch));
+            } else {
+                line[cursor++] = char(ch);
+            }
+        } else {
+            continue;
+        }
+        show();
     }
 }
 
 bool Shell::Execute(const std::string& line) {
+    if (frames_.empty()) host_.TakeBreak();  // one from before this line asks nothing
     try {
         RunLine(line);
     } catch (const std::exception& e) {
@@ -118,7 +231,7 @@ bool Shell::Execute(const std::string& line) {
         frames_.clear();
         Write(std::string("\n[") + e.what() + "]\n");
     }
-    return !exit_ && !host_.Stopped();
+    return !Ending();
 }
 
 void Shell::RunLine(const std::string& text) {
@@ -139,16 +252,19 @@ void Shell::RunLine(const std::string& text) {
         if (TrimLeft(s).empty()) return Message("Syntax error");
     status_.clear();
     std::string previous;
-    for (size_t i = 0; i < segments.size() && !exit_ && !host_.Stopped(); i++) {
+    for (size_t i = 0; i < segments.size() && !Ending(); i++) {
         std::string command, pipe;
         Redirection r;
         if (!SplitRedirections(segments[i], &command, &r)) break;
         if (!previous.empty() && r.input.empty()) r.input = previous;
         if (i + 1 < segments.size()) {
             pipe = "C:\\PIPE" + std::to_string(i % 2 + 1) + ".$$$";
-            uint16_t h = 0;  // there even when this command's output goes elsewhere
-            if (dos_.Create(pipe, &h) == 0) dos_.Close(h);
-            if (r.output.empty()) r.output = pipe;
+            uint16_t h = 0;  // there even when this command's output goes elsewhere; hidden from DIR
+            if (dos_.Create(pipe, &h, DOS_ATTRIBUTE_HIDDEN) == 0) dos_.Close(h);
+            if (r.output.empty()) {
+                r.output = pipe;
+                r.pipe = true;
+            }
         }
         std::vector<Saved> saved;
         bool ran = Redirect(r, &saved);
@@ -221,7 +337,8 @@ bool Shell::Redirect(const Redirection& r, std::vector<Saved>* saved) {
             e = dos_.SeekToEnd(h);
             if (e) dos_.Close(h);
         }
-        if (e) e = dos_.Create(r.output, &h);
+        if (e && r.pipe) e = dos_.Open(r.output, 1, &h);  // made hidden, and a new file cannot replace it
+        else if (e) e = dos_.Create(r.output, &h);
         if (e) {
             PutBack(*saved);
             Message("File creation error");
@@ -307,18 +424,53 @@ std::string Shell::FindCommand(const std::string& given) {
     }
     for (const char* ext : {".COM", ".EXE", ".BAT"})
         if (isFile(name + ext)) return name + ext;
+    // Then the folders of PATH, for a bare name.
+    if (name.find_first_of("\\:") != std::string::npos) return {};
+    const std::string path = Variable("PATH");
+    for (size_t at = 0; at < path.size();) {
+        size_t end = path.find(';', at);
+        if (end == std::string::npos) end = path.size();
+        std::string folder = path.substr(at, end - at);
+        at = end + 1;
+        if (folder.empty()) continue;
+        if (folder.back() != '\\') folder += '\\';
+        for (const char* ext : {".COM", ".EXE", ".BAT"})
+            if (isFile(folder + name + ext)) return folder + name + ext;
+    }
     return {};
+}
+
+// A block a program left behind as a copy of itself: in use, owned by
+// itself (as a program's PSP is), and not there before it ran.
+std::optional<uint16_t> Shell::CopyLeftResident(const std::vector<Mcb>& before) {
+    for (const Mcb& b : m_.Mcbs()) {
+        if (b.owner == 0 || b.owner != b.segment + 1) continue;
+        bool old = false;
+        for (const Mcb& o : before) old = old || (o.segment == b.segment && o.owner == b.owner);
+        if (!old) return b.owner;
+    }
+    return std::nullopt;
 }
 
 void Shell::RunProgram(const std::string& program, const std::string& tail, bool high) {
     RunOptions options;
     options.upperMemory = high;
+    for (const char* name : {"COMSPEC", "PATH"})  // removed with SET: not in the program's either
+        if (Variable(name).empty()) options.environment.push_back(std::string(name) + "=");
+    for (const auto& [name, value] : environment_) options.environment.push_back(name + "=" + value);
+    const std::vector<Mcb> before = m_.Mcbs();
     RunResult r = host_.RunProgram(m_, program, TrimRight(tail), options);
     if (r.stop == Stop::Exited || r.stop == Stop::Resident) errorLevel_ = r.exitCode;
     if (!frames_.empty() && r.stop != Stop::Error) return;  // a batch file tests ERRORLEVEL instead
     char text[200];
-    if (r.stop == Stop::Error) std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
-    else std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", StopName(r.stop), r.exitCode);
+    if (r.stop == Stop::Error) {
+        std::snprintf(text, sizeof text, "\n[pcsim: %s]\n", r.error.c_str());
+    } else if (std::optional<uint16_t> copy = r.stop == Stop::Exited ? CopyLeftResident(before) : std::nullopt) {
+        std::snprintf(text, sizeof text, "\n[exited, exit code %d; a copy stays resident at %04X]\n", r.exitCode,
+                      unsigned(*copy));
+    } else {
+        std::snprintf(text, sizeof text, "\n[%s, exit code %d]\n", StopName(r.stop), r.exitCode);
+    }
     status_ += text;
 }
 
@@ -349,27 +501,38 @@ void Shell::RunBatch(const std::string& path, const std::string& tail, bool call
         frames_.back() = frame;
         return;
     }
+    if (frames_.size() >= kMaxBatchDepth) return Message("Batch files nested too deep");
     frames_.push_back(frame);
     const size_t depth = frames_.size();
-    while (frames_.size() >= depth && !exit_ && !host_.Stopped()) {
+    while (frames_.size() >= depth && !Ending()) {
         BatchFrame& top = frames_.back();
         if (top.next >= top.lines.size()) {
             frames_.pop_back();
             continue;
         }
-        // Ctrl-Break typed while the batch file runs.
-        Regs peek = m_.Interrupt(0x16, Regs{0x0100});
-        if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
-            m_.Interrupt(0x16, Regs{0x0000});
+        if (!host_.Yield(m_)) break;
+        if (BreakTyped()) {
             Write("^C");
             if (AskTerminate()) {
                 frames_.clear();
                 break;
             }
         }
-        std::string raw = top.lines[top.next++];
+        std::string raw = frames_.back().lines[frames_.back().next++];
         BatchLine(raw);
     }
+}
+
+// Ctrl-Break typed while the batch file runs: its key still in the buffer,
+// or read by the program that ran meanwhile.
+bool Shell::BreakTyped() {
+    bool typed = host_.TakeBreak();
+    Regs peek = m_.Interrupt(0x16, Regs{0x0100});
+    if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
+        m_.Interrupt(0x16, Regs{0x0000});
+        typed = true;
+    }
+    return typed;
 }
 
 void Shell::BatchLine(const std::string& raw) {
@@ -382,8 +545,7 @@ void Shell::BatchLine(const std::string& raw) {
     RunLine(line);
 }
 
-// %0 to %9, %% for a single %; %NAME% stands for an environment variable,
-// and the shell keeps none, so it stands for nothing.
+// %0 to %9, %% for a single %; %NAME% stands for the variable's value (SET).
 std::string Shell::Expand(const std::string& line) const {
     const std::vector<std::string>& args = frames_.back().args;
     std::string out;
@@ -406,6 +568,7 @@ std::string Shell::Expand(const std::string& line) const {
                 out += line[i];
                 continue;
             }
+            out += Variable(line.substr(i + 1, close - i - 1));
             i = close;
         }
     }
@@ -485,7 +648,7 @@ void Shell::If(const std::string& rest) {
 void Shell::Pause() {
     Write("Press any key to continue . . .");
     uint16_t key = ReadKey();
-    if (key == kCtrlBreak && !host_.Stopped()) {
+    if (key == kCtrlBreak && !Ending()) {
         Write("^C");
         if (!frames_.empty() && AskTerminate()) {
             frames_.clear();
@@ -499,7 +662,7 @@ bool Shell::AskTerminate() {
     Write("\nTerminate batch job (Y/N)? ");
     for (;;) {
         uint16_t key = ReadKey();
-        if (host_.Stopped()) return true;
+        if (Ending()) return true;
         char c = char(std::toupper(uint8_t(key)));
         if (c == 'Y' || c == 'N') {
             Write(std::string(1, c) + "\n");

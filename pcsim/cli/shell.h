@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pcsim/cli/shell_dos.h"
@@ -31,6 +32,13 @@ public:
     virtual bool WaitForKey(Machine& m) = 0;
     // pcsim itself is to stop (Ctrl+\ in the terminal).
     virtual bool Stopped() const = 0;
+    // Called between the lines of a batch file, so that the front end shows
+    // what was written and takes the keys typed (a Ctrl-C lands in the key
+    // buffer as Ctrl-Break). False when pcsim itself is to stop.
+    virtual bool Yield(Machine& m) = 0;
+    // Whether Ctrl-Break was pressed while a program ran since the last call
+    // (the program may have read the key itself).
+    virtual bool TakeBreak() = 0;
 };
 
 class Shell {
@@ -50,6 +58,7 @@ private:
     struct Redirection {
         std::string input, output;
         bool append = false;
+        bool pipe = false;  // the output is the hidden file between two commands
     };
     struct Saved {
         uint16_t handle, copy;
@@ -62,7 +71,11 @@ private:
         bool echo = true;
     };
 
-    std::optional<std::string> ReadLine();
+    // A line typed at the prompt; remembered for Up and Down unless asked not to.
+    std::optional<std::string> ReadLine(bool remember = true);
+    int CursorAt();
+    void PlaceCursor(int at);
+    void DrawLine(const std::string& line, size_t cursor, int* start, int* shown);
     // A line of a batch file or the prompt: redirection, then the command.
     void RunLine(const std::string& line);
     bool SplitRedirections(const std::string& line, std::string* command, Redirection* r);
@@ -70,6 +83,7 @@ private:
     void PutBack(std::vector<Saved>& saved);
     void Command(const std::string& text);
     void RunProgram(const std::string& program, const std::string& tail, bool high);
+    std::optional<uint16_t> CopyLeftResident(const std::vector<Mcb>& before);
     // The program or batch file DOS finds for a command name (empty: none).
     std::string FindCommand(const std::string& name);
 
@@ -81,13 +95,19 @@ private:
     void If(const std::string& rest);
     void Pause();
     bool AskTerminate();
+    bool BreakTyped();
+    // EXIT, pcsim stopping, or no more input to read.
+    bool Ending() const { return exit_ || inputOver_ || host_.Stopped(); }
     bool Echo() const { return frames_.empty() ? echo_ : frames_.back().echo; }
 
     // Built-in commands (shell_builtins.cpp). Each takes the text after its name.
     bool Builtin(const std::string& name, const std::string& rest);
     void Type(const std::string& rest);
+    bool ReadConsole(std::string* text, bool repeatLines);
+    void ShowTyped(const std::string& text);
     void More(const std::string& rest);
     void Copy(const std::string& rest);
+    bool CopyFile(const std::string& from, const std::string& to, bool append);
     void Delete(const std::string& rest);
     void Rename(const std::string& rest);
     void Directory(const std::string& rest);
@@ -95,6 +115,19 @@ private:
     void EchoCommand(const std::string& rest);
     void Version();
     void Help();
+    // shell_commands.cpp: SET, PATH, PROMPT, VOL, ATTRIB, DATE, TIME, FOR, CD, MD, RD.
+    bool OtherBuiltin(const std::string& name, const std::string& rest);
+    std::string Variable(const std::string& name) const;
+    void SetVariable(const std::string& name, const std::string& value);
+    void SetCommand(const std::string& rest);
+    void PathCommand(const std::string& rest);
+    std::string PromptText() const;
+    void Attrib(const std::string& rest);
+    void Clock(bool date, const std::string& rest);
+    void For(const std::string& rest);
+    void ChangeDirectory(const std::string& rest);
+    void MakeDirectory(const std::string& rest);
+    void RemoveDirectory(const std::string& rest);
 
     void Message(const std::string& text);  // a line on standard error
     uint16_t ReadKey();                     // waits; 0 when the host stops
@@ -105,8 +138,13 @@ private:
     int errorLevel_ = 0;
     bool echo_ = true;
     bool exit_ = false;
+    bool inputOver_ = false;
     std::string status_;  // the prompt's report of a program's end
     std::vector<BatchFrame> frames_;
+    std::vector<std::string> history_;  // the prompt's last lines, oldest first
+    // SET's variables, which each program gets in its environment too.
+    std::vector<std::pair<std::string, std::string>> environment_ = {
+        {"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
 };
 
 // Splits text into words at blanks and tabs (and, for batch arguments, at

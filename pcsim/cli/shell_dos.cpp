@@ -32,9 +32,11 @@ int ShellDos::Open(const std::string& name, uint8_t mode, uint16_t* handle) {
     return 0;
 }
 
-int ShellDos::Create(const std::string& name, uint16_t* handle) {
+int ShellDos::Create(const std::string& name, uint16_t* handle, uint8_t attributes) {
     PutName(kName, name);
-    Regs r = Call(WithName(0x3C00, kName));
+    Regs in = WithName(0x3C00, kName);
+    in.cx = attributes;
+    Regs r = Call(in);
     if (Failed(r)) return r.ax;
     *handle = r.ax;
     return 0;
@@ -128,6 +130,21 @@ int ShellDos::Attributes(const std::string& name, uint16_t* attributes) {
     return 0;
 }
 
+int ShellDos::SetAttributes(const std::string& name, uint16_t attributes) {
+    PutName(kName, name);
+    Regs in = WithName(0x4301, kName);
+    in.cx = attributes;
+    Regs r = Call(in);
+    return Failed(r) ? r.ax : 0;
+}
+
+int ShellDos::FreeBytes(uint64_t* bytes) {
+    Regs r = Call(Regs{0x3600});
+    if (r.ax == 0xFFFF) return 15;  // invalid drive
+    *bytes = uint64_t(r.ax) * r.bx * r.cx;
+    return 0;
+}
+
 int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<Entry>* entries) {
     entries->clear();
     Call(WithName(0x1A00, kDta));
@@ -141,7 +158,8 @@ int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<E
         uint32_t size = uint32_t(rec[0x1A] | rec[0x1B] << 8 | rec[0x1C] << 16 | rec[0x1D] << 24);
         char name[14] = {};
         std::memcpy(name, &rec[0x1E], 13);
-        entries->push_back(Entry{name, rec[0x15], size});
+        entries->push_back(
+            Entry{name, rec[0x15], size, uint16_t(rec[0x16] | rec[0x17] << 8), uint16_t(rec[0x18] | rec[0x19] << 8)});
     }
     return 0;
 }

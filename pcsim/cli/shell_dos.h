@@ -18,7 +18,7 @@ public:
     explicit ShellDos(Machine& m) : m_(m) {}
 
     int Open(const std::string& name, uint8_t mode, uint16_t* handle);
-    int Create(const std::string& name, uint16_t* handle);
+    int Create(const std::string& name, uint16_t* handle, uint8_t attributes = 0);
     int Close(uint16_t handle);
     // Up to max bytes (at most 32 KiB) into out; empty at the end of the file.
     int Read(uint16_t handle, std::string* out, uint16_t max = 0x8000);
@@ -30,12 +30,16 @@ public:
     int Delete(const std::string& name);
     int Rename(const std::string& from, const std::string& to);
     int Attributes(const std::string& name, uint16_t* attributes);
+    int SetAttributes(const std::string& name, uint16_t attributes);
+    // The free bytes of drive C:.
+    int FreeBytes(uint64_t* bytes);
     int DeviceInfo(uint16_t handle, uint16_t* info);
 
     struct Entry {
         std::string name;
         uint8_t attributes;
         uint32_t size;
+        uint16_t time, date;  // as DOS keeps them in the directory
     };
     // Find first and next over the pattern; the error of find first when
     // nothing matches (2 or 18 as DOS gives it, 3 for a missing directory).

@@ -46,19 +46,37 @@ INSTANTIATE_TEST_SUITE_P(
                            "DESCRIPTION=x\r\n\tshift   f1\t=  white  HOME \r\nctrl f11=f11",
                            "x",
                            {{SHIFT_F1, WHITE_HOME}, {CTRL_F11, F11}}},
-                      Good{"GrayKeysAndCodes",
-                           "F1 = Gray Up Arrow\nF3 = 1e61\nF12 = FFFF",
+                      Good{"GrayKeysAndCodesOfListedKeys",
+                           "F1 = Gray Up Arrow\nF3 = 4700\nF12 = 48e0",
                            "",
-                           {{F1, GRAY_UP}, {F3, 0x1E61}, {F12, 0xFFFF}}},
+                           {{F1, GRAY_UP}, {F3, WHITE_HOME}, {F12, GRAY_UP}}},
                       Good{"OwnCodeIsNoChange", "F1 = F1", "", {}},
                       Good{"QuotesKeepLeadingBlanks", "description = \"  two = words\"", "  two = words", {}},
                       Good{"QuoteOnlyAtTheStartIsText", "description = \"open", "\"open", {}},
                       Good{"FortyEightCharacters", "description = " + std::string(48, 'd'), std::string(48, 'd'), {}},
-                      Good{"CodePage437Bytes",
-                           "description = \x81"
-                           "ber \xCD\xCD",
+                      Good{"Utf8DescriptionInCodePage437",
+                           "description = \xC3\xBC"
+                           "ber \xE2\x95\x90\xE2\x95\x90 caf\xC3\xA9 \xC2\xA0",
                            "\x81"
-                           "ber \xCD\xCD",
+                           "ber \xCD\xCD caf\x82 \xFF",
+                           {}},
+                      Good{"ByteOrderMarkSkipped",
+                           "\xEF\xBB\xBF"
+                           "F1 = F2",
+                           "",
+                           {{F1, F2}}},
+                      Good{"CommentsAfterKeysNotInTheDescription",
+                           "F1 = F2 # gives F2\nF3 = White Home#\ndescription = C# # sharp",
+                           "C# # sharp",
+                           {{F1, F2}, {F3, WHITE_HOME}}},
+                      Good{"FortyEightCharactersInUtf8",
+                           "description = " + std::string(24, 'x') +
+                               [] {
+                                   std::string u;
+                                   for (int i = 0; i < 24; ++i) u += "\xE2\x96\x88";
+                                   return u;
+                               }(),
+                           std::string(24, 'x') + std::string(24, '\xDB'),
                            {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -98,7 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"TabInDescription", "description = a\tb", 1, 16, "tab"},
                       Bad{"ControlCharacter", "F1 = F2\x01", 1, 8, "control character 01h"},
                       Bad{"LoneCarriageReturn", "F1\r= F2", 1, 3, "control character 0Dh"},
-                      Bad{"NulByte", std::string("F1 = F2\0", 8), 1, 8, "control character 00h"}),
+                      Bad{"NulByte", std::string("F1 = F2\0", 8), 1, 8, "control character 00h"},
+                      // What the check flags in a key file: a code no key of the list has.
+                      Bad{"ReservedCode", "F1 = FFFF", 1, 6, "FFFF: no key of the substitute list"},
+                      Bad{"CodeOfNoListedKey", "F1 = F2\nF3 = 1E61", 2, 6, "1E61: no key of the substitute list"},
+                      Bad{"ZeroCode", "F12 = 0000", 1, 7, "0000: no key of the substitute list"},
+                      Bad{"GrayScanAlone", "F12 = E000", 1, 7, "E000: no key of the substitute list"},
+                      Bad{"NotInCodePage437", "description = 5 \xE2\x82\xAC", 1, 17,
+                          "'\xE2\x82\xAC' (U+20AC) is not in code page 437"},
+                      Bad{"NotUtf8",
+                          "description = \x81"
+                          "ber",
+                          1, 15, "byte 81h is not UTF-8"},
+                      Bad{"CutUtf8", "description = ab\xC3", 1, 17, "byte C3h is not UTF-8"},
+                      Bad{"CommentBeforeEquals", "F1 # = F2", 1, 1, "expected KEY = KEY"},
+                      Bad{"Utf8TooLong", "description = " + std::string(48, 'x') + "\xC3\xA9", 1, 63, "49 characters"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A name that is none is answered with the closest names, or with what names
@@ -190,7 +222,7 @@ TEST(ShowAndMake, EveryFileInTheEditorsFormComesBackByteForByte) {
         EditorFile("Sample: F1 gives F2, Shift F1 Home, Alt F12 F11",
                    {{F1, F2}, {SHIFT_F1, WHITE_HOME}, {ALT_F12, F11}}),
         EditorFile("every key", everyKey),
-        EditorFile("codes", {{F3, 0x1E61}, {F12, 0xFFFC}, {CTRL_F11, 0x0000}}),
+        EditorFile("code page 437: \x81\xCD\xFF\xE1", {}),
         EditorFile("  leading blanks", {}),
         EditorFile("\"quoted\"", {}),
         EditorFile(std::string(48, 'z').c_str(), {}),
@@ -202,6 +234,28 @@ TEST(ShowAndMake, EveryFileInTheEditorsFormComesBackByteForByte) {
         EXPECT_NE(text.substr(0, 2), "# ");  // no comment: nothing the text could not carry
         EXPECT_EQ(Make(text), file);
     }
+}
+
+TEST(ShowAndMake, CodesNoListedKeyHasAreShownAndRefused) {
+    const std::string text = Show(EditorFile("codes", {{F3, 0x1E61}, {F12, 0xFFFC}, {CTRL_F11, 0x0000}}));
+    EXPECT_NE(text.find("F3 = 1E61\n"), std::string::npos) << text;
+    EXPECT_EQ(Make(text), "error: 1E61: no key of the substitute list (kbdfile keys lists them with their codes)");
+    KeyText parsed;
+    KeyTextErrors errors;
+    ASSERT_FALSE(ParseKeyText(text.data(), text.size(), parsed, errors));
+    EXPECT_EQ(errors.count, 3u);  // every fault, one per line
+    EXPECT_FALSE(errors.more);
+}
+
+TEST(ShowAndMake, TheFaultsOfALongTextStopAtTwenty) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "F1 = nothing\n";
+    KeyText parsed;
+    KeyTextErrors errors;
+    ASSERT_FALSE(ParseKeyText(text.data(), text.size(), parsed, errors));
+    EXPECT_EQ(errors.count, MAX_KEY_TEXT_ERRORS);
+    EXPECT_TRUE(errors.more);
+    EXPECT_EQ(errors.at[19].line, 20u);
 }
 
 TEST(ShowAndMake, WhatTheTextCannotCarryIsNamedInComments) {

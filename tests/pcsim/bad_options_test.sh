@@ -1,13 +1,14 @@
 #!/bin/sh
 # Every pcsim command (and pcsim_bench) with bad options: exit status 2 and
 # one message naming the fault (or the usage), never an uncaught exception,
-# a crash or a run that does not end; no terminal is opened for it.
+# a crash or a run that does not end; no terminal is opened for it. --help
+# gives the usage on standard output, and a bad profile the list of profiles.
 #   bad_options_test.sh PCSIM PCSIM_BENCH KEYCODES.EXE
 pcsim=$1; bench=$2; keycodes=$3
 fail=0
 err=$(mktemp) || exit 1
 none=$err.none   # a directory that is not there
-trap 'rm -f "$err"; rm -rf "$none"' EXIT
+trap 'rm -f "$err" "$err.help"; rm -rf "$none"' EXIT
 
 # check EXPECTED-FIRST-LINE COMMAND...: status 2, stderr's first line as given.
 check() {
@@ -21,6 +22,15 @@ check() {
 }
 
 usage="usage: pcsim run [--drive DIR] [--profile NAME] [--silent] PROGRAM [ARGS...]"
+# --help and -h: the usage on standard output with status 0, nothing on stderr.
+for help in --help -h; do
+    timeout 10 "$pcsim" $help > "$err.help" 2> "$err" < /dev/null
+    status=$?
+    if [ $status -ne 0 ] || [ "$(head -1 "$err.help")" != "$usage" ] || [ -s "$err" ] ||
+       ! grep -q '^profiles: [a-z0-9]' "$err.help"; then
+        echo "FAIL: pcsim $help -> status $status, stdout:"; cat "$err.help"; echo "stderr:"; cat "$err"; fail=1
+    fi
+done
 check "pcsim: --keys: 'zz' is not a key code (four hex digits)" "$pcsim" exec --keys 1C0D,zz "$keycodes"
 check "pcsim: --keys: '1C0' is not a key code (four hex digits)" "$pcsim" exec --keys 1C0 "$keycodes"
 check "pcsim: --keys: '' is not a key code (four hex digits)" "$pcsim" exec --keys 1C0D, "$keycodes"
@@ -29,12 +39,13 @@ check "pcsim: --keys-after: 'soon' is not a number of ticks" "$pcsim" exec --key
 check "pcsim: --keys-after: '-1' is not a number of ticks" "$pcsim" exec --keys-after -1 "$keycodes"
 check "pcsim: --keys needs a value" "$pcsim" exec --keys
 check "pcsim: --drive: '$none' is not a directory" "$pcsim" exec --drive "$none" X.EXE
-check "pcsim: --profile: 'vga99' is not a profile" "$pcsim" exec --profile vga99 "$keycodes"
+profiles=$(sed -n 's/^profiles: //p' "$err.help")
+check "pcsim: --profile: 'vga99' is not a profile; the profiles: $profiles" "$pcsim" exec --profile vga99 "$keycodes"
 check "pcsim: unknown option --fast for pcsim exec" "$pcsim" exec --fast "$keycodes"
 check "pcsim: NOSUCH.EXE not found on drive ." "$pcsim" exec NOSUCH.EXE
 check "$usage" "$pcsim" exec
 check "pcsim: --drive: '$none' is not a directory" "$pcsim" run --drive "$none" X.EXE
-check "pcsim: --profile: 'x' is not a profile" "$pcsim" run --profile x "$keycodes"
+check "pcsim: --profile: 'x' is not a profile; the profiles: $profiles" "$pcsim" run --profile x "$keycodes"
 check "pcsim: unknown option --keys for pcsim run" "$pcsim" run --keys 1C0D "$keycodes"
 check "pcsim: NOSUCH.EXE not found on drive ." "$pcsim" run NOSUCH.EXE
 check "$usage" "$pcsim" run

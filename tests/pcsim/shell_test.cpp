@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pcsim/cli/keymap.h"
 #include "pcsim/cli/shell.h"
 #include "pcsim/cli/typed_run.h"
 #include "tests/pcsim/fixture.h"
@@ -41,6 +42,23 @@ public:
         return false;
     }
     bool Stopped() const override { return stopped; }
+
+    // Batch lines: Ctrl-Break pressed before every breakEvery-th one, and a
+    // batch file that never ends stops the test instead of hanging it.
+    size_t breakEvery = 0;
+    size_t lines = 0, yields = 0;
+    bool Yield(Machine& m) override {
+        if (breakEvery && ++lines % breakEvery == 0) {
+            m.PressCtrlBreak();
+            m.ServeInterrupts();
+        }
+        if (++yields > 100000) {
+            ADD_FAILURE() << "the batch file did not end";
+            stopped = true;
+        }
+        return !stopped;
+    }
+    bool TakeBreak() override { return false; }
 };
 
 std::string WithoutCr(const std::string& s) {
@@ -78,6 +96,7 @@ struct Case {
     Files after;                      // files afterwards (nullopt: not there)
     std::vector<uint16_t> keys = {};  // typed when something waits
     std::string onScreen = {};        // a line of the screen holds it
+    size_t breakEvery = 0;            // Ctrl-Break before every n-th batch line
 };
 
 void RunCases(const std::vector<Case>& cases) {
@@ -89,6 +108,7 @@ void RunCases(const std::vector<Case>& cases) {
             else std::filesystem::create_directory(s.m.DriveDirectory() / name);
         }
         s.host.keys = c.keys;
+        s.host.breakEvery = c.breakEvery;
         EXPECT_EQ(s.Type(c.lines), c.seen);
         if (!c.onScreen.empty()) {
             bool shown = false;
@@ -188,6 +208,14 @@ TEST(Shell, Builtins) {
          "Duplicate file name or file not found\nDuplicate file name or file not found\n"
          "Required parameter missing\n",
          {{"A.TXT", std::nullopt}, {"C.TXT", "a"}, {"B.TXT", "b"}}},
+        {"COPY CON and TYPE CON: lines up to Ctrl-Z or F6 and Enter; Ctrl-Break leaves no file",
+         {},
+         {"COPY CON T.BAT", "TYPE CON", "COPY CON U.TXT"},
+         "        1 file(s) copied\nseen\n",
+         {{"T.BAT", "@ECHO hi\r\nab\r\n\x1A"}, {"U.TXT", std::nullopt}},
+         {0x2240, 0x1245, 0x2E43, 0x2348, 0x184F, 0x3920, 0x2368, 0x1769, 0x1C0D, 0x1E61, 0x3062, 0x1C0D,
+          0x2C1A, 0x1C0D, 0x1F73, 0x1265, 0x1265, 0x316E, 0x1C0D, 0x4000, 0x1C0D, 0x1E61, 0x0000},
+         "^Z"},
         {"ECHO and VER",
          {},
          {"ECHO hello  world", "ECHO", "ECHO.", "ECHO OFF", "ECHO", "ECHO ON", "VER"},
@@ -205,6 +233,227 @@ TEST(Shell, Builtins) {
          "argc=2\nargv[1]=</x>\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n",
          {}},
     });
+}
+
+// The screen's rows that are no prompt line: what the commands wrote.
+std::string Ran(const Machine& m) {
+    std::string ran;
+    for (const std::string& row : m.ScreenText()) {
+        const std::string text = row.substr(0, row.find_last_not_of(' ') + 1);
+        if (!text.empty() && text.rfind("C:\\>", 0) != 0 && text.rfind("pcsim", 0) != 0) ran += text + "\n";
+    }
+    return ran;
+}
+
+// Keys typed at the prompt: what ran, seen on the screen.
+TEST(Shell, ThePromptEditsTheLine) {
+    constexpr uint16_t kLeft = 0x4B00, kRight = 0x4DE0, kHome = 0x47E0, kEnd = 0x4FE0, kDel = 0x53E0, kIns = 0x5200,
+                       kUp = 0x48E0, kDown = 0x5000, kF1 = 0x3B00, kF3 = 0x3D00, kEsc = 0x011B, kBack = 0x0E08,
+                       kEnter = 0x1C0D;
+    auto typed = [](const std::string& text) {
+        std::vector<uint16_t> keys;
+        for (char c : text) keys.push_back(cli::CharacterKey(uint8_t(c), false));
+        return keys;
+    };
+    struct PromptCase {
+        const char* what;
+        std::vector<std::vector<uint16_t>> keys;  // joined
+        std::string ran;                          // the output of the commands, prompts left out
+    };
+    const std::vector<PromptCase> cases = {
+        {"Left, then typing inserts", {typed("ECHO VR"), {kLeft}, typed("E"), {kEnter}}, "VER\n"},
+        {"Ins switches to overwriting; Home, End, Right",
+         {typed("ECHO abc"),
+          {kHome, kRight, kRight, kRight, kRight, kRight, kRight, kIns},
+          typed("X"),
+          {kEnd},
+          typed("d"),
+          {kEnter}},
+         "aXcd\n"},
+        {"Backspace and Del", {typed("ECHO abcd"), {kLeft, kLeft, kBack, kDel}, {kEnter}}, "ad\n"},
+        {"Esc clears the line", {typed("ECHO wrong"), {kEsc}, typed("ECHO right"), {kEnter}}, "right\n"},
+        {"F3 and F1 from the last line",
+         {typed("ECHO one"), {kEnter, kF3, kEnter}, typed("ECHO"), {kF1, kF1}, typed("x"), {kEnter}},
+         "one\none\nox\n"},
+        {"Up and Down go through the last lines",
+         {typed("ECHO 1"), {kEnter}, typed("ECHO 2"), {kEnter, kUp, kUp, kEnter, kUp, kUp, kDown, kEnter}},
+         "1\n2\n1\n1\n"},
+        {"Tab is typed", {typed("ECHO a\tb"), {kEnter}}, "a\tb\n"},
+    };
+    for (const PromptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (const auto& keys : c.keys) s.host.keys.insert(s.host.keys.end(), keys.begin(), keys.end());
+        s.shell.Interact();  // until the keys run out
+        EXPECT_EQ(Ran(s.m), c.ran);
+    }
+    // The history holds 20 lines.
+    Session s;
+    for (int i = 1; i <= 25; i++) {
+        std::vector<uint16_t> keys = typed("ECHO " + std::to_string(i));
+        s.host.keys.insert(s.host.keys.end(), keys.begin(), keys.end());
+        s.host.keys.push_back(kEnter);
+    }
+    s.host.keys.insert(s.host.keys.end(), 25, kUp);
+    s.host.keys.push_back(kEnter);
+    s.shell.Interact();
+    const std::string ran = Ran(s.m);
+    EXPECT_EQ(ran.substr(ran.size() - 6), "\n25\n6\n") << ran;
+}
+
+TEST(Shell, WildcardsInCopyAndRename) {
+    RunCases({
+        {"COPY *.TXT *.BAK and into a directory: each name, then the count",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"SUB", std::nullopt}},
+         {"COPY *.TXT *.BAK", "COPY *.TXT SUB", "COPY *.NONE X"},
+         "A.TXT\nB.TXT\n        2 file(s) copied\nA.TXT\nB.TXT\n        2 file(s) copied\n"
+         "File not found - *.NONE\n        0 file(s) copied\n",
+         {{"A.BAK", "a"}, {"B.BAK", "b"}, {"SUB\\A.TXT", "a"}, {"SUB\\B.TXT", "b"}}},
+        {"COPY of several files into one name joins them",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}},
+         {"COPY *.TXT ALL.DAT"},
+         "A.TXT\nB.TXT\n        1 file(s) copied\n",
+         {{"ALL.DAT", "ab"}}},
+        {"REN *.TXT *.OLD and with ?",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"NOTE1.DAT", "1"}},
+         {"REN *.TXT *.OLD", "REN NOTE?.DAT MEMO?.DAT", "REN *.NONE *.X"},
+         "Duplicate file name or file not found\n",
+         {{"A.OLD", "a"}, {"B.OLD", "b"}, {"A.TXT", std::nullopt}, {"MEMO1.DAT", "1"}}},
+    });
+}
+
+// DIR as DOS lists: a header, one line per entry with its date and time,
+// the count, the bytes and the free bytes; its switches.
+TEST(Shell, DirectoryListing) {
+    Session s;
+    s.m.PutFile("A.TXT", "abc");
+    s.m.PutFile("HIDDEN.TXT", "h");
+    s.m.SetAttributes("HIDDEN.TXT", 0x02);
+    std::filesystem::create_directory(s.m.DriveDirectory() / "SUB");
+    const std::string date = "[01][0-9]-[0-3][0-9]-[0-9][0-9]  [ 1][0-9]:[0-5][0-9][ap]";
+    struct Listing {
+        const char* line;
+        std::string pattern;  // the whole output, as a regular expression
+    };
+    const std::vector<Listing> listings = {
+        {"DIR",
+         " Volume in drive C has no label\n Directory of C:\\\\\n\n"
+         "A        TXT         3 " +
+             date +
+             "\n"
+             "READLINE COM +[0-9]+ " +
+             date + "\nSHOWARGS EXE +[0-9]+ " + date +
+             "\n"
+             "SUB          <DIR>     " +
+             date +
+             "\n"
+             "        4 file\\(s\\) +[0-9]+ bytes\n +[0-9]+ bytes free\n"},
+        {"DIR /B", "A.TXT\nREADLINE.COM\nSHOWARGS.EXE\nSUB\n"},
+        {"DIR/A/B", "A.TXT\nHIDDEN.TXT\nREADLINE.COM\nSHOWARGS.EXE\nSUB\n"},
+        {"DIR /W", "(.|\n)*\nA.TXT +READLINE.COM +SHOWARGS.EXE +\\[SUB\\]\n +4 file(.|\n)*"},
+        {"DIR *.TXT /B", "A.TXT\n"},
+        {"DIR SUB", "(.|\n)* Directory of C:\\\\SUB\n(.|\n)*"},
+        {"DIR /X", "Invalid switch - /X\n"},
+        {"DIR NONE.TXT", "(.|\n)*File not found\n"},
+    };
+    for (const Listing& l : listings) {
+        SCOPED_TRACE(l.line);
+        const std::string seen = s.Type({l.line});
+        EXPECT_TRUE(std::regex_match(seen, std::regex(l.pattern))) << seen;
+    }
+    // A pipe's file between two commands is not listed.
+    EXPECT_EQ(s.Type({"DIR /B | READLINE"}).find("PIPE"), std::string::npos);
+    // DIR /P waits after each screen.
+    for (int i = 0; i < 30; i++) s.m.PutFile("F" + std::to_string(i) + ".TXT", "x");
+    s.host.keys = {0x3920};
+    const std::string paged = s.Type({"DIR /P"});
+    EXPECT_NE(paged.find("\nPress any key to continue . . .\n"), std::string::npos) << paged;
+    EXPECT_EQ(s.host.next, 1u);
+}
+
+TEST(Shell, EnvironmentFoldersAttributesAndFor) {
+    RunCases({
+        {"SET lists, sets and removes; %NAME% in a batch file; PATH",
+         {{"V.BAT", "@ECHO [%GREETING%] [%NONE%]\r\n"}},
+         {"SET greeting=hello there", "SET", "V", "SET GREETING=", "V", "PATH", "PATH sub;c:\\tools", "PATH", "PATH ;",
+          "PATH", "SET x"},
+         "COMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$P$G\nGREETING=hello there\n[hello there] []\n[] []\n"
+         "PATH=C:\\\nPATH=SUB;C:\\TOOLS\nNo Path\nSyntax error\n",
+         {}},
+        {"PATH finds programs in its folders",
+         {{"TOOLS", std::nullopt}, {"TOOLS\\HI.BAT", "@ECHO hi from tools\r\n"}},
+         {"HI", "PATH TOOLS", "HI"},
+         "Bad command or file name\nhi from tools\n",
+         {}},
+        {"MD, RD and CD",
+         {{"FULL", std::nullopt}, {"FULL\\A.TXT", "a"}},
+         {"MD NEW", "MD NEW", "COPY NUL NEW\\E.TXT", "RD FULL", "RD NONE", "MD", "CD", "CD NONE", "RD NEW\\E.TXT"},
+         "Unable to create directory\n        1 file(s) copied\nInvalid path, not directory,\nor directory not empty\n"
+         "Invalid path, not directory,\nor directory not empty\nRequired parameter missing\nC:\\\nInvalid directory\n"
+         "Invalid path, not directory,\nor directory not empty\n",
+         {{"NEW\\E.TXT", ""}, {"FULL\\A.TXT", "a"}}},
+        {"ATTRIB shows and changes the attributes",
+         {{"A.TXT", "a"}},
+         {"ATTRIB +R +H A.TXT", "ATTRIB A.TXT", "ATTRIB -H A.TXT", "ATTRIB A.TXT", "ATTRIB +X A.TXT", "ATTRIB NONE"},
+         "A  HR     C:\\A.TXT\nA   R     C:\\A.TXT\nInvalid switch - +X\nFile not found - NONE\n",
+         {}},
+        {"FOR over words and wildcards, at the prompt and in a batch file",
+         {{"A.TXT", "a"}, {"B.TXT", "b"}, {"F.BAT", "@FOR %%F IN (*.TXT) DO TYPE %%F\r\n"}},
+         {"FOR %X IN (one two) DO ECHO [%X]", "F", "FOR %X IN one DO ECHO x"},
+         "[one]\n[two]\nabSyntax error\n",
+         {}},
+        {"VOL, PROMPT",
+         {},
+         {"VOL", "VOL A:", "PROMPT $N$G$$", "SET", "PROMPT", "SET"},
+         " Volume in drive C has no label\nInvalid drive\nCOMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$N$G$$\n"
+         "COMSPEC=C:\\COMMAND.COM\nPATH=C:\\\nPROMPT=$P$G\n",
+         {}},
+    });
+    // The prompt as PROMPT sets it.
+    Session s;
+    s.Type({"PROMPT [$P]$G"});
+    s.host.keys = {};
+    s.shell.Interact();
+    bool shown = false;
+    for (const std::string& row : s.m.ScreenText()) shown = shown || row.rfind("[C:\\]>", 0) == 0;
+    EXPECT_TRUE(shown);
+}
+
+// A program's environment holds SET's variables: read from the block a
+// resident program keeps.
+TEST(Shell, ProgramsGetTheVariables) {
+    Session s;
+    s.m.PutHostFile("TSR.COM", Fixture("tsr"));
+    s.Type({"SET GREETING=hi", "PATH ;", "TSR"});
+    uint16_t psp = 0;
+    for (const Mcb& b : s.m.Mcbs())
+        if (b.name == "TSR") psp = b.owner;
+    ASSERT_NE(psp, 0);
+    const uint16_t env = s.m.PeekWord(psp, 0x2C);
+    std::string block;
+    while (block.size() < 200 && (block.size() < 2 || block.substr(block.size() - 2) != std::string(2, '\0')))
+        block += char(s.m.PeekByte(env, uint16_t(block.size())));
+    EXPECT_EQ(block, std::string("COMSPEC=C:\\COMMAND.COM\0PROMPT=$P$G\0GREETING=hi\0\0", 48));
+}
+
+TEST(Shell, DateAndTimeShowTheHostsClock) {
+    Session s;
+    s.host.keys = {0x1C0D, 0x1C0D};
+    const std::string seen = s.Type({"DATE", "TIME", "DATE 1-1-99"});
+    EXPECT_TRUE(std::regex_match(seen, std::regex("Current date is [A-Z][a-z]{2} [01][0-9]-[0-3][0-9]-[0-9]{4}\n"
+                                                  "Enter new date \\(mm-dd-yy\\): \n"
+                                                  "Current time is [ 1][0-9]:[0-5][0-9]:[0-5][0-9]\\.00[ap]\n"
+                                                  "Enter new time: \n"
+                                                  "Invalid date: pcsim keeps the host's date\n")))
+        << seen;
+}
+
+TEST(Shell, MemShowsTheTotals) {
+    Session s;
+    const std::string seen = s.Type({"MEM"});
+    EXPECT_TRUE(std::regex_search(seen, std::regex("\n +655360 bytes total conventional memory\n +[0-9]+ bytes free, "
+                                                   "the largest block [0-9]+ bytes\n")))
+        << seen;
 }
 
 TEST(Shell, MoreShowsAScreenAtATime) {
@@ -289,6 +538,27 @@ TEST(Shell, BatchFiles) {
          "Terminate batch job (Y/N)? Y\n",
          {},
          {0x1E61, 0x1E61, 0x1E61, 0x0000, 0x1579}},
+        {"Ctrl-Break in a loop that writes nothing: asked at the next line; N goes on, Y ends it",
+         {{"A.BAT", "@ECHO OFF\r\n:A\r\nGOTO A\r\n"}},
+         {"A", "ECHO after"},
+         "^C\nTerminate batch job (Y/N)? N\n^C\nTerminate batch job (Y/N)? Y\nafter\n",
+         {},
+         {0x316E, 0x1579},
+         {},
+         5},
+        {"Ctrl-Break in a loop that runs a program each pass",
+         {{"LOOP.BAT", ":LOOP\r\n@ECHO looping\r\n@SHOWARGS > NUL\r\n@GOTO LOOP\r\n"}},
+         {"LOOP"},
+         "looping\nlooping\n^C\nTerminate batch job (Y/N)? Y\n",
+         {},
+         {0x1579},
+         {},
+         7},
+        {"CALL nested without end: a message, the shell goes on",
+         {{"SELF.BAT", "@ECHO OFF\r\n:A\r\nCALL SELF.BAT\r\n"}},
+         {"SELF", "ECHO after"},
+         "Batch files nested too deep\nafter\n",
+         {}},
         {"a batch file's own redirection and ERRORLEVEL from its programs",
          {{"R.BAT", "@SHOWARGS 5 > OUT.TXT\r\n@IF ERRORLEVEL 5 ECHO five>>OUT.TXT\r\n"}},
          {"R"},
@@ -407,6 +677,28 @@ TEST(ShellTexts, RedirectionExamplesWriteWhatTheProgramShows) {
         }
     }
     EXPECT_GE(examples, 2u);
+}
+
+TEST(ShellTexts, TheStatusLineSaysWhereACopyStaysResident) {
+    ProgramSession s;
+    s.m.PutHostFile("SAMPLE.KBD", SAMPLE_KBD);
+    s.m.PutHostFile("TSR.COM", Fixture("tsr"));
+    // Into upper memory by itself: the program ends, its copy stays.
+    const std::string seen = s.Type({"VORTREL SAMPLE.KBD"});
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(seen, found,
+                                  std::regex("\n\\[exited, exit code 0; a copy stays resident at "
+                                             "([0-9A-F]{4})\\]\n$")))
+        << seen;
+    bool listed = false;
+    for (const Mcb& b : s.m.Mcbs())
+        listed = listed || (b.owner == std::stoi(found[1], nullptr, 16) && b.name == "VORTREL");
+    EXPECT_TRUE(listed);
+    // A program that stays itself, one that leaves nothing, and the copy
+    // already there before.
+    EXPECT_EQ(s.Type({"TSR", "SHOWARGS", "VORTREL /S > NUL"}),
+              "\n[resident, exit code 0]\nargc=1\npath=C:\\SHOWARGS.EXE\n\n[exited, exit code 0]\n"
+              "\n[exited, exit code 0]\n");
 }
 
 TEST(ShellTexts, VortrelBatchExampleTakesEachExitCode) {

@@ -7,12 +7,18 @@
 # a program ends, its last screen stays in the terminal with the exit status under it. The
 # shell's first screen says what it is and how to leave; it keeps a resident program for the
 # next ones, lists memory, loads high with LH and redirects output. A terminal smaller than the
-# PC screen gets one line saying so. Every pane is on a tmux server of its own.
-# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD
+# PC screen gets one line saying so, and shows the rows and columns around the cursor with a
+# last row saying which. A batch file that loops shows its output, asks whether to
+# end at Ctrl+C (also while a program it runs waits for a key), and Ctrl+\ ends pcsim in a loop
+# that writes nothing. Standard input that is no terminal ends the shell (status 0) at its end,
+# and a program run gets a Ctrl-Z and is stopped when it waits for more. Every pane is on a tmux
+# server of its own.
+# usage: terminal_test.sh PCSIM KEYCODES.EXE FIXTURE_DIR VORTREL.EXE SAMPLE.KBD MORVANE.EXE
 set -u
 pcsim=$1
 dir=$(mktemp -d)      # drive C:
 state=$(mktemp -d)    # exit codes and terminal settings
+bat=$(mktemp -d)      # drive C: with batch files
 cp "$2" "$dir/KEYCODES.EXE"
 cp "$3/box.bin" "$dir/BOX.COM"
 cp "$3/tsr.bin" "$dir/TSR.COM"
@@ -30,7 +36,7 @@ stop_server() {
     t kill-server 2>/dev/null
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
 }
-cleanup() { stop_server; rm -rf "$dir" "$state"; }
+cleanup() { stop_server; rm -rf "$dir" "$state" "$bat"; }
 trap cleanup EXIT
 
 # Starts COMMAND in a fresh pane (80x25, or WIDTH x HEIGHT) on a server of its
@@ -117,7 +123,7 @@ HELP lists the commands and keys. EXIT (or Ctrl+\\ at any time) leaves pcsim.") 
 *) echo "FAIL: first screen:"; echo "$first"; fail=1 ;;
 esac
 t send-keys dir Enter
-wait_for "READKEY.COM"; wait_for "7 file(s)"
+wait_for "READKEY  COM"; wait_for "7 file(s)"
 t send-keys TSR Enter
 wait_for "[resident, exit code 0]"
 t send-keys mem Enter
@@ -155,7 +161,27 @@ wait_exit 0
 start "$pcsim shell --drive $dir" 60 20
 wait_for "pcsim: this terminal is 60x20, the PC screen 80x25"
 wait_for 'C:\>'
+wait_for "pcsim: rows 1-19, columns 1-60 of 80x25"
+# The prompt further down than 19 rows, and a line longer than 60 columns:
+# the view follows the cursor, the last row says what it shows.
+for n in 1 2 3 4 5 6 7 8; do t send-keys "echo line$n" Enter; done
+t send-keys "echo 123456789012345678901234567890123456789012345678901234567890end"
+wait_for "567890end"
+wait_for "columns 14-73 of 80x25"
+t send-keys Enter
+wait_for "pcsim: rows 7-25, columns 1-60 of 80x25"
 t send-keys exit Enter
+wait_exit 0
+
+# A full-screen program with the cursor off: its line of keys further down
+# stays in sight, the empty rows left out.
+cp "$6" "$bat/MORVANE.EXE" || exit 1
+start "$pcsim run --silent --drive $bat MORVANE.EXE X.KEY" 60 20
+wait_for "Enter File Description"
+t send-keys x Enter
+wait_for "Enter - Select Choice     F10 - Save file and exit"
+wait_for "pcsim: 19 rows (empty ones left out), columns 1-60 of 80x25"
+t send-keys Escape
 wait_exit 0
 
 start "$pcsim run --drive $dir KEYCODES" 70 24
@@ -163,5 +189,47 @@ wait_for "pcsim: this terminal is 70x24, the PC screen 80x25"
 wait_for "Press keys"
 t send-keys Escape
 wait_exit 0
+
+# Batch files that never end.
+cp "$3/readkey.bin" "$bat/READKEY.COM"
+printf ':LOOP\r\nECHO looping\r\nGOTO LOOP\r\n' > "$bat/LOOP.BAT"
+printf '@ECHO OFF\r\n:A\r\nGOTO A\r\n' > "$bat/QUIET.BAT"
+printf '@ECHO OFF\r\n:B\r\nREADKEY 0\r\nGOTO B\r\n' > "$bat/KEYS.BAT"
+start "$pcsim shell --drive $bat"
+wait_for 'C:\>'
+t send-keys LOOP Enter
+wait_for "looping"
+t send-keys C-c
+wait_for "Terminate batch job (Y/N)?"
+t send-keys y
+wait_for "Terminate batch job (Y/N)? Y"
+t send-keys cls Enter
+sleep 0.3
+t send-keys KEYS Enter
+sleep 0.5
+t send-keys x; wait_for "2D78"
+t send-keys C-c; wait_for "0000"
+wait_for "Terminate batch job (Y/N)?"
+t send-keys n
+t send-keys z; wait_for "2C7A"
+t send-keys C-c
+t send-keys y
+wait_for "Terminate batch job (Y/N)? Y"
+t send-keys QUIET Enter
+sleep 0.5
+t send-keys 'C-\'
+wait_exit 0
+
+# No terminal on standard input.
+start "$pcsim shell --drive $bat < /dev/null"
+wait_exit 0
+start "printf 'ECHO piped > OUT.TXT\\r' | $pcsim shell --drive $bat"
+wait_exit 0
+grep -q "^piped" "$bat/OUT.TXT" || { echo "FAIL: the piped line did not run"; fail=1; }
+start "printf a | $pcsim run --drive $dir KEYCODES"
+wait_exit 125
+wait_for "1E61"
+wait_for "2C1A"
+wait_for "[pcsim: end of input: the program waits for more]"
 
 exit $fail

@@ -37,6 +37,13 @@ protected:
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Get("stdout.txt"), Get("stderr.txt")};
     }
+    // With standard input from a file of the test's folder.
+    Result RunRedirected(const std::string& args, const std::string& inputFile) {
+        const std::string command =
+            "cd '" + dir.string() + "' && '" KBDFILE "' " + args + " < '" + inputFile + "' > stdout.txt 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Get("stdout.txt"), Get("stderr.txt")};
+    }
     void Put(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
     }
@@ -71,12 +78,12 @@ TEST_F(Kbdfile, MakeThenShowThenMakeGivesTheSame212Bytes) {
 
 TEST_F(Kbdfile, ARefusedTextWritesNothingAndLeavesAnOldFile) {
     Result r = Run("make NEW.KBD", "description = x\nF1 = F2\nF1 = White Hom\n");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "line 3, column 6: 'White Hom' is not a key name; did you mean 'White Home'?\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "<stdin>:3:6: 'White Hom' is not a key name; did you mean 'White Home'?\n");
     EXPECT_FALSE(fs::exists(dir / "NEW.KBD"));
-    Put("OLD.KBD", "old bytes");
-    EXPECT_EQ(Run("make OLD.KBD", "F13 = F1\n").exitCode, 1);
-    EXPECT_EQ(Get("OLD.KBD"), "old bytes");
+    Put("OLD.KBD", std::string(212, 'o'));
+    EXPECT_EQ(Run("make OLD.KBD", "F13 = F1\n").exitCode, 2);
+    EXPECT_EQ(Get("OLD.KBD"), std::string(212, 'o'));
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("kbdfile-new"), std::string::npos);
 }
@@ -90,7 +97,10 @@ TEST_F(Kbdfile, CheckExitCodesAsVortrelC) {
               "The install takes this file as it is.\n");
     Put("SHORT.KBD", Get("GOOD.KBD").substr(0, 100));
     EXPECT_EQ(Run("check SHORT.KBD").exitCode, 2);
-    ASSERT_EQ(Run("make ODD.KBD", "F3 = 1E61\n").exitCode, 0);
+    std::string odd212 = Get("GOOD.KBD");
+    odd212[48 + 2 * 2] = 0x61;  // F3 (slot 2) holds 1E61
+    odd212[48 + 2 * 2 + 1] = 0x1E;
+    Put("ODD.KBD", odd212);
     Result odd = Run("check ODD.KBD");
     EXPECT_EQ(odd.exitCode, 2);
     EXPECT_NE(odd.out.find("F3 -> 1E61 (no key of the substitute list"), std::string::npos);
@@ -126,14 +136,121 @@ TEST_F(Kbdfile, HelpOnStandardOutputAndABadCommandLineOnStandardErrorWithExitCod
         EXPECT_EQ(r.err, "");
     }
     const std::string usage = Run("--help").out;
-    for (const char* args :
-         {"", "show", "show A.KBD B.KBD", "make", "diff A.KBD", "keys x", "--help x", "frob A.KBD", "--version"}) {
+    for (const char* args : {"", "show", "show A.KBD B.KBD", "make", "diff A.KBD", "keys x", "--help x", "--version x",
+                             "make A.KBD B.TXT C.TXT"}) {
         SCOPED_TRACE(args);
         const Result r = Run(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, usage);
     }
+}
+
+TEST_F(Kbdfile, UnknownCommandsAreNamedAndTheVersionIsShown) {
+    for (const char* args : {"bogus", "frob A.KBD", "-x"}) {
+        SCOPED_TRACE(args);
+        const Result r = Run(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        const std::string name = std::string(args).substr(0, std::string(args).find(' '));
+        EXPECT_EQ(r.err, "kbdfile: unknown command '" + name + "' (kbdfile --help lists the commands)\n");
+    }
+    const Result version = Run("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "kbdfile 1.00\n");
+    EXPECT_NE(Run("--help").out.find("kbdfile --version"), std::string::npos);
+}
+
+// Where make may write: a new name or a key file's 212 bytes; anything else
+// only with --force, and never the text it reads.
+TEST_F(Kbdfile, MakeReplacesOnlyKeyFilesAndNeverItsInput) {
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* input;  // standard input
+        int exitCode;
+        const char* message;    // standard error
+        const char* unchanged;  // a file that keeps its bytes ("" none)
+    };
+    const std::string text = SAMPLE_TEXT;
+    const std::vector<Case> cases = {
+        {"the output name forgotten: the text on the command line is not replaced", "make keys.txt", "", 1,
+         "kbdfile: keys.txt is there and is no key file (106 bytes, not 212); kbdfile make --force replaces it\n",
+         "keys.txt"},
+        {"another text file", "make notes.txt keys.txt", "", 1,
+         "kbdfile: notes.txt is there and is no key file (6 bytes, not 212); kbdfile make --force replaces it\n",
+         "notes.txt"},
+        {"the input as the output", "make keys.txt keys.txt", "", 1,
+         "kbdfile: keys.txt is the text being read; name another file to write\n", "keys.txt"},
+        {"the input as the output, --force or not", "make --force keys.txt keys.txt", "", 1,
+         "kbdfile: keys.txt is the text being read; name another file to write\n", "keys.txt"},
+        {"standard input as the output", "make keys.txt < keys.txt", "", 1,
+         "kbdfile: keys.txt is the text being read; name another file to write\n", "keys.txt"},
+        {"a directory", "make sub keys.txt", "", 1, "kbdfile: sub is a directory\n", ""},
+        {"--force replaces another file", "make --force notes.txt keys.txt", "", 0, "", ""},
+        {"a key file is replaced", "make OLD.KBD keys.txt", "", 0, "", ""},
+        {"a new file", "make NEW.KBD keys.txt", "", 0, "", ""},
+        {"a write that fails says why", "make nodir/X.KBD keys.txt", "", 1,
+         "kbdfile: cannot write nodir/X.KBD: No such file or directory\n", ""},
+    };
+    ASSERT_EQ(Run("make SAMPLE.KBD", text).exitCode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("keys.txt", text);
+        Put("notes.txt", "notes\n");
+        Put("OLD.KBD", std::string(212, 'o'));
+        fs::create_directories(dir / "sub");
+        const std::string before = *c.unchanged ? Get(c.unchanged) : "";
+        // "< FILE" in the arguments replaces the test's own standard input.
+        const size_t redirect = c.args.find(" < ");
+        const Result r = redirect == std::string::npos
+                             ? Run(c.args, c.input)
+                             : RunRedirected(c.args.substr(0, redirect), c.args.substr(redirect + 3));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.message);
+        if (*c.unchanged) {
+            EXPECT_EQ(Get(c.unchanged), before);
+        }
+        if (c.exitCode == 0) {  // make OUT keys.txt: OUT is the key file
+            const std::vector<std::string> words = [&] {
+                std::istringstream in(c.args);
+                std::vector<std::string> w;
+                for (std::string word; in >> word;) w.push_back(word);
+                return w;
+            }();
+            EXPECT_EQ(Get(words[words.size() - 2]), Get("SAMPLE.KBD"));
+        }
+    }
+}
+
+// Every fault with the text's name, line and column; what check flags is
+// refused in the check's words; UTF-8 descriptions both ways.
+TEST_F(Kbdfile, MakeReportsEveryFaultAndConvertsTheDescription) {
+    Put("bad.txt",
+        "\xEF\xBB\xBF"
+        "description = caf\xC3\xA9 \xE2\x82\xAC\nF1 = FFFF  # reserved\nF2 = F3 # fine\nF4 = 0000\n"
+        "F5 = E000\nF6 = FFFD\nF7 = 1E61\nF8 = Hom\n");
+    const Result bad = Run("make OUT.KBD bad.txt");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err,
+              "bad.txt:1:21: '\xE2\x82\xAC' (U+20AC) is not in code page 437\n"
+              "bad.txt:2:6: FFFF: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:4:6: 0000: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:5:6: E000: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:6:6: FFFD: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:7:6: 1E61: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:8:6: 'Hom' is not a key name nor a 4-digit code (kbdfile keys lists the names)\n");
+    EXPECT_FALSE(fs::exists(dir / "OUT.KBD"));
+
+    const std::string good = "description = caf\xC3\xA9 \xE2\x95\x90 # hash\nF2 = F3 # fine\n";
+    Put("good.txt", "\xEF\xBB\xBF" + good);
+    ASSERT_EQ(Run("make OUT.KBD good.txt").exitCode, 0);
+    EXPECT_EQ(Get("OUT.KBD").substr(0, 14), std::string("caf\x82 \xCD # hash\0", 14));
+    const Result shown = Run("show OUT.KBD");
+    EXPECT_EQ(shown.out, "description = caf\xC3\xA9 \xE2\x95\x90 # hash\nF2 = F3\n");
+    EXPECT_EQ(Run("check OUT.KBD").exitCode, 0);  // nothing to flag in what make writes
+    ASSERT_EQ(Run("make PLAIN.KBD", "F2 = F3\n").exitCode, 0);
+    EXPECT_EQ(Run("diff OUT.KBD PLAIN.KBD").out, "description: \"caf\xC3\xA9 \xE2\x95\x90 # hash\" | \"\"\n");
 }
 
 struct Listed {

@@ -1,18 +1,23 @@
 // kbdfile: key files from Linux, no DOS needed.
 //
 //   kbdfile show FILE          the description and every remapped key, as text
-//                              that `make` reads back
+//                              that `make` reads back (UTF-8)
 //   kbdfile check FILE         what VORTREL /C reports, with its exit codes
 //                              (0 as it is, 1 unreadable, 2 with findings)
-//   kbdfile make OUT [TEXT]    a key file from a text (standard input without
-//                              TEXT); an error is reported as
-//                              "line N, column M: what is wrong", exit 1, and
-//                              nothing is written
+//   kbdfile make [--force] OUT [TEXT]
+//                              a key file from a text (standard input without
+//                              TEXT); each fault (up to 20) is reported as
+//                              "TEXT:LINE:COLUMN: what is wrong", exit 2, and
+//                              nothing is written. OUT must be new or a file
+//                              of 212 bytes (a key file) unless --force is
+//                              given, and never the text itself; exit 1 then
+//                              and for a file that cannot be read or written
 //   kbdfile diff A B           the keys (and the description) that differ;
 //                              exit 0 same, 1 different, 2 trouble
 //   kbdfile keys               every key name a text may use, with its code
 //   kbdfile --help, -h         the usage on standard output, exit 0
-// A command line it does not know gets the usage on standard error, exit 2.
+//   kbdfile --version          the version on standard output, exit 0
+// A command line it does not know gets a line saying why on standard error, exit 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +30,10 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "keymodel/key_report.h"
 #include "keymodel/key_text.h"
 
@@ -32,6 +41,8 @@ namespace {
 
 constexpr int EXIT_TROUBLE = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FAULTS = 2;  // make: the text has faults
+constexpr char VERSION[] = "kbdfile 1.00";
 
 void PrintLine(const char* line, void*) { std::printf("%s\n", line); }
 const TextOutput STANDARD_OUTPUT{PrintLine, nullptr};
@@ -42,14 +53,17 @@ constexpr char USAGE[] =
     "usage: kbdfile show FILE        the key file as a text that make reads back\n"
     "       kbdfile check FILE       what VORTREL /C says of it (exit 0 as it is,\n"
     "                                1 unreadable, 2 with findings)\n"
-    "       kbdfile make OUT [TEXT]  a key file from a text (standard input\n"
-    "                                without TEXT)\n"
+    "       kbdfile make [--force] OUT [TEXT]\n"
+    "                                a key file from a text (standard input\n"
+    "                                without TEXT); an existing OUT other than a\n"
+    "                                212-byte file is replaced only with --force\n"
     "       kbdfile diff A B         the keys that differ (exit 0 the same,\n"
     "                                1 different, 2 trouble)\n"
     "       kbdfile keys             the key names a text may use, with codes\n"
     "       kbdfile --help           this text\n"
+    "       kbdfile --version        the version\n"
     "A text has one KEY = KEY line per changed key (Shift F1 = White Home) and\n"
-    "a line description = text.\n";
+    "a line description = text (UTF-8); # starts a comment.\n";
 
 // The whole file, or nothing after a message naming what went wrong.
 std::optional<std::string> ReadWhole(const std::string& name) {
@@ -105,39 +119,72 @@ int Check(const std::string& name) {
 // that a failed write leaves an older file as it was.
 bool WriteKeyFile(const std::string& name, const uint8_t (&file)[KEY_FILE_BYTES]) {
     const std::string temporary = name + ".kbdfile-new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file), KEY_FILE_BYTES);
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "kbdfile: cannot write %s\n", name.c_str());
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, name, ec);
-    if (ec) {
-        std::fprintf(stderr, "kbdfile: cannot write %s: %s\n", name.c_str(), ec.message().c_str());
+    auto fail = [&](int error) {
+        std::fprintf(stderr, "kbdfile: cannot write %s: %s\n", name.c_str(), std::strerror(error));
         std::remove(temporary.c_str());
         return false;
+    };
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        std::fprintf(stderr, "kbdfile: cannot write %s: %s\n", name.c_str(), std::strerror(error));
+        return false;
     }
+    const ssize_t written = ::write(fd, file, KEY_FILE_BYTES);
+    const int writeError = written < 0 ? errno : ENOSPC;
+    if (written != static_cast<ssize_t>(KEY_FILE_BYTES)) {
+        ::close(fd);
+        return fail(writeError);
+    }
+    if (::close(fd) != 0) return fail(errno);
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) return fail(errno);
     return true;
 }
 
-int Make(const std::string& out, const char* textName) {
+// Whether two open or named files are one (the same device and inode).
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The output may be new or a key file; the text is never replaced by it.
+bool MayWrite(const std::string& out, const char* textName, bool force) {
+    struct stat target;
+    if (::stat(out.c_str(), &target) != 0) return true;  // new (or the write says why not)
+    struct stat input;
+    const bool fromFile = textName && std::strcmp(textName, "-") != 0;
+    if ((fromFile ? ::stat(textName, &input) : ::fstat(0, &input)) == 0 && SameFile(input, target)) {
+        std::fprintf(stderr, "kbdfile: %s is the text being read; name another file to write\n", out.c_str());
+        return false;
+    }
+    if (S_ISDIR(target.st_mode)) {
+        std::fprintf(stderr, "kbdfile: %s is a directory\n", out.c_str());
+        return false;
+    }
+    if (force || (S_ISREG(target.st_mode) && target.st_size == KEY_FILE_BYTES)) return true;
+    std::fprintf(stderr,
+                 "kbdfile: %s is there and is no key file (%lld bytes, not 212); kbdfile make --force replaces it\n",
+                 out.c_str(), static_cast<long long>(target.st_size));
+    return false;
+}
+
+int Make(const std::string& out, const char* textName, bool force) {
+    if (!MayWrite(out, textName, force)) return EXIT_TROUBLE;
     std::optional<std::string> text;
-    if (textName && std::strcmp(textName, "-") != 0) {
+    const bool fromFile = textName && std::strcmp(textName, "-") != 0;
+    if (fromFile) {
         text = ReadWhole(textName);
     } else {
         text = std::string((std::istreambuf_iterator<char>(std::cin.rdbuf())), std::istreambuf_iterator<char>());
     }
     if (!text) return EXIT_TROUBLE;
     KeyText parsed;
-    KeyTextError error;
-    if (!ParseKeyText(text->data(), text->size(), parsed, error)) {
-        std::fprintf(stderr, "line %u, column %u: %s\n", error.line, error.column, error.what);
-        return EXIT_TROUBLE;
+    KeyTextErrors errors;
+    if (!ParseKeyText(text->data(), text->size(), parsed, errors)) {
+        const char* shown = fromFile ? textName : "<stdin>";
+        for (uint16_t i = 0; i < errors.count; ++i) {
+            const KeyTextError& e = errors.at[i];
+            std::fprintf(stderr, "%s:%u:%u: %s\n", shown, e.line, e.column, e.what);
+        }
+        if (errors.more) std::fprintf(stderr, "%s: stopped after %u faults\n", shown, errors.count);
+        return EXIT_FAULTS;
     }
     uint8_t file[KEY_FILE_BYTES];
     FormatKeyFile(parsed.description, parsed.keys, file);
@@ -159,13 +206,24 @@ ReadFile Read(const std::string& bytes) {
     return f;
 }
 
+// A description's code page 437 bytes as UTF-8 (control characters as '?').
+std::string Utf8(const std::string& cp437) {
+    std::string text;
+    for (char c : cp437) {
+        char utf8[3];
+        const uint8_t byte = static_cast<uint8_t>(c);
+        text.append(utf8, Cp437ToUtf8(byte < 0x20 ? '?' : byte, utf8));
+    }
+    return text;
+}
+
 int Diff(const std::string& a, const std::string& b) {
     const auto fileA = ReadWhole(a), fileB = ReadWhole(b);
     if (!fileA || !fileB) return 2;
     const ReadFile left = Read(*fileA), right = Read(*fileB);
     int differences = 0;
     if (left.description != right.description) {
-        std::printf("description: \"%s\" | \"%s\"\n", left.description.c_str(), right.description.c_str());
+        std::printf("description: \"%s\" | \"%s\"\n", Utf8(left.description).c_str(), Utf8(right.description).c_str());
         ++differences;
     }
     for (uint16_t slot = 0; slot < REMAP_SLOTS; ++slot) {
@@ -193,7 +251,7 @@ int Keys() {
     }
     std::printf(
         "White: keypad cursor keys. Gray: the separate cursor block and grey - + * /.\n"
-        "Any other key by its code, four hexadecimal digits: F3 = 1E61.\n");
+        "A key of the second list may also be given by its code: F3 = 4700.\n");
     return 0;
 }
 
@@ -207,10 +265,29 @@ int Usage(std::FILE* to, int exitCode) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if ((command == "--help" || command == "-h") && argc == 2) return Usage(stdout, 0);
+    if (command == "--version" && argc == 2) {
+        std::printf("%s\n", VERSION);
+        return 0;
+    }
     if (command == "keys" && argc == 2) return Keys();
     if (command == "show" && argc == 3) return Show(argv[2]);
     if (command == "check" && argc == 3) return Check(argv[2]);
-    if (command == "make" && (argc == 3 || argc == 4)) return Make(argv[2], argc == 4 ? argv[3] : nullptr);
     if (command == "diff" && argc == 4) return Diff(argv[2], argv[3]);
+    if (command == "make") {
+        std::vector<const char*> names;
+        bool force = false;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--force") == 0) force = true;
+            else names.push_back(argv[i]);
+        }
+        if (names.size() == 1 || names.size() == 2)
+            return Make(names[0], names.size() == 2 ? names[1] : nullptr, force);
+    }
+    const bool known = command == "--help" || command == "-h" || command == "--version" || command == "keys" ||
+                       command == "show" || command == "check" || command == "diff" || command == "make";
+    if (!command.empty() && !known) {
+        std::fprintf(stderr, "kbdfile: unknown command '%s' (kbdfile --help lists the commands)\n", command.c_str());
+        return EXIT_USAGE;
+    }
     return Usage(stderr, EXIT_USAGE);
 }
