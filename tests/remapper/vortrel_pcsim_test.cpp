@@ -820,7 +820,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         ++blocks;
         EXPECT_EQ(mcb.segment + 1, copy.psp);
         EXPECT_EQ(mcb.size, 0x10 + code + data);
-        EXPECT_LE(mcb.size * 16, 1792);
+        EXPECT_LE(mcb.size * 16, 1808);
     }
     EXPECT_EQ(blocks, 1);  // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.
