@@ -2,9 +2,9 @@
 ; program is about to receive is replaced by the table's code, which the
 ; kernel delivers in its place while the key itself waits in the BIOS buffer
 ; until a read takes it (so that a buffer cleared meanwhile loses both, and
-; the BIOS data area shows the key waiting). Called by the kernel's dispatch with the C++
-; convention (32-bit stack slots, `o32 ret`) on the private stack, DS = SS =
-; data. It is assembly because it runs in every function-key read: this way
+; the BIOS data area shows the key waiting). Called by the kernel's dispatch
+; with the C++ convention (32-bit stack slots, `o32 ret`) on the private
+; stack, DS = SS = data. It is assembly because it runs in every function-key read: this way
 ; it takes fewer instructions and bytes than g++ -m16 makes of it.
 ;
 ; Registers: it changes EAX, ECX, DL, ES and the flags only, which the
