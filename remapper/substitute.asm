@@ -1,13 +1,14 @@
 ; SubstituteKey(KeyCode key), the hot-key callback: every remappable key a
-; program is about to receive is taken out of the BIOS buffer and the table's
-; code is fed in its place. Called by the kernel's dispatch with the C++
-; convention (32-bit stack slots, `o32 ret`) on the private stack, DS = SS =
-; data. It is assembly because it runs in every function-key read: this way
+; program is about to receive is replaced by the table's code, which the
+; kernel delivers in its place while the key itself waits in the BIOS buffer
+; until a read takes it (so that a buffer cleared meanwhile loses both, and
+; the BIOS data area shows the key waiting). Called by the kernel's dispatch
+; with the C++ convention (32-bit stack slots, `o32 ret`) on the private
+; stack, DS = SS = data. It is assembly because it runs in every function-key read: this way
 ; it takes fewer instructions and bytes than g++ -m16 makes of it.
 ;
 ; Registers: it changes EAX, ECX, DL, ES and the flags only, which the
-; dispatch puts back for the interrupted program. ReadKeyDirect keeps every
-; register but AX, so the slot survives the read in DL.
+; dispatch puts back for the interrupted program.
 bits 16
 
 %include "resident/startup.inc"
@@ -15,7 +16,7 @@ bits 16
 
 global SubstituteKey
 extern SubstitutionList
-extern ReadKeyDirect, StartKeyFeed, WaitTicks, PassKeyThrough, RequestFlavour
+extern ReadKeyDirect, ReplaceOfferedKey, WaitTicks, PassKeyThrough, RequestFlavour
 
 section .text.SubstituteKey progbits alloc exec align=1
 
@@ -32,7 +33,6 @@ SubstituteKey:
         sub dl, REMAP_FIRST_SCAN        ; DL = the slot
         cmp dl, REMAP_LAST_SCAN - REMAP_FIRST_SCAN
         ja .other
-        call dword ReadKeyDirect        ; takes the key away
         ; The replacement from the table in the copy's own PSP
         ; (ResidentTableOf), written behind FEED_LITERAL so that even a
         ; reserved value is delivered as a key.
@@ -44,7 +44,8 @@ SubstituteKey:
 .deliver:
         ; A plain request gets what functions 00h and 01h make of the key:
         ; the grey keys' E0h character becomes 00h, and keys they drop
-        ; (scan codes above LAST_PLAIN_SCAN) are not delivered at all.
+        ; (scan codes above LAST_PLAIN_SCAN) are not delivered at all: the
+        ; key is taken away.
         test byte [cs:RequestFlavour], EXTENDED_FUNCTION
         jnz .feed
         cmp ah, SCAN_GRAY_BLOCK         ; grey Enter and grey /, as stored
@@ -58,9 +59,8 @@ SubstituteKey:
         mov al, CHAR_EXTENDED
 .feed:
         mov [SubstitutionList+2], ax
-        push dword SubstitutionList
-        call dword StartKeyFeed
-        pop eax
+        mov ax, SubstitutionList
+        call ReplaceOfferedKey
         ; WaitTicks(SUBSTITUTION_WAIT_TICKS) in this routine's place: its
         ; argument slot becomes the count (its upper word is K's, 0).
         mov word [esp+4], SUBSTITUTION_WAIT_TICKS
@@ -68,17 +68,16 @@ SubstituteKey:
 .other:
         ; Not remappable: the request goes on to the BIOS, unless the key
         ; is one the plain functions drop. Such a key (found by the filter's
-        ; 11h peek) is taken and fed as itself, so that a plain request
-        ; drops it as they would and an extended one gets it, and a
-        ; pass-through never depends on the kind of request.
+        ; 11h peek) is replaced by itself, so that a plain request drops it
+        ; as they would and an extended one gets it, and a pass-through
+        ; never depends on the kind of request.
         cmp ch, LAST_PLAIN_SCAN
         jbe .pass
         cmp ch, SCAN_GRAY_BLOCK         ; grey Enter and grey /: the BIOS folds them
         je .pass
-        call dword ReadKeyDirect
         xchg ax, cx
         jmp .deliver
 .pass:
         jmp PassKeyThrough              ; the request goes on to the BIOS
 .none:
-        o32 ret                         ; taken away, nothing fed
+        jmp ReadKeyDirect               ; taken away, nothing fed

@@ -116,22 +116,31 @@ bool RunsThisResidentCode(uint16_t x) {
     return true;
 }
 
-// A copy that is removed while it holds a key (taken from the BIOS buffer,
-// its replacement not yet read) puts the key the program would have read
-// next back into the buffer, in front of the keys typed after it (function
-// 05h would store it behind them). Only a copy with this resident code can
-// be asked where its feed stands. Interrupts are disabled.
+// A copy that is removed while it holds a key puts the key the program would
+// have read next into the buffer: a replacement in place of the key it
+// stands for, when that key is still at the buffer's head; a fed key (taken
+// from the buffer, not yet read) in front of the keys typed after it
+// (function 05h would store it behind them). Only a copy with this resident
+// code can be asked where its feed stands. Interrupts are disabled.
 void PutBackHeldKey(uint16_t x, uint16_t y) {
-    if (!RunsThisResidentCode(x) || !(PeekByte(x, Offset16(&FilterState)) & FILTER_FEEDING)) return;
+    if (!RunsThisResidentCode(x)) return;
+    const bool replacing = PeekByte(x, Offset16(&PassThrough)) == PASS_REPLACED;
+    if (!replacing && !(PeekByte(x, Offset16(&FilterState)) & FILTER_FEEDING)) return;
     const uint16_t at = PeekWord(y, Offset16(&FeedPosition));
     if (!at) return;
     const uint16_t item = PeekWord(y, at);
     if (item > FEED_LITERAL) return;  // a shift command or the end: no key held
+    const uint16_t key = item == FEED_LITERAL ? PeekWord(y, at + 2) : item;
     const uint16_t start = PeekWord(BDA_SEGMENT, BDA_BUFFER_START), end = PeekWord(BDA_SEGMENT, BDA_BUFFER_END);
-    const uint16_t head = PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
+    const uint16_t head = PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), tail = PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL);
+    if (replacing) {
+        if (head != tail && PeekWord(BDA_SEGMENT, head) == PeekWord(x, Offset16(&OfferedKey)))
+            PokeWord(BDA_SEGMENT, head, key);
+        return;
+    }
     const uint16_t front = static_cast<uint16_t>((head == start ? end : head) - 2);
-    if (front == PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL)) return;  // the buffer is full
-    PokeWord(BDA_SEGMENT, front, item == FEED_LITERAL ? PeekWord(y, at + 2) : item);
+    if (front == tail) return;  // the buffer is full
+    PokeWord(BDA_SEGMENT, front, key);
     PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, front);
 }
 

@@ -21,7 +21,7 @@ global FilterState, PassThrough, RequestFlavour, OfferMask, PeekFunction, Offere
 global PreviousKeyboard, PreviousTimer, WakeCount
 global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
 global KernelCodeVariables, KernelCodeVariablesEnd
-global StartKeyFeed, PassKeyThrough, ReadKeyDirect, WaitTicks
+global StartKeyFeed, ReplaceOfferedKey, PassKeyThrough, ReadKeyDirect, WaitTicks
 global CopyDownAndStay
 global StackFloor, StackTop, CurrentTask, WaitingStack
 global FeedPosition, FeedEndNotice, FeedMode, HotKeyDescriptor
@@ -53,7 +53,7 @@ PreviousKeyboard: dw 0xFFFF, 0xFFFF
 PreviousTimer:    dw 0xFFFF, 0xFFFF
 WakeCount:        dw 0
 FilterState:      db 0
-PassThrough:      db 0
+PassThrough:      db 0          ; 1: the offered key passes; PASS_REPLACED: a list stands in for it
 RequestFlavour:   db 0          ; the request a key was last offered for
 OfferMask:        db 0
 PeekFunction:     db 0x01       ; the offer's peek: 11h on a BIOS with the extended functions
@@ -74,6 +74,9 @@ KernelCodeVariablesEnd:
 ;   on, key passed     the passed key next: clear       the passed key next:
 ;                      PassThrough, hand on             hand on
 ;                      another key: offer it; none: as "nothing passed"
+;   on, key replaced   the key next: take it,           the key next:
+;                      ServeFromFeed                    ServeFromFeed
+;                      another key: end the feed, offer it; none: as above
 ;   off                key: hand on                     hand on
 ;                      none: IdleThenRestart
 ;   feeding            ServeFromFeed                    ServeFromFeed
@@ -142,9 +145,10 @@ Restart:
         jmp KeyboardFilter
 
 ; KeyWaiting: the peek found the key K; AX = K, the request on the stack. A
-; pass-through holds for the key it was made for: while that key is the next
-; one the request is handed on; once it has gone (read, the buffer emptied or
-; its head moved behind the filter's back) the key now waiting is offered.
+; pass-through or replacement holds for the key it was made for: while that
+; key is the next one the request is handed on or served from the list; once
+; it has gone (read, the buffer emptied or its head moved behind the filter's
+; back) the list in its place ends with it and the key now waiting is offered.
 KeyWaiting:
         cmp byte [cs:PassThrough], 0
         je OfferWaitingKey
@@ -153,7 +157,7 @@ KeyWaiting:
         pop ax
         jmp PassedKey
 .another:
-        mov byte [cs:PassThrough], 0
+        call EndKeyFeed                 ; clears PassThrough, wakes a waiting callback
 
 ; OfferWaitingKey: a key K is waiting and nothing holds it back but the busy
 ; bits. Takes AX = K, the request on the stack and in RequestFlavour,
@@ -191,6 +195,8 @@ OfferWaitingKey:
 ; PassedKey: PassThrough holds for the key now waiting. A read takes it
 ; from the previous handler and ends the decision; a peek leaves it.
 PassedKey:
+        cmp byte [cs:PassThrough], PASS_REPLACED
+        je ServeInPlace
         test ah, 0x01
         jnz HandOn
         mov byte [cs:PassThrough], 0
@@ -212,7 +218,21 @@ OfferHeldBack:
         jmp IdleThenRestart
 
 ; --- Serving from the feed list --------------------------------------------
-; ServeFromFeed: Feeding is set; AX = the request, interrupts disabled.
+; ServeInPlace: a list stands in for the offered key K, which is still the
+; next one in the buffer; AX = the request, interrupts disabled. A peek is
+; answered from the list and leaves K where it is, so that a direct clear of
+; the buffer removes both; a read takes K, and its list's key, which ends
+; the list.
+ServeInPlace:
+        test ah, 0x01
+        jnz ServeFromFeed
+        push ax
+        push word 0                     ; the upper half of ReadKeyDirect's return
+        call ReadKeyDirect              ; takes K
+        cli
+        pop ax
+; ServeFromFeed: Feeding is set, or a peek meets a list in place of the
+; waiting key (ServeInPlace); AX = the request, interrupts disabled.
 ; Read and peek alike get the key at once; a read takes it and moves the
 ; list on, and the read that takes its last key ends the feed (and runs the
 ; end notice) before it answers; a peek leaves it for the next request, so
@@ -285,10 +305,12 @@ FetchFeedItem:
         stc
         ret
 
-; EndKeyFeed: clears Feeding and, in notify mode, calls the end notice as an
-; interrupt handler (interrupts disabled, registers kept).
+; EndKeyFeed: clears Feeding and PassThrough (a list in place of a key is
+; a feed too) and, in notify mode, calls the end notice as an interrupt
+; handler (interrupts disabled, registers kept).
 EndKeyFeed:
         and byte [cs:FilterState], ~FILTER_FEEDING
+        mov byte [cs:PassThrough], 0
         test byte [cs:FeedMode], FEED_NOTIFY_ON_END
         jz .done
         pushf
@@ -310,14 +332,25 @@ StartKeyFeed:
         popf
         o32 ret
 
+; ReplaceOfferedKey (assembly callbacks, near call): AX = a list of one key
+; and its end, which stands in for the key offered to the callback. The key
+; stays in the BIOS buffer until a read takes it with the list's key
+; (ServeInPlace); the list ends with it when it leaves otherwise
+; (KeyWaiting). DS = data; keeps every register. The list first, then
+; PassThrough, so that a request between the two writes finds the old state.
+ReplaceOfferedKey:
+        mov [FeedPosition], ax
+        mov byte [cs:PassThrough], PASS_REPLACED
+        ret
+
 ; void PassKeyThrough()
 PassKeyThrough:
         mov byte [cs:PassThrough], 1
         o32 ret
 
 ; KeyCode ReadKeyDirect(): reads the offered key from the previous handler,
-; extended when the request it was offered for (RequestFlavour) or the peek
-; that found it (PeekFunction) was, so that the read takes the very key the
+; extended when the request being served (RequestFlavour) or the peek that
+; found the key (PeekFunction) was, so that the read takes the very key the
 ; peek reported. Keeps every register but AX and the flags, which an
 ; assembly callback may rely on.
 ReadKeyDirect:

@@ -11,6 +11,9 @@
 // --- Numbers shared with resident/kernel.inc ---------------------------------
 constexpr uint8_t FILTER_ENABLED = 0x01;
 constexpr uint8_t FILTER_FEEDING = 0x80;
+// PassThrough value: a feed list stands in for the offered key, which waits in
+// the BIOS buffer until a read takes the list's key (1: the key passes).
+constexpr uint8_t PASS_REPLACED = 0x02;
 constexpr uint16_t HOOK_UNSET = 0xFFFF;  // offset word of a previous-handler slot before the hook
 
 // The layout of HotKeyDescriptor, the callback's registration, read by the

@@ -102,14 +102,14 @@ expect_file KEYS2W.TXT "8C00>$(plain_read 8C00)"
 outcome U1 1 "Vortrel has been unloaded."
 expect_file KEYS3.TXT "3B00>3B00
 8C00>$(plain_read 8C00)"
-# One copy of 70h paragraphs (1,792 bytes with its PSP, as in pcsim) after
+# One copy of 71h paragraphs (1,808 bytes with its PSP, as in pcsim) after
 # each installation; none, and the memory of the first start back, after
 # unloading.
-expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "0070"
+expect_text "one copy after installing" "$(copies MCB1.TXT | cut -d' ' -f2)" "0071"
 expect_text "the copy in upper memory by itself" "$(place MCB1.TXT)" "upper"
 expect_text "its block's name" "$(named MCB1.TXT)" "VORTREL"
 expect_text "conventional memory as before installing" "$(conventional MCB1.TXT)" "$(conventional MCB0.TXT)"
-expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "0070"
+expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "0071"
 expect_text "replaced where it was" "$(copies MCB2.TXT)" "$(copies MCB1.TXT)"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
 expect_text "the chain as before installing" "$(tr -d '\r' < "$SCENARIO_DIR/MCB3.TXT")" \
@@ -117,7 +117,7 @@ expect_text "the chain as before installing" "$(tr -d '\r' < "$SCENARIO_DIR/MCB3
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 outcome LOW 0 ""
 expect_text "/L: the copy in conventional memory" "$(place MCBLOW.TXT)" "conventional"
-expect_text "/L: 1,792 bytes" "$(copies MCBLOW.TXT | cut -d' ' -f2)" "0070"
+expect_text "/L: 1,808 bytes" "$(copies MCBLOW.TXT | cut -d' ' -f2)" "0071"
 expect_file KEYSLOW.TXT "3B00>2C1A"
 outcome ULOW 1 "Vortrel has been unloaded."
 
@@ -125,7 +125,7 @@ if [ -n "$umbload" ]; then
     outcome HI 0 ""
     high=$(copies MCBHI.TXT)
     case "$high" in
-        [A-F]???" 0070") echo "ok: copy in upper memory ($high)" ;;
+        [A-F]???" 0071") echo "ok: copy in upper memory ($high)" ;;
         *) echo "FAIL: copy in upper memory: '$high'"; failures=$((failures + 1)) ;;
     esac
     expect_file KEYSHI.TXT "3B00>2C1A"

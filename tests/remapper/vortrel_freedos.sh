@@ -17,10 +17,10 @@ scenario_run 60
 copies() { tr -d '\r' < "$SCENARIO_DIR/$1" | awk '$4 == "RT" && $5 == "VRTL" { print $1, $3, $6 }'; }
 expect_file RC_IN.TXT 0
 set -- $(copies MCB1.TXT) none
-expect_text "one copy of 1,792 bytes named VORTREL" "$2 $3 $4" "0070 VORTREL none"
+expect_text "one copy of 1,808 bytes named VORTREL" "$2 $3 $4" "0071 VORTREL none"
 expect_text "in conventional memory" "$([ "$(printf '%d' "0x$1")" -lt $((0xA000)) ] && echo yes || echo "block at $1")" yes
 status=$(tr -d '\r' < "$SCENARIO_DIR/STATUS.TXT" | head -n 2 | tr '\n' '|')
-expect_text "/S" "$(printf '%s\n' "$status" | sed -n 's/^Vortrel is resident at segment [0-9A-F]* \(in [a-z]* memory\):|  1792 bytes.*/\1/p')" \
+expect_text "/S" "$(printf '%s\n' "$status" | sed -n 's/^Vortrel is resident at segment [0-9A-F]* \(in [a-z]* memory\):|  1808 bytes.*/\1/p')" \
     "in conventional memory"
 expect_file KEYS.TXT "3B00>2C1A"
 expect_text "no copy after unloading" "$(copies MCB2.TXT)" ""

@@ -3,19 +3,24 @@
 //
 // The model knows only the key model and the rules a user can observe: the
 // table's value replaces a remappable key, replacements do not chain, a peek
-// sees a fed key at once, plain reads see the original keyboard's codes and
-// extended reads the codes as stored (F11 and F12 reach a plain reader as what
-// the plain functions make of their replacement), other keys pass untouched,
-// a pass-through holds only while its key is the next one, and a copy removed
-// while it holds a key puts that key back. The run stores random keys
+// sees the replacement at once, plain reads see the original keyboard's
+// codes and extended reads the codes as stored (F11 and F12 reach a plain
+// reader as what the plain functions make of their replacement), other keys
+// pass untouched, a replaced key stays in the BIOS buffer as it was typed
+// until a read takes it (so a buffer emptied behind the filter's back loses
+// key and replacement alike), a pass-through or replacement holds only while
+// its key is the next one, and a copy removed while it holds a replacement
+// leaves that in the buffer in the key's place. The run stores random keys
 // (function keys of every shift state, letters, grey and keypad keys, keys
 // only the enhanced keyboard has, occasional full buffers), stuffs keys
 // through 05h, issues reads and peeks with 00h, 01h, 10h and 11h in random
 // order, runs flush loops (peek, and read while a key waits), empties the
-// buffer behind the filter's back, removes and installs the copy, lets timer
-// ticks pass between them and, now and then, reads with an empty buffer
-// while a key arrives a few ticks later. Every answer and the BIOS buffer
-// after every step are compared with the model.
+// buffer behind the filter's back (also between a peek and the next peek and
+// read), lets a program end between a peek and the next program's read,
+// removes and installs the copy, lets timer ticks pass between them and, now
+// and then, reads with an empty buffer while a key arrives a few ticks later.
+// Every answer and the BIOS buffer after every step are compared with the
+// model.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +49,8 @@ public:
         keys_.push_back(code);
         return true;
     }
-    // In front of the others, as a removed copy puts back the key it held.
-    void StoreInFront(uint16_t code) {
-        if (keys_.size() < kCapacity) keys_.push_front(code);
-    }
+    // The next key becomes another, as a removed copy leaves a replacement.
+    void ReplaceFront(uint16_t code) { keys_.front() = code; }
     // The key the next read of this kind gets; keys it cannot deliver are dropped.
     std::optional<uint16_t> Front(bool extended) {
         while (!keys_.empty()) {
@@ -94,12 +97,12 @@ public:
 
     ModelBuffer& Buffer() { return buffer_; }
 
-    // Function 01h or 11h: the waiting key, or nothing. A fed key shows at once.
+    // Function 01h or 11h: the waiting key, or nothing. A replacement shows at once.
     std::optional<uint16_t> Peek(bool extended) {
         for (;;) {
-            if (installed_ && feeding_) return replacement_;
-            if (!installed_ || PassedKeyWaits()) return buffer_.Front(extended);
+            if (!installed_) return buffer_.Front(extended);
             if (buffer_.Keys().empty()) return std::nullopt;
+            if (DecisionHolds()) return replaced_ ? replacement_ : *buffer_.Front(extended);
             Offer(extended);
         }
     }
@@ -107,15 +110,14 @@ public:
     // (keys it cannot deliver are gone then, as they are for the BIOS).
     std::optional<uint16_t> Read(bool extended) {
         for (;;) {
-            if (installed_ && feeding_) {
-                feeding_ = false;
+            if (!installed_) return buffer_.Take(extended);
+            if (buffer_.Keys().empty()) return std::nullopt;
+            if (DecisionHolds()) {
+                decided_.reset();
+                if (!replaced_) return buffer_.Take(extended);
+                buffer_.Take(true);  // the key as it was typed
                 return replacement_;
             }
-            if (!installed_ || PassedKeyWaits()) {
-                passed_.reset();
-                return buffer_.Take(extended);
-            }
-            if (buffer_.Keys().empty()) return std::nullopt;
             Offer(extended);
         }
     }
@@ -126,12 +128,11 @@ public:
     }
     // A program empties the BIOS buffer behind the filter's back (tail := head).
     void ClearBuffer() { buffer_ = ModelBuffer(); }
-    // The copy is removed: a key it holds goes back into the buffer, in
-    // front, and from then on the BIOS answers alone.
+    // The copy is removed: a replacement whose key is still the next one
+    // takes the key's place, and from then on the BIOS answers alone.
     void Remove() {
-        if (feeding_) buffer_.StoreInFront(replacement_);
-        feeding_ = false;
-        passed_.reset();
+        if (replaced_ && DecisionHolds()) buffer_.ReplaceFront(replacement_);
+        decided_.reset();
         installed_ = false;
     }
     // A new copy is installed: its keyboard test discards what was typed ahead.
@@ -142,31 +143,35 @@ public:
     bool Installed() const { return installed_; }
 
 private:
-    // A pass-through decision holds for the key it was made for, as long as
-    // that key is the next one in the buffer.
-    bool PassedKeyWaits() {
-        if (passed_ && !buffer_.Keys().empty() && buffer_.Keys().front() == *passed_) return true;
-        passed_.reset();
+    // A decision (pass the key, or replace it) holds for the key it was made
+    // for, as long as a key of that value is the next one in the buffer: an
+    // empty buffer leaves it for the next key, another key ends it.
+    bool DecisionHolds() {
+        if (decided_ && !buffer_.Keys().empty() && buffer_.Keys().front() == *decided_) return true;
+        decided_.reset();
         return false;
     }
     // The next key in the buffer, as stored, meets the substitution: a
-    // remappable key is taken away and its table value fed in its place; a
-    // key the plain functions drop is taken and fed as itself; any other key
-    // is let through. A plain request is fed what the plain functions make
-    // of the key, or nothing when they drop it.
+    // remappable key is replaced by its table value, a key the plain
+    // functions drop by itself, and stays in the buffer until a read takes
+    // it; any other key is let through. A plain request gets what the plain
+    // functions make of the replacement; where they drop it the key is
+    // taken away and nothing is delivered.
     void Offer(bool extended) {
         const uint16_t key = buffer_.Keys().front();
         const uint8_t scan = KeyScan(key);
-        if (!IsRemappableKey(key) && (scan <= kLastPlainScan || scan == kGrayBlockScan)) {
-            passed_ = key;
-            return;
-        }
-        buffer_.Take(true);
+        decided_ = key;
+        replaced_ = false;
+        if (!IsRemappableKey(key) && (scan <= kLastPlainScan || scan == kGrayBlockScan)) return;
         std::optional<uint16_t> fed = IsRemappableKey(key) ? LookUpReplacement(table_, key) : key;
         if (!extended) fed = PlainDelivery(*fed);
-        if (!fed) return;
+        if (!fed) {
+            decided_.reset();
+            buffer_.Take(true);
+            return;
+        }
         replacement_ = *fed;
-        feeding_ = true;
+        replaced_ = true;
     }
     // What a plain request is fed for a key: as the plain functions deliver
     // it, but for grey Enter and grey /, which keep their stored codes.
@@ -177,8 +182,8 @@ private:
 
     RemapTable table_;
     ModelBuffer buffer_;
-    bool installed_ = true, feeding_ = false;
-    std::optional<uint16_t> passed_;
+    bool installed_ = true, replaced_ = false;
+    std::optional<uint16_t> decided_;  // the key a decision was made for
     uint16_t replacement_ = 0;
 };
 
@@ -227,6 +232,8 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
     Vortrel v;
     v.Install(slots);
     v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
+    // A program that peeks (01h) and ends.
+    v.m.PutFile("PEEKEND.COM", std::string("\xB4\x01\xCD\x16\xB8\x00\x4C\xCD\x21", 9));
     RemapperModel model(table);
     std::uniform_int_distribution<int> pick(0, 999);
     std::deque<std::string> recent;  // the last steps, for the report
@@ -252,6 +259,10 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
         return std::string(text);
     };
     auto show = [&](std::optional<uint16_t> key) { return key ? hex(*key) : std::string("none"); };
+    auto clear = [&] {
+        v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
+        model.ClearBuffer();
+    };
     uint64_t answered = 0;
     std::string mismatch;
     // One read or peek, answered by both; a difference lands in `mismatch`.
@@ -319,10 +330,24 @@ inline std::string RunAgainstModel(uint32_t seed, uint64_t requests) {
             for (int i = 0; i < 40 && request(false, extended, did) && mismatch.empty(); ++i)
                 request(true, extended, did);
         } else if (p < 354) {  // the buffer emptied directly, tail := head
-            v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
-            model.ClearBuffer();
+            clear();
             did = "buffer cleared";
-        } else if (p < 355 && pick(rng) < 200) {  // the copy removed with -u, or installed again
+        } else if (p < 362) {  // a program peeks, clears the buffer directly, peeks and reads
+            const bool extended = pick(rng) & 1;
+            did = "peek, clear:";
+            request(false, extended, did);
+            clear();
+            if (mismatch.empty()) request(false, extended, did);
+            if (mismatch.empty()) request(true, extended, did);
+        } else if (p < 370) {  // a program peeks and ends, the next one reads
+            did = "peek:";
+            request(false, pick(rng) & 1, did);
+            const auto run = v.m.Run("C:\\PEEKEND.COM");
+            model.Peek(false);
+            did += ", PEEKEND (01h, end), read:";
+            if (run.stop != pcsim::Stop::Exited) return differ(step, did + " " + pcsim::StopName(run.stop));
+            if (mismatch.empty()) request(true, pick(rng) & 1, did);
+        } else if (p < 371 && pick(rng) < 200) {  // the copy removed with -u, or installed again
             if (model.Installed()) {
                 const auto run = v.Start(" -u");
                 did = "VORTREL -u";

@@ -19,6 +19,12 @@ namespace {
 
 constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00, SHIFT_F1 = 0x5400, ALT_F12 = 0x8C00;
 
+// The BIOS buffer slot behind `at`, around the ring.
+uint16_t NextSlot(const pcsim::Machine& m, uint16_t at) {
+    at = static_cast<uint16_t>(at + 2);
+    return at >= m.PeekWord(BDA_SEGMENT, BDA_BUFFER_END) ? m.PeekWord(BDA_SEGMENT, BDA_BUFFER_START) : at;
+}
+
 // --- One key press, from the keyboard to the program ----------------------
 
 TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
@@ -45,6 +51,8 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
     }
 }
 
+// While the replacement is offered, F1 waits in the BIOS buffer as typed, so
+// programs that look at the BIOS data area see a key waiting.
 TEST(Substitution, PeeksSeeTheReplacementAtOnceUntilRead) {
     for (uint8_t peek : {0x01, 0x11}) {
         SCOPED_TRACE(peek);
@@ -53,8 +61,35 @@ TEST(Substitution, PeeksSeeTheReplacementAtOnceUntilRead) {
         v.m.PressKey(F1);
         EXPECT_EQ(v.Peek(peek), F2);
         EXPECT_EQ(v.Peek(peek), F2);
+        const uint16_t head = v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD);
+        EXPECT_EQ(v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL), NextSlot(v.m, head));
+        EXPECT_EQ(v.m.PeekWord(BDA_SEGMENT, head), F1);
         EXPECT_EQ(v.Read(static_cast<uint8_t>(peek - 1)), F2);
+        EXPECT_TRUE(v.BufferEmpty());
         EXPECT_EQ(v.Peek(peek), std::nullopt);
+    }
+}
+
+// A buffer emptied directly (head := tail or tail := head) after a peek takes
+// the replacement with F1: later peeks see nothing, the next key typed is the
+// next one read.
+TEST(Substitution, AClearedBufferTakesTheReplacementWithTheKey) {
+    for (bool headToTail : {true, false}) {
+        SCOPED_TRACE(headToTail);
+        Vortrel v;
+        v.Install({{0, F2}});
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Peek(), F2);
+        if (headToTail) v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_HEAD, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL));
+        else v.m.PokeWord(BDA_SEGMENT, BDA_BUFFER_TAIL, v.m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD));
+        v.m.AdvanceTicks(9);
+        EXPECT_EQ(v.Peek(), std::nullopt);
+        EXPECT_EQ(v.Peek(0x11), std::nullopt);
+        v.m.PressKey(0x1E61);  // the next key typed is the next one read
+        EXPECT_EQ(v.Peek(), 0x1E61);
+        EXPECT_EQ(v.Read(), 0x1E61);
+        v.m.PressKey(F1);  // and F1 is remapped again
+        EXPECT_EQ(v.Read(0x10), F2);
     }
 }
 
@@ -264,7 +299,7 @@ TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
         if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
         expected[line.substr(0, eq)] = line.substr(eq + 2, line.rfind('"') - eq - 2);
     }
-    ASSERT_EQ(expected.size(), 7u);
+    ASSERT_EQ(expected.size(), 12u);
     Vortrel v;
     v.m.PutHostFile("KEYPROBE.COM", KEYPROBE_COM);
     const std::map<int, uint16_t> table = {{0, 0x2C1A}, {0x85 - 0x3B, 0x256B}};
@@ -284,6 +319,13 @@ TEST(Programs, KeyprobeSeesWhatItSeesInDosbox) {
     probe("T");
     EXPECT_EQ(v.Start("\tKEYS.KBD").exitCode, 0);  // a tab before the name; the copy takes the table again
     EXPECT_EQ(probe("R"), expected["ahead"]);
+    EXPECT_EQ(probe("W"), expected["waitcleared"]);
+    EXPECT_EQ(probe("E"), expected["endcleared"]);
+    EXPECT_EQ(probe("R"), expected["nextprogram"]);
+    EXPECT_EQ(probe("B"), expected["biosdata"]);
+    v.m.QueueKeys({F1}, 2);  // typed while P waits for a key
+    EXPECT_EQ(probe("P"), expected["pressed"]);
+    EXPECT_EQ(probe("R"), expected["nextprogram"]);
     EXPECT_EQ(probe("H"), expected["hold"]);
     v.Start(" -u");
     EXPECT_EQ(probe("R"), expected["putback"]);
@@ -838,7 +880,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
         ++blocks;
         EXPECT_EQ(mcb.segment + 1, copy.psp);
         EXPECT_EQ(mcb.size, 0x10 + code + data);
-        EXPECT_LE(mcb.size * 16, 1792);
+        EXPECT_LE(mcb.size * 16, 1808);
     }
     EXPECT_EQ(blocks, 1);  // the environment was given back
     // The data moved down behind the kept code, each word at its old offset.

@@ -14,13 +14,20 @@ scenario_batch "@echo off" "VORTREL KEYS.KBD > NUL" \
                "KEYPROBE F > FLUSH.TXT" "KEYPROBE D > DOSFLUSH.TXT" "KEYPROBE C > CLEAR.TXT" "KEYPROBE K > F11.TXT" \
                "KEYPROBE T" "$(printf 'VORTREL\tKEYS.KBD > NUL')"
 errorlevel_lines tab RC_TAB.TXT
-scenario_batch "KEYPROBE R > AHEAD.TXT" "KEYPROBE H > HOLD.TXT" "VORTREL -u > NUL" "KEYPROBE R > PUTBACK.TXT"
+scenario_batch "KEYPROBE R > AHEAD.TXT" \
+               "KEYPROBE W > WAITCLR.TXT" "KEYPROBE E > ENDCLR.TXT" "KEYPROBE R > NEXTPROG.TXT" \
+               "KEYPROBE B > BIOSDATA.TXT" \
+               "KEYPROBE H > HOLD.TXT" "VORTREL -u > NUL" "KEYPROBE R > PUTBACK.TXT"
 scenario_run 60
 . "$(dirname "$0")/vortrel_probes.expected"
 expect_file FLUSH.TXT "$flush"
 expect_file DOSFLUSH.TXT "$dosflush"
 expect_file CLEAR.TXT "$clear"
 expect_file F11.TXT "$f11"
+expect_file WAITCLR.TXT "$waitcleared"
+expect_file ENDCLR.TXT "$endcleared"
+expect_file NEXTPROG.TXT "$nextprogram"
+expect_file BIOSDATA.TXT "$biosdata"
 expect_file RC_TAB.TXT 0
 expect_file AHEAD.TXT "$ahead"
 expect_file HOLD.TXT "$hold"

@@ -116,7 +116,7 @@ TEST_P(Placement, InstallReinstallStatusAndUnloadWhereverTheCopyLies) {
     for (const auto& mcb : v.m.Mcbs()) {
         if (mcb.segment + 1 != copy.psp) continue;
         EXPECT_EQ(mcb.owner, copy.psp);
-        EXPECT_EQ(mcb.size * 16, 1792);
+        EXPECT_EQ(mcb.size * 16, 1808);
         if (!c.dos2) {
             EXPECT_EQ(mcb.name, "VORTREL");
         }
@@ -145,7 +145,7 @@ TEST_P(Placement, InstallReinstallStatusAndUnloadWhereverTheCopyLies) {
     std::snprintf(at, sizeof at, "%04X", copy.psp);
     EXPECT_EQ(StatusLines(v), std::string("Vortrel is resident at segment ") + at +
                                   (c.copyUpper ? " in upper memory:" : " in conventional memory:") +
-                                  "\n  1792 bytes, version 1.00.");
+                                  "\n  1808 bytes, version 1.00.");
 
     run = Start("-u");
     EXPECT_EQ(run.exitCode, 1);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Vortrel, Placement,
                                            Machine{"NoUpperMemory", false, false, 0, "", false, false, true},
                                            Machine{"Dos2", true, true, 0, "", false, false, true},
                                            Machine{"UpperBlockTooSmall", true, false, 0x60, "", false, false, true},
-                                           Machine{"UpperBlockJustLargeEnough", true, false, 0x70, "", false, true,
+                                           Machine{"UpperBlockJustLargeEnough", true, false, 0x71, "", false, true,
                                                    false},
                                            Machine{"KeptLowWithL", true, false, 0, "/L ", false, false, true},
                                            Machine{"LoadedHigh", true, false, 0, "", true, true, true}),
