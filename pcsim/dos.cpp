@@ -109,6 +109,7 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8
     dtaOff = 0x80;
     programRunning = false;
     StopWith(resident ? Stop::Resident : Stop::Exited, code);
+    pending.endType = uint8_t(lastExit >> 8);
 }
 
 void Core::DosService() {

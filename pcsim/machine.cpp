@@ -263,6 +263,12 @@ void Machine::PressCtrlBreak() {
     core_->pic.Raise(1);
 }
 
+bool Machine::TakeDosBreak() {
+    const bool noted = core_->dosBreak;
+    core_->dosBreak = false;
+    return noted;
+}
+
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
     uint64_t due = core_->ticksRaised + afterTicks;
     for (uint16_t k : keyCodes) core_->keyQueue.emplace_back(k, due);

@@ -70,6 +70,9 @@ struct RunResult {
     Stop stop = Stop::Error;
     int exitCode = 0;
     std::string error;
+    // How an Exited program ended, as INT 21h 4Dh gives it in AH: 0 normally,
+    // 1 through Ctrl-Break (INT 23h), 2 through a critical error's Abort.
+    uint8_t endType = 0;
 };
 
 const char* StopName(Stop stop);
@@ -170,6 +173,10 @@ public:
     // note of a break taken while no program runs is dropped when Run
     // starts one (as the prompt that read it would).
     void PressCtrlBreak();
+    // Takes DOS's note of a Ctrl-Break (set by its INT 1Bh) for a caller
+    // that answers the break itself, so that DOS's next call does not echo
+    // ^C for it a second time. Returns whether there was one.
+    bool TakeDosBreak();
 
     // A software interrupt issued as a foreground program would: "int n" in
     // a ROM stub, so that hooks in the IVT see it; IF comes from in.flags.

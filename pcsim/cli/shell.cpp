@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/dos_attributes.h"
+#include "platform/dos_functions.h"
 
 namespace pcsim::cli {
 namespace {
@@ -461,6 +463,7 @@ void Shell::RunProgram(const std::string& program, const std::string& tail, bool
     const std::vector<Mcb> before = m_.Mcbs();
     RunResult r = host_.RunProgram(m_, program, TrimRight(tail), options);
     if (r.stop == Stop::Exited || r.stop == Stop::Resident) errorLevel_ = r.exitCode;
+    brokenByDos_ = r.stop == Stop::Exited && r.endType == DOS_EXIT_BREAK;
     if (!frames_.empty() && r.stop != Stop::Error) return;  // a batch file tests ERRORLEVEL instead
     char text[200];
     if (r.stop == Stop::Error) {
@@ -511,8 +514,10 @@ void Shell::RunBatch(const std::string& path, const std::string& tail, bool call
             continue;
         }
         if (!host_.Yield(m_)) break;
-        if (BreakTyped()) {
-            Write("^C");
+        // A program that DOS ended for the break has had its ^C echoed.
+        const bool echoed = std::exchange(brokenByDos_, false);
+        if (BreakTyped() || echoed) {
+            if (!echoed) Write("^C");
             if (AskTerminate()) {
                 frames_.clear();
                 break;
@@ -527,6 +532,7 @@ void Shell::RunBatch(const std::string& path, const std::string& tail, bool call
 // or read by the program that ran meanwhile.
 bool Shell::BreakTyped() {
     bool typed = host_.TakeBreak();
+    typed = m_.TakeDosBreak() || typed;
     Regs peek = m_.Interrupt(0x16, Regs{0x0100});
     if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
         m_.Interrupt(0x16, Regs{0x0000});

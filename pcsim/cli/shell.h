@@ -136,6 +136,7 @@ private:
     ShellHost& host_;
     ShellDos dos_;
     int errorLevel_ = 0;
+    bool brokenByDos_ = false;  // the last program was ended by DOS for a Ctrl-Break
     bool echo_ = true;
     bool exit_ = false;
     bool inputOver_ = false;

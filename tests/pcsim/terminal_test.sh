@@ -208,8 +208,8 @@ sleep 0.3
 t send-keys KEYS Enter
 sleep 0.5
 t send-keys x; wait_for "2D78"
-t send-keys C-c; wait_for "0000"
-wait_for "Terminate batch job (Y/N)?"
+# DOS ends READKEY for the break (its ^C echoed once), then the batch asks.
+t send-keys C-c; wait_for "Terminate batch job (Y/N)?"
 t send-keys n
 t send-keys z; wait_for "2C7A"
 t send-keys C-c
