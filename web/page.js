@@ -115,8 +115,11 @@ function WatchEmulatorLoads() {
                 received.set(name, e.loaded);
                 if (emulator === "starting" && !promptSeen) ShowProgress();
             });
-            this.addEventListener("loadend", () => {
-                if (this.status !== 200) loadFailures.push(`${name} (${this.status ? this.status + " " + this.statusText : "no answer"})`);
+            // Before the emulator's own handler, which fails at once.
+            this.addEventListener("readystatechange", () => {
+                if (this.readyState === 4 && this.status !== 200) {
+                    loadFailures.push(`${name} (${this.status ? `${this.status} ${this.statusText}` : "no answer"})`);
+                }
             });
         }
         return open.call(this, method, url, ...rest);
@@ -254,8 +257,9 @@ function FitScreen() {
     const em = parseFloat(getComputedStyle(document.body).fontSize);
     let width, height;
     if (full) {
-        width = window.innerWidth;
-        height = window.innerHeight - document.getElementById("keyboard-state").offsetHeight - 2 * em;
+        width = window.innerWidth - em;
+        height = window.innerHeight - em;
+        for (const child of machine.children) if (child !== screenCanvas) height -= child.offsetHeight;
     } else {
         width = main.clientWidth - parseFloat(mainStyle.paddingLeft) - parseFloat(mainStyle.paddingRight);
         if (!oneColumn) width -= 15 * em + parseFloat(mainStyle.columnGap || 0);
@@ -397,21 +401,24 @@ async function CopyScreen() {
 
 // ---- Keys ----
 
-// A line with a pipe aborts this build of DOSBox-X: it is held back at
-// Enter, and the status line says what to type instead.
-// The screen may not show the last keys yet: the line as typed on the
-// canvas since the last Enter counts too.
+// MORE aborts this build of DOSBox-X, and a pipe is how MORE is mostly
+// run: a line with either is held back at Enter, and the status line says
+// what to type instead. The screen may not show the last keys yet: the line
+// as typed on the canvas since the last Enter counts too.
+const MORE_COMMAND = /^\s*([A-Z]:)?(\S*\\)?more(\.com|\.exe)?(\s|<|$)/i;
 let lineTyped = "";
-function PipeHeldBack() {
+function LineHeldBack() {
     const typed = lineTyped;
     lineTyped = "";
     if (!AtPrompt()) return false;
-    const line = CommandLine() || "";
-    if (!line.includes("|") && !typed.includes("|")) return false;
-    const type = /^\s*type\s+(\S+)\s*\|\s*more\s*$/i.exec(line.includes("|") ? line : typed);
-    const instead = type ? `MORE < ${type[1].toUpperCase()}` : "COMMAND > FILE, then MORE < FILE";
-    ShowStatus(`That line was not run: a pipe (|) stops this build of DOSBox-X. Type ${instead} instead ` +
-               "(Esc clears the line).", true);
+    const line = [CommandLine() || "", typed].find((l) => l.includes("|") || MORE_COMMAND.test(l));
+    if (line === undefined) return false;
+    const file = (/^\s*type\s+([^\s|]+)\s*\|/i.exec(line) || /^\s*\S+\s*<?\s*([^\s|<>]+)\s*$/.exec(line) || [])[1];
+    const instead = MORE_COMMAND.test(line) || /\|\s*more\b/i.test(line)
+        ? `MORE stops this build of DOSBox-X. Type ${file ? `TYPE ${file.toUpperCase()}` : "TYPE FILE"} instead ` +
+          "(it does not pause), or read the shipped texts in the Manuals tabs below"
+        : "A pipe (|) stops this build of DOSBox-X. Write the output to a file instead: COMMAND > FILE, then TYPE FILE";
+    ShowStatus(`That line was not run: ${instead}. Esc clears the line.`, true);
     return true;
 }
 
@@ -444,7 +451,7 @@ function ForwardKeyboard() {
         if (code === undefined || emulator !== "running") return;
         event.preventDefault();
         if (pressed === held.has(code)) return;
-        if (pressed && (event.code === "Enter" || event.code === "NumpadEnter") && PipeHeldBack()) return;
+        if (pressed && (event.code === "Enter" || event.code === "NumpadEnter") && LineHeldBack()) return;
         if (pressed) {
             held.add(code);
             NoteTyped(event);
@@ -489,7 +496,7 @@ function StickyModifiers() {
 
 function SendKeyName(name) {
     const modifiers = StickyModifiers();
-    if ((name === "Enter") && modifiers.length === 0 && PipeHeldBack()) return Promise.resolve();
+    if ((name === "Enter") && modifiers.length === 0 && LineHeldBack()) return Promise.resolve();
     return (typing = typing.then(() => PressKey(KEY_CODES[name], modifiers)));
 }
 
@@ -501,7 +508,7 @@ function SendCharacters(text) {
         const unknown = new Set();
         for (const ch of text) {
             if (ch === "\n" || ch === "\r") {
-                if (!PipeHeldBack()) await PressKey(KEY_CODES.Enter, modifiers.splice(0));
+                if (!LineHeldBack()) await PressKey(KEY_CODES.Enter, modifiers.splice(0));
                 continue;
             }
             const keys = KeysForCharacter(ch);

@@ -133,7 +133,7 @@ class PageDriver {
     // Real key presses on the focused screen: lower case, digits, space and
     // the few shifted characters the commands need.
     async type(text) {
-        const shifted = { ">": "Period", ":": "Semicolon", "_": "Minus", "?": "Slash", "|": "Backslash" };
+        const shifted = { ">": "Period", "<": "Comma", ":": "Semicolon", "_": "Minus", "?": "Slash", "|": "Backslash" };
         await this.page.focus("#screen");
         for (const ch of text) {
             if (ch in shifted) {
@@ -218,6 +218,12 @@ class PageDriver {
     // visitor would.
     async boot() {
         await this.page.evaluate(() => window.dosPage.started);
+        await this.upAgain();
+    }
+
+    // Waits for the prompt after a start or Restart, restarting once more
+    // when the emulator died on the way.
+    async upAgain() {
         await this.page.waitForFunction(() => window.dosPage.state().atPrompt ||
                                               window.dosPage.state().emulator === "stopped", { timeout: WAIT_MS });
         if (await this.emulatorState() === "stopped") {
@@ -312,7 +318,7 @@ async function OnePage(browser, steps, options) {
 async function WatchNetwork(page, url) {
     const session = await page.createCDPSession();
     await session.send("Network.enable");
-    const seen = { bytes: 0, paths: [], encodings: {}, statuses: {}, pending: new Set(), session };
+    const seen = { bytes: 0, paths: [], encodings: {}, statuses: {}, pending: new Set(), names: {}, session };
     seen.reset = () => {
         seen.bytes = 0;
         seen.paths = [];
@@ -322,13 +328,18 @@ async function WatchNetwork(page, url) {
     session.on("Network.requestWillBeSent", (e) => {
         if (!e.request.url.startsWith(url)) return;
         seen.pending.add(e.requestId);
+        seen.names[e.requestId] = nameOf(e.request.url);
         seen.paths.push(nameOf(e.request.url));
+    });
+    // The status as it came over the wire (a 304 is told as the cached 200 elsewhere).
+    session.on("Network.responseReceivedExtraInfo", (e) => {
+        if (seen.names[e.requestId]) seen.statuses[seen.names[e.requestId]] = e.statusCode;
     });
     session.on("Network.responseReceived", (e) => {
         if (!e.response.url.startsWith(url)) return;
         const name = nameOf(e.response.url);
         seen.encodings[name] = e.response.headers["Content-Encoding"] || e.response.headers["content-encoding"] || "";
-        seen.statuses[name] = e.response.fromDiskCache || e.response.fromMemoryCache ? "cache" : e.response.status;
+        if (e.response.fromDiskCache || e.response.fromMemoryCache) seen.statuses[name] = "cache";
     });
     const done = (e) => {
         if (!seen.pending.delete(e.requestId)) return;
@@ -359,7 +370,7 @@ async function Settled(seen) {
 // The first load: under the limit, compressed where it pays, nothing
 // shipped that the page does not ask for but what it fetches on demand;
 // HEAD answered as GET would be; the server's validators answered with 304.
-async function CheckWeight(seen, url, options) {
+async function CheckWeight(page, seen, url, options) {
     await Settled(seen);
     console.log(`a first load transferred ${seen.bytes} bytes`);
     Check(seen.bytes < FIRST_LOAD_LIMIT_BYTES, `a first load transfers less than ${FIRST_LOAD_LIMIT_BYTES} bytes (${seen.bytes})`);
@@ -381,6 +392,13 @@ async function CheckWeight(seen, url, options) {
     Check(again.status === 200 && same.status === 304 && since.status === 304 && tagged.headers["last-modified"] &&
           /no-cache/.test(tagged.headers["cache-control"]),
           `the server answers its own ETag and Last-Modified with 304 (${same.status}, ${since.status}), another tag with 200`);
+    // The package's links lead to files of the page's own folder.
+    for (const link of await page.$$eval("#package a", (all) => all.map((a) => a.getAttribute("href")))) {
+        const answer = await Head(url, link);
+        const size = fs.statSync(path.join(options.page, link)).size;
+        Check(answer.status === 200 && Number(answer.headers["content-length"]) === size,
+              `the link ${link} leads to the package beside the page (${answer.status}, ${size} bytes)`);
+    }
     const versioned = await Head(url, "wdosbox-x.wasm?v=1");
     Check(/max-age=31536000/.test(versioned.headers["cache-control"]),
           `the emulator's versioned files may be kept for a year (${versioned.headers["cache-control"]})`);
@@ -405,6 +423,7 @@ async function CheckLayout(page, window, options, oneColumn) {
             height: window.innerHeight, dpr: window.devicePixelRatio,
             scrollWidth: document.documentElement.scrollWidth,
             steps: box("#first-steps"), screen: box("#screen"), main: box("main"),
+            keys: box("#key-bar"), field: box("#type-field"),
             shape: canvas.width / canvas.height, native: canvas.width,
             rendering: getComputedStyle(canvas).imageRendering,
             fontSize: parseFloat(getComputedStyle(document.querySelector("#first-steps p")).fontSize),
@@ -418,7 +437,13 @@ async function CheckLayout(page, window, options, oneColumn) {
     const inside = (b) => b.left >= 0 && b.top >= 0 && b.right <= layout.layoutWidth && b.bottom <= layout.height;
     Check(layout.windowWidth === window.width && layout.scrollWidth <= layout.layoutWidth,
           `${name}: laid out ${layout.windowWidth} wide, nothing wider (${layout.scrollWidth})`);
-    Check(inside(layout.steps), `${name}: the first steps are inside the window ${JSON.stringify(layout.steps)}`);
+    // On a touch screen the on-screen keys come first, the first steps after them.
+    if (window.hasTouch) {
+        Check(inside(layout.keys) && inside(layout.field),
+              `${name}: the on-screen keys and the text field are inside the window ${JSON.stringify(layout.field)}`);
+    } else {
+        Check(inside(layout.steps), `${name}: the first steps are inside the window ${JSON.stringify(layout.steps)}`);
+    }
     Check(inside(layout.screen) && Math.abs(layout.screen.width / layout.screen.height - layout.shape) < 0.02,
           `${name}: the screen fits, its shape kept ${JSON.stringify(layout.screen)}`);
     Check(layout.fontSize >= 14, `${name}: the text is readable (${layout.fontSize} px)`);
@@ -580,7 +605,7 @@ async function Steps(page, url, options, work) {
     Check(/VORTREL\.EXE/.test(listing) && !/JSDOS/i.test(listing),
           `drive C: lists the programs and not the emulator's set-up: ${JSON.stringify(listing)}`);
     Check(await dos.focused() !== "screen", "the page does not take the keyboard for the screen at the start");
-    await CheckWeight(seen, url, options);
+    await CheckWeight(page, seen, url, options);
     for (const window of DESKTOPS) {
         await page.setViewport(window);
         await CheckLayout(page, window, options, false);
@@ -631,6 +656,7 @@ async function Steps(page, url, options, work) {
     // picture. Meanwhile the buttons are shut and type nothing into it.
     await dos.prompt();
     await page.click("button[data-type^='KEYCODES']");
+
     await dos.waitForConsole(/Press keys; Esc ends\.\r\n/);
     await page.waitForFunction(() => /KEYCODES/.test(document.getElementById("buttons-note").textContent), { timeout: WAIT_MS });
     const shut = await page.evaluate(() => ({
@@ -654,19 +680,25 @@ async function Steps(page, url, options, work) {
 
     await CheckHints(page, dos);
 
-    // A pipe is held back at Enter, with what to type instead.
-    await dos.type(ABORTING_COMMAND);
-    await dos.press("Enter");
-    await page.waitForFunction(() => /MORE < KEYCODES\.TXT/.test(document.getElementById("status").textContent),
-                               { timeout: WAIT_MS });
+    // MORE and pipes abort this emulator: such a line is held back at
+    // Enter, with what to type instead.
+    for (const [line, instead] of [[ABORTING_COMMAND, /TYPE KEYCODES\.TXT instead/], ["more < keys.txt", /TYPE KEYS\.TXT instead/],
+                                   ["dir | sort", /COMMAND > FILE/]]) {
+        await Sleep(300);
+        const before = (await dos.consoleText()).length;
+        await dos.type(line);
+        await dos.press("Enter");
+        await page.waitForFunction((pattern) => new RegExp(pattern).test(document.getElementById("status").textContent),
+                                   { timeout: WAIT_MS }, instead.source);
+        await Sleep(300);
+        Check(await dos.emulatorState() === "running" && !(await dos.consoleText()).slice(before).includes("\r\n"),
+              `${line} is held back: "${await page.$eval("#status", (s) => s.textContent)}"`);
+        if (line === ABORTING_COMMAND) await Shot(page, options, "pipe-held-back");
+        await dos.press("Escape");
+        await dos.press("Enter");
+    }
     await Sleep(500);
-    Check(await dos.emulatorState() === "running" && !/more/i.test((await dos.consoleText()).slice(dos.seen)),
-          `a line with a pipe is held back: "${await page.$eval("#status", (s) => s.textContent)}"`);
-    await Shot(page, options, "pipe-held-back");
-    await dos.press("Escape");
-    await dos.command("more < keys.txt");
-    await dos.waitForConsole(/3C00\r\n011B\r\n/);
-    await dos.finished();
+    dos.seen = (await dos.consoleText()).length;
 
     // An uploaded key file (F1 gives F3) takes effect in VORTREL.
     const uploaded = path.join(work, "UPLOAD.KBD");
@@ -768,7 +800,7 @@ async function Steps(page, url, options, work) {
     const ended = await page.$eval("#status", (line) => line.textContent);
     Check(/no longer runs/.test(ended), `the emulator's end is noticed: "${ended}"`);
     await page.click("#restart");
-    await dos.prompt();
+    await dos.upAgain();
     const again = await dos.driveFile("UPLOAD.KBD");
     Check(again !== null && again.equals(fs.readFileSync(uploaded)), "UPLOAD.KBD is the same after a second Restart");
 
