@@ -802,6 +802,7 @@ async function Launch(init) {
         instance = await emulators.dosboxXDirect(init);
     } catch (e) {
         if (loadFailures.length) throw new Error(`${loadFailures.join(", ")} could not be loaded`);
+        if (e instanceof WebAssembly.CompileError) throw new Error(`wdosbox-x.wasm is damaged (${e.message})`);
         throw e;
     }
     ci = instance;
@@ -926,10 +927,14 @@ async function Start() {
     if (FACTS.emulator) emulators.pathSuffix = `?v=${encodeURIComponent(FACTS.emulator.version)}`;
     WatchEmulatorLoads();
     bundle = await FetchBundle();
-    for (const name of await ZipEntryNames(bundle)) {
-        if (name.startsWith(DRIVE_FOLDER) && !name.endsWith("/")) {
-            shipped.set(name.slice(DRIVE_FOLDER.length), await ReadZipEntry(bundle, name));
+    try {
+        for (const name of await ZipEntryNames(bundle)) {
+            if (name.startsWith(DRIVE_FOLDER) && !name.endsWith("/")) {
+                shipped.set(name.slice(DRIVE_FOLDER.length), await ReadZipEntry(bundle, name));
+            }
         }
+    } catch (e) {
+        throw new Error(`${BUNDLE_FILE} is damaged (${e.message})`);
     }
     ShowManuals(bundle, DRIVE_FOLDER, FACTS.emulator);
     ForwardKeyboard();

@@ -627,6 +627,11 @@ async function Steps(page, url, options, work) {
           text.live === "polite" && !(await page.$eval("#copy-screen", (b) => b.disabled)),
           `Read the screen puts the screen's text in a live region: ${JSON.stringify(text.text.slice(0, 120))}`);
     Check(await dos.focused() === "read-screen", "the focus stays on Read the screen");
+    await page.browserContext().overridePermissions(url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    await page.click("#copy-screen");
+    await page.waitForFunction(() => /copied/.test(document.getElementById("status").textContent), { timeout: WAIT_MS });
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    Check(copied === text.text, `the copy button puts the screen's text on the clipboard (${copied.length} characters)`);
     await Shot(page, options, "screen-text", "#machine");
 
     // Full screen: the screen alone, scaled again.
@@ -908,28 +913,39 @@ async function TabletWindow(page, url, options) {
     await CheckLayout(page, TABLET, options, true);
 }
 
-// Each file the page needs, missing in turn: the status line names it in red.
+// Each file the page needs, missing in turn, and a few damaged: the status
+// line names it in red. The missing ones come first: a script kept for good
+// from an earlier load would serve the page without asking.
 async function MissingFiles(page, url, options) {
-    let missing = null;
+    const cases = [
+        ...NEEDED.map((name) => ({ name, status: 404, type: "text/plain", body: "not found\n", shot: "missing" })),
+        { name: "page.js", status: 200, type: "text/javascript", body: "const broken = ;\n", shot: "damaged" },
+        { name: "wdosbox-x.wasm", status: 200, type: "application/wasm", body: "not WebAssembly", shot: "damaged" },
+        { name: "drive-c.jsdos", status: 200, type: "application/octet-stream", body: "not a ZIP archive", shot: "damaged" },
+    ];
+    let failing = null;
     await page.setRequestInterception(true);
     page.on("request", (request) => {
         const name = new URL(request.url()).pathname.slice(1);
-        if (name === missing) request.respond({ status: 404, contentType: "text/plain", body: "not found\n" });
-        else request.continue();
+        if (failing && name === failing.name) {
+            request.respond({ status: failing.status, contentType: failing.type, body: failing.body });
+        } else {
+            request.continue();
+        }
     });
-    for (const name of NEEDED) {
-        missing = name;
+    for (const file of cases) {
+        failing = file;
         await page.goto(url);
         await page.waitForFunction((n) => {
             const line = document.getElementById("status");
             return line.className === "error" && line.textContent.includes(n);
-        }, { timeout: WAIT_MS }, name).catch(() => {});
+        }, { timeout: WAIT_MS }, file.name).catch(() => {});
         const line = await page.$eval("#status", (l) => ({ text: l.textContent, error: l.className === "error" }));
-        Check(line.error && line.text.includes(name), `without ${name} the status line says so in red: "${line.text}"`);
-        await Shot(page, options, `missing-${name.replace(/\./g, "-")}`, "header");
+        Check(line.error && line.text.includes(file.name), `${file.shot} ${file.name}: the status line says so in red: "${line.text}"`);
+        await Shot(page, options, `${file.shot}-${file.name.replace(/\./g, "-")}`, "header");
     }
+    failing = null;
     await page.setJavaScriptEnabled(false);
-    missing = null;
     await page.goto(url);
     const noscript = await page.$eval("noscript", (n) => n.textContent);
     Check(/needs JavaScript/.test(noscript), `without JavaScript the page says what it needs: "${noscript.trim().slice(0, 60)}..."`);
