@@ -957,7 +957,10 @@ async function Main() {
     const chromium = FindChromium(options.chromium || process.env.CHROMIUM);
     if (!chromium) throw new Skipped("no chromium on PATH (set CHROMIUM or configure with -DCHROMIUM=...)");
     fs.mkdirSync(options.artefacts, { recursive: true });
-    fs.rmSync(path.join(options.artefacts, "failure.png"), { force: true });   // from an earlier run
+    // The screenshots of an earlier run go: each run's are its own.
+    for (const old of fs.readdirSync(options.artefacts).filter((n) => n.endsWith(".png"))) {
+        fs.rmSync(path.join(options.artefacts, old), { force: true });
+    }
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "browser-test-"));
     let server = null, browser = null;
     try {
