@@ -1,10 +1,11 @@
 #!/bin/sh
 # Sets everything up on a fresh Debian machine and runs all tests: every tier
-# of the main build, then the unit tier again built with ASan and UBSan.
+# of the main build, then the unit tier again built with ASan and UBSan (only
+# what that tier runs is built the second time).
 set -e
 root=$(cd "$(dirname "$0")" && pwd)
 sh "$root/tools/setup.sh"
 ctest --test-dir "$root/build" --output-on-failure --timeout 600 -j"$(nproc)"
 cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON >/dev/null
-cmake --build "$root/build-sanitize" -j"$(nproc)"
+cmake --build "$root/build-sanitize" --target unit_tier -j"$(nproc)"
 ctest --test-dir "$root/build-sanitize" -L '^unit$' --output-on-failure --timeout 600 -j"$(nproc)"
