@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 
 namespace platform {
 

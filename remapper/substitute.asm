@@ -10,6 +10,7 @@
 ; register but AX, so the slot survives the read in DL.
 bits 16
 
+%include "platform/bios_functions.inc"
 %include "resident/startup.inc"
 %include "remapper/substitute.inc"
 
@@ -45,7 +46,7 @@ SubstituteKey:
         ; A plain request gets what functions 00h and 01h make of the key:
         ; the grey keys' E0h character becomes 00h, and keys they drop
         ; (scan codes above LAST_PLAIN_SCAN) are not delivered at all.
-        test byte [cs:RequestFlavour], EXTENDED_FUNCTION
+        test byte [cs:RequestFlavour], BIOS_KEY_EXTENDED
         jnz .feed
         cmp ah, SCAN_GRAY_BLOCK         ; grey Enter and grey /, as stored
         je .feed

@@ -1,0 +1,17 @@
+// The interrupts the programs call, by name: one constant per line of
+// interrupt_vectors.def, which the real-mode backend's entries and NASM's
+// interrupt_vectors.inc read too, so each number is written once.
+#pragma once
+
+#include <stdint.h>
+
+enum : uint8_t {
+#define VECTOR(number, name) name = number,
+#include "platform/interrupt_vectors.def"
+#undef VECTOR
+};
+
+// Hooked by the programs, never called through the platform seam
+// (interrupt_vectors.inc holds the same two for NASM, checked by the build).
+constexpr uint8_t TIMER_INTERRUPT = 0x08;
+constexpr uint8_t USER_TICK_INTERRUPT = 0x1C;
