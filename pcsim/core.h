@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -45,20 +46,21 @@ constexpr uint16_t kUpperEnd = 0xF000;
 constexpr uint64_t kUnitsPerSecond = 10'000'000;
 constexpr uint64_t kPitHz = 1193181;
 
-// Services behind "int 0FFh; db id" in the ROM.
+// Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
+// same names for rom.asm, checked by the build.
 enum Service : uint8_t {
-    kSvcKeyboard = 1,       // INT 16h, non-blocking part
-    kSvcKeyboardReady = 2,  // ZF=0 when a key for the read in AH is there
-    kSvcVideo = 3,
-    kSvcDos = 4,
-    kSvcTerminate20 = 5,
-    kSvcHostReturn = 6,  // the foreground stub's interrupt came back
-    kSvcEquipment = 7,   // INT 11h
-    kSvcMemorySize = 8,  // INT 12h
-    kSvcIdle28 = 9,
-    kSvcSystem = 10,       // INT 15h
-    kSvcKeyboardIrq = 11,  // INT 09h: ZF=0 when the key was Ctrl-Break
-    kSvcBreakDone = 12,    // INT 09h after INT 1Bh: the BIOS stores 0000
+    SVC_KEYBOARD = 1,        // INT 16h, non-blocking part
+    SVC_KEYBOARD_READY = 2,  // ZF=0 when a key for the read in AH is there
+    SVC_VIDEO = 3,
+    SVC_DOS = 4,
+    SVC_TERMINATE20 = 5,
+    SVC_HOST_RETURN = 6,  // the foreground stub's interrupt came back
+    SVC_EQUIPMENT = 7,    // INT 11h
+    SVC_MEMORY_SIZE = 8,  // INT 12h
+    SVC_IDLE28 = 9,
+    SVC_SYSTEM = 10,        // INT 15h
+    SVC_KEYBOARD_IRQ = 11,  // INT 09h: ZF=0 when the key was Ctrl-Break
+    SVC_BREAK_DONE = 12,    // INT 09h after INT 1Bh: the BIOS stores 0000
 };
 
 // Addresses the ROM image publishes in its table at F000:E000.
@@ -66,7 +68,25 @@ struct RomTable {
     uint16_t int08, int1c, int16, int10, int21, int20, int28, int11, int12, iretStub;
     uint16_t keyboardHlt, idle, foreground, int15, int09, dosHlt;
 };
-static_assert(sizeof(RomTable) == 16 * 2, "the ROM's table is 16 words, in this order");
+static_assert(sizeof(RomTable) == 16 * 2, "the ROM's table is 16 words");
+// Where each address lies in the table: rom.asm places every entry at the
+// offset of the same name in rom_services.inc, which the build checks.
+constexpr uint16_t ROM_TABLE_INT08 = offsetof(RomTable, int08);
+constexpr uint16_t ROM_TABLE_INT1C = offsetof(RomTable, int1c);
+constexpr uint16_t ROM_TABLE_INT16 = offsetof(RomTable, int16);
+constexpr uint16_t ROM_TABLE_INT10 = offsetof(RomTable, int10);
+constexpr uint16_t ROM_TABLE_INT21 = offsetof(RomTable, int21);
+constexpr uint16_t ROM_TABLE_INT20 = offsetof(RomTable, int20);
+constexpr uint16_t ROM_TABLE_INT28 = offsetof(RomTable, int28);
+constexpr uint16_t ROM_TABLE_INT11 = offsetof(RomTable, int11);
+constexpr uint16_t ROM_TABLE_INT12 = offsetof(RomTable, int12);
+constexpr uint16_t ROM_TABLE_IRET_STUB = offsetof(RomTable, iretStub);
+constexpr uint16_t ROM_TABLE_KEYBOARD_HLT = offsetof(RomTable, keyboardHlt);
+constexpr uint16_t ROM_TABLE_IDLE = offsetof(RomTable, idle);
+constexpr uint16_t ROM_TABLE_FOREGROUND = offsetof(RomTable, foreground);
+constexpr uint16_t ROM_TABLE_INT15 = offsetof(RomTable, int15);
+constexpr uint16_t ROM_TABLE_INT09 = offsetof(RomTable, int09);
+constexpr uint16_t ROM_TABLE_DOS_HLT = offsetof(RomTable, dosHlt);
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;

@@ -183,21 +183,21 @@ void Core::OnInterrupt(uint32_t vector) {
 
 void Core::OnService(uint8_t id) {
     switch (id) {
-    case kSvcKeyboard: KeyboardService(); break;
-    case kSvcKeyboardReady: KeyboardReady(); break;
-    case kSvcVideo: VideoService(); break;
-    case kSvcDos: DosService(); break;
-    case kSvcTerminate20: Terminate(0, false, 0); break;
-    case kSvcHostReturn:
+    case SVC_KEYBOARD: KeyboardService(); break;
+    case SVC_KEYBOARD_READY: KeyboardReady(); break;
+    case SVC_VIDEO: VideoService(); break;
+    case SVC_DOS: DosService(); break;
+    case SVC_TERMINATE20: Terminate(0, false, 0); break;
+    case SVC_HOST_RETURN:
         hostReturned = true;
         StopWith(Stop::TimeReached, 0);
         break;
-    case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_EQUIPMENT)); break;
-    case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
-    case kSvcIdle28: break;
-    case kSvcSystem: SystemService(); break;
-    case kSvcKeyboardIrq: KeyboardIrq(); break;
-    case kSvcBreakDone: BreakDone(); break;
+    case SVC_EQUIPMENT: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_EQUIPMENT)); break;
+    case SVC_MEMORY_SIZE: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
+    case SVC_IDLE28: break;
+    case SVC_SYSTEM: SystemService(); break;
+    case SVC_KEYBOARD_IRQ: KeyboardIrq(); break;
+    case SVC_BREAK_DONE: BreakDone(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);

@@ -15,3 +15,8 @@ enum : uint8_t {
 // (interrupt_vectors.inc holds the same two for NASM, checked by the build).
 constexpr uint8_t TIMER_INTERRUPT = 0x08;
 constexpr uint8_t USER_TICK_INTERRUPT = 0x1C;
+// The other vectors a BIOS and DOS point at their own handlers.
+constexpr uint8_t KEYBOARD_IRQ_INTERRUPT = 0x09;
+constexpr uint8_t EQUIPMENT_INTERRUPT = 0x11;
+constexpr uint8_t MEMORY_SIZE_INTERRUPT = 0x12;
+constexpr uint8_t TERMINATE_INTERRUPT = 0x20;
