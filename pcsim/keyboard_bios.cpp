@@ -24,15 +24,8 @@ uint16_t NextSlot(uint16_t at, uint16_t start, uint16_t end) {
 
 // The code function 00h/01h delivers, or nothing for an enhanced-only key.
 std::optional<uint16_t> Classic(uint16_t code) {
-    uint8_t scan = uint8_t(code >> 8), ch = uint8_t(code);
-    if (scan == 0xE0) {
-        if (ch == 0x0D || ch == 0x0A) return uint16_t(0x1C00 | ch);
-        if (ch == 0x2F) return uint16_t(0x3500 | ch);
-        return std::nullopt;
-    }
-    if (scan > 0x84) return std::nullopt;
-    if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
-    return code;
+    if (PlainFunctionsDrop(code)) return std::nullopt;
+    return PlainFunctionsCode(code);
 }
 
 }  // namespace
