@@ -16,7 +16,7 @@ bits 16
 
 global SubstituteKey
 extern SubstitutionList
-extern ReadKeyDirect, StartKeyFeed, WaitTicks, PassKeyThrough, RequestFlavour
+extern ReadKeyDirect, StartKeyFeed, WaitTicks, PassKeyThrough, RequestFlavour  ; resident/kernel.h
 
 section .text.SubstituteKey progbits alloc exec align=1
 
