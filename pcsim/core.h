@@ -125,10 +125,13 @@ struct CharDevice {
 const CharDevice* DeviceNamed(std::string_view path);
 const CharDevice* ConsoleDevice();
 
+// What an open file allows: the access code of function 3Dh's AL (bits 0-2).
+enum class FileAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
 struct OpenFile {
     int fd = -1;  // -1 for a device
     const CharDevice* device = nullptr;
-    uint8_t access = 2;  // 0 read, 1 write, 2 both
+    FileAccess access = FileAccess::ReadWrite;
     uint32_t position = 0;
     int refs = 0;
     std::string dosPath;  // "C:\DIR\NAME.EXT"

@@ -23,6 +23,12 @@ constexpr size_t kBlockCacheSize = 1 << 16;
 // Translations before the CPU is renewed: a few MB of its code buffer.
 constexpr uint64_t kTranslationsPerRenewal = 20'000;
 
+// Opcodes the interrupt logic looks at: STI, POP SS and MOV Sreg, r/m16 hold
+// the next interrupt off for one instruction (with MOV, when its ModRM reg
+// field names SS); HLT waits for one.
+constexpr uint8_t kOpSti = 0xFB, kOpPopSs = 0x17, kOpMovSreg = 0x8E, kOpHlt = 0xF4;
+constexpr uint8_t kSregSs = 2;
+
 void BlockHook(uc_engine*, uint64_t address, uint32_t size, void* user) {
     static_cast<Core*>(user)->OnBlock(address, size);
 }
@@ -159,7 +165,7 @@ void Core::OnBlock(uint64_t address, uint32_t size) {
 bool Core::InInterruptShadow(uint32_t linear) const {
     if (lastBlockSize == 0 || lastBlockStart + lastBlockSize != linear || linear > kMemorySize) return false;
     const uint8_t* insn = &memory[lastBlockStart + LastInstructionOffset(&memory[lastBlockStart], lastBlockSize)];
-    return insn[0] == 0xFB || insn[0] == 0x17 || (insn[0] == 0x8E && ((insn[1] >> 3) & 7) == 2);
+    return insn[0] == kOpSti || insn[0] == kOpPopSs || (insn[0] == kOpMovSreg && ((insn[1] >> 3) & 7) == kSregSs);
 }
 
 void Core::OnInterrupt(uint32_t vector) {
@@ -370,7 +376,7 @@ std::optional<RunResult> Core::RunSlice(uint32_t linear, uint64_t now, uint64_t 
     }
     if (budgetStop) return std::nullopt;
     const uint32_t at = (uint32_t(Reg16(UC_X86_REG_CS)) << 4) + Reg16(UC_X86_REG_IP);
-    if (at > 0 && at <= kMemorySize && memory[at - 1] == 0xF4) {
+    if (at > 0 && at <= kMemorySize && memory[at - 1] == kOpHlt) {
         halted = true;
         haltWaitsForKey = keyWaitAnnounced;  // an announcement holds for one HLT
         keyWaitAnnounced = false;
