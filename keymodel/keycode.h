@@ -58,6 +58,10 @@ constexpr uint8_t SCAN_ALT_F1 = 0x68;    // Alt F1-F10: 0x68-0x71
 constexpr uint8_t SCAN_F11 = 0x85;       // F11 0x85, F12 0x86, Shift 0x87/0x88,
                                          // Ctrl 0x89/0x8A, Alt 0x8B/0x8C
 
+// The code of a key without a character (CHAR_EXTENDED): ExtendedKey(SCAN_F1 + 1) is F2.
+constexpr KeyCode ExtendedKey(uint8_t scan) { return static_cast<KeyCode>(scan << 8 | CHAR_EXTENDED); }
+static_assert(ExtendedKey(SCAN_F1) == KEY_F1);
+
 // Slots of the table (slot k belongs to scan code 0x3B + k). Each range is
 // [first, last] inclusive; everything outside them is a fixed slot.
 constexpr uint16_t SLOT_F1 = 0;          // 0-9     F1-F10
