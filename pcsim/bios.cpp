@@ -66,7 +66,8 @@ void Core::SystemService() {
 void Core::InitBiosData() {
     SetWord(BDA_SEGMENT, BDA_MEMORY_KB, 640);
     bool mono = profile.videoMode == 7;
-    SetWord(BDA_SEGMENT, BDA_EQUIPMENT, uint16_t(0x0021 | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
+    SetWord(BDA_SEGMENT, BDA_EQUIPMENT,
+            uint16_t(BDA_EQUIPMENT_FLOPPY | (mono ? BDA_EQUIPMENT_VIDEO_MONO : BDA_EQUIPMENT_VIDEO_COLOUR_80)));
     SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_START, BDA_DEFAULT_BUFFER);

@@ -18,6 +18,7 @@
 #include "platform/bios_data.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
+#include "platform/timer.h"
 
 namespace pcsim::detail {
 
@@ -44,7 +45,6 @@ constexpr uint16_t kUpperEnd = 0xF000;
 // Time is counted in units of 100 ns, 10 million a virtual second; at the
 // default speed one instruction takes one unit (Profile::instructionsPerSecond).
 constexpr uint64_t kUnitsPerSecond = 10'000'000;
-constexpr uint64_t kPitHz = 1193181;
 
 // Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
 // same names for rom.asm, checked by the build.

@@ -231,7 +231,7 @@ uint64_t Core::Now() const {
     return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
 }
 
-uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / kPitHz; }
+uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / TIMER_CLOCK_HZ; }
 
 void Core::RaiseDueTicks() {
     uint64_t now = Now();
