@@ -45,7 +45,13 @@ public:
                 valid_ = false;
                 return;
             }
-            if (plainLength) plain[plainLength++] = ' ';
+            if (plainLength) {
+                if (plainLength == FOLDED_CHARS) {  // no room for the blank before this word
+                    valid_ = false;
+                    return;
+                }
+                plain[plainLength++] = ' ';
+            }
             starts[words] = plainLength;
             for (; i < length && !IsBlank(text[i]); ++i) {
                 if (plainLength == FOLDED_CHARS) {
