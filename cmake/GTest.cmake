@@ -25,9 +25,11 @@ function(add_gtest name)
     set(T_DISCOVERY_TIMEOUT 30)
   endif()
   if(NOT T_LABEL OR NOT T_LABEL IN_LIST TEST_TIERS OR T_UNPARSED_ARGUMENTS)
+    # SEND_ERROR: the configuration goes on, so that it names every such test.
     string(REPLACE ";" " " names "${TEST_TIERS}")
-    message(FATAL_ERROR "add_gtest(${name}) needs one tier: LABEL followed by one of ${names} "
+    message(SEND_ERROR "add_gtest(${name}) needs one tier: LABEL followed by one of ${names} "
       "(cmake/TestTiers.cmake); got LABEL '${T_LABEL}' ${T_UNPARSED_ARGUMENTS}")
+    set(T_LABEL untiered)
   endif()
   if(T_LABEL STREQUAL "unit")
     add_dependencies(unit_tier ${name})
