@@ -6,5 +6,5 @@ if(CLANG_FORMAT AND GIT AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   add_test(NAME format_check
     COMMAND sh -c "git ls-files '*.cpp' '*.h' | grep -v -E '/corpus/|/golden/' | xargs '${CLANG_FORMAT}' --dry-run --Werror"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set_tests_properties(format_check PROPERTIES LABELS unit)
+  test_tier(unit format_check)
 endif()

@@ -18,6 +18,7 @@ function(add_fuzz_target)
   target_include_directories(${F_NAME}_replay PRIVATE ${PROJECT_SOURCE_DIR} ${F_INCLUDES})
   target_link_libraries(${F_NAME}_replay PRIVATE ${F_LIBS})
   add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay ${F_CORPUS})
+  test_tier(unit ${F_NAME}_replay NEEDS ${F_NAME}_replay)
 
   if(CLANGXX)
     set(inc -I${PROJECT_SOURCE_DIR})

@@ -4,8 +4,8 @@
 # A GoogleTest executable (linked with gtest_main) whose tests ctest lists as
 # <prefix><suite>.<test>. DEPENDS are built first (the DOS programs a test runs);
 # TIMEOUT limits each test, DISCOVERY_TIMEOUT the listing of them (30 s unless told).
-# LABEL is the test tier (cmake/TestTiers.cmake): dosbox when the name says so,
-# pcsim when the executable links pcsim, unit otherwise, unless told.
+# LABEL is the test tier (cmake/TestTiers.cmake), required: unit for host code
+# alone, pcsim when the tests run pcsim, dosbox when they run DOSBox.
 # Parameterised cases keep their names without the printed parameter, so every
 # ctest name is the same at each discovery.
 include(GoogleTest)
@@ -24,14 +24,15 @@ function(add_gtest name)
   if(NOT T_DISCOVERY_TIMEOUT)
     set(T_DISCOVERY_TIMEOUT 30)
   endif()
-  if(NOT T_LABEL)
-    if(name MATCHES "dosbox")
-      set(T_LABEL dosbox)
-    elseif(pcsim IN_LIST T_LIBS)
-      set(T_LABEL pcsim)
-    else()
-      set(T_LABEL unit)
-    endif()
+  if(NOT T_LABEL OR NOT T_LABEL IN_LIST TEST_TIERS OR T_UNPARSED_ARGUMENTS)
+    # SEND_ERROR: the configuration goes on, so that it names every such test.
+    string(REPLACE ";" " " names "${TEST_TIERS}")
+    message(SEND_ERROR "add_gtest(${name}) needs one tier: LABEL followed by one of ${names} "
+      "(cmake/TestTiers.cmake); got LABEL '${T_LABEL}' ${T_UNPARSED_ARGUMENTS}")
+    set(T_LABEL untiered)
+  endif()
+  if(T_LABEL STREQUAL "unit")
+    add_dependencies(unit_tier ${name})
   endif()
   set(props LABELS ${T_LABEL})
   if(T_TIMEOUT)

@@ -3,54 +3,82 @@
 #   pcsim    the DOS programs and pcsim itself, run in pcsim (tmux included)
 #   dosbox   DOSBox 0.74          dosboxx  DOSBox-X (node)
 #   freedos  FreeDOS on QEMU      web      the browser page
-# GoogleTest executables take their tier from add_gtest (LABEL, or pcsim when
-# they link pcsim, unit otherwise). Every other test takes it from its name,
-# through label_test_tiers(), which the top-level CMakeLists.txt calls after
-# every folder: it writes one ctest file that adds the tier to each test's
-# labels (ctest adds labels to those a test already has).
-function(test_tier_of_name name out_var)
-  if(name MATCHES "dosboxx")
-    set(tier dosboxx)
-  elseif(name MATCHES "dosbox")
-    set(tier dosbox)
-  elseif(name MATCHES "freedos")
-    set(tier freedos)
-  elseif(name MATCHES "^web\\.")
-    set(tier web)
-  elseif(name MATCHES "_replay$|^link_|_dos_objects$|_writers$")
-    set(tier unit)
-  else()
-    set(tier pcsim)
+# Every test names its tier where it is added: add_gtest(... LABEL tier) for a
+# GoogleTest executable, test_tier(tier test...) right after add_test for any
+# other test. check_test_tiers(), which the top-level CMakeLists.txt calls
+# after every folder, stops the configuration when a test has no tier or two.
+#
+# The target unit_tier builds what the unit tier runs and nothing else (the
+# sanitizer run of setup-and-test.sh builds only it): add_gtest and
+# add_fuzz_target add their executables, test_tier(unit ... NEEDS target...)
+# the targets a unit test reads.
+set(TEST_TIERS unit pcsim dosbox dosboxx freedos web)
+add_custom_target(unit_tier)
+
+# test_tier(TIER test... [NEEDS target...])
+function(test_tier tier)
+  cmake_parse_arguments(T "" "" "NEEDS" ${ARGN})
+  if(NOT tier IN_LIST TEST_TIERS)
+    string(REPLACE ";" " " names "${TEST_TIERS}")
+    message(FATAL_ERROR "test_tier(${tier} ${ARGN}): the tier is one of ${names}")
   endif()
-  set(${out_var} ${tier} PARENT_SCOPE)
-endfunction()
-
-function(_collect_tests dir out_var)
-  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _collect_tests(${sub} sub_tests)
-    list(APPEND tests ${sub_tests})
-  endforeach()
-  set(${out_var} ${tests} PARENT_SCOPE)
-endfunction()
-
-# Called last in the top-level directory: ctest reads a directory's include
-# files before its tests, so the file goes on the top directory's last child.
-function(label_test_tiers)
-  _collect_tests(${PROJECT_SOURCE_DIR} tests)
-  set(lines "")
-  foreach(t ${tests})
-    test_tier_of_name(${t} tier)
+  foreach(test ${T_UNPARSED_ARGUMENTS})
+    get_property(tiers GLOBAL PROPERTY TEST_TIER_${test})
+    list(APPEND tiers ${tier})
+    set_property(GLOBAL PROPERTY TEST_TIER_${test} ${tiers})
+    set_property(TEST ${test} APPEND PROPERTY LABELS ${tier})
     # The emulators that run on host time (DOSBox-X in node and in the
     # browser, QEMU) want two cores of their own: starved, DOSBox-X's own
     # code traps now and then and QEMU plays typed keys late, so on a small
     # machine they run one at a time.
-    set(cores "")
     if(tier MATCHES "^(dosboxx|freedos|web)$")
-      set(cores " PROCESSORS 2")
+      set_property(TEST ${test} PROPERTY PROCESSORS 2)
     endif()
-    string(APPEND lines "set_tests_properties([=[${t}]=] PROPERTIES LABELS ${tier}${cores})\n")
   endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/test_tiers.cmake "${lines}")
+  if(T_NEEDS)
+    if(NOT tier STREQUAL "unit")
+      message(FATAL_ERROR "test_tier(${tier} ...): NEEDS is for the unit tier (target unit_tier)")
+    endif()
+    add_dependencies(unit_tier ${T_NEEDS})
+  endif()
+endfunction()
+
+function(_collect_tests dir out_var)
+  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+  set(found "")
+  foreach(test ${tests})
+    list(APPEND found "${test}@${dir}")
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _collect_tests(${sub} sub_tests)
+    list(APPEND found ${sub_tests})
+  endforeach()
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+# Every test added with add_test has exactly one tier; each one that has none
+# or two is named with the fix, then the configuration stops.
+function(check_test_tiers)
+  _collect_tests(${PROJECT_SOURCE_DIR} tests)
+  set(faults 0)
+  string(REPLACE ";" " " names "${TEST_TIERS}")
+  foreach(entry ${tests})
+    string(REGEX REPLACE "@[^@]*$" "" test "${entry}")
+    string(REGEX REPLACE "^.*@" "" dir "${entry}")
+    file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${dir}/CMakeLists.txt)
+    get_property(tiers GLOBAL PROPERTY TEST_TIER_${test})
+    list(LENGTH tiers count)
+    if(count EQUAL 0)
+      message(SEND_ERROR "Test ${test} (${where}) has no tier: add test_tier(TIER ${test}) "
+        "after its add_test, TIER one of ${names} (cmake/TestTiers.cmake)")
+      math(EXPR faults "${faults} + 1")
+    elseif(count GREATER 1)
+      message(SEND_ERROR "Test ${test} (${where}) has ${count} tiers (${tiers}): keep one test_tier call for it")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+  if(faults GREATER 0)
+    message(FATAL_ERROR "${faults} test(s) without exactly one tier: see above")
+  endif()
 endfunction()

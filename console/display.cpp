@@ -4,19 +4,10 @@
 #include "console/screen.h"
 #include "console/writers.h"
 #include "platform/bios_data.h"
+#include "platform/bios_functions.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr uint8_t VIDEO_SERVICE = 0x10;
-constexpr uint8_t FN_SET_CURSOR_SHAPE = 0x01;
-constexpr uint8_t FN_SET_CURSOR_POSITION = 0x02;
-constexpr uint8_t FN_READ_CURSOR = 0x03;
-constexpr uint8_t FN_SCROLL_UP = 0x06;
-constexpr uint8_t FN_SCROLL_DOWN = 0x07;
-constexpr uint8_t FN_READ_MODE = 0x0F;
-constexpr uint8_t FN_EGA_INFO = 0x12;
-constexpr uint8_t FN_DISPLAY_COMBINATION = 0x1A;
 
 constexpr uint16_t ROM = 0xF000;
 constexpr uint16_t ROM_SIGNATURE = 0xFFEA;
@@ -38,7 +29,7 @@ platform::Regs VideoCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    platform::Interrupt(VIDEO_SERVICE, r);
+    platform::Interrupt(VIDEO_INTERRUPT, r);
     return r;
 }
 
@@ -48,8 +39,8 @@ platform::Regs VideoCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t
 void DetectEgaClass() {
     isColour = 0xFF;
     videoBase = COLOUR_VIDEO_BASE;
-    const platform::Regs r = VideoCall(platform::Word(FN_DISPLAY_COMBINATION, 0x00));
-    if (platform::Lo(r.ax) != FN_DISPLAY_COMBINATION) return;
+    const platform::Regs r = VideoCall(platform::Word(BIOS_VIDEO_DISPLAY_COMBINATION, 0x00));
+    if (platform::Lo(r.ax) != BIOS_VIDEO_DISPLAY_COMBINATION) return;
     const uint8_t code = platform::Lo(r.bx);
     if (!(code & 1)) return;
     isColour = 0;
@@ -59,11 +50,11 @@ void DetectEgaClass() {
 }  // namespace
 
 void DetectAdapter() {
-    videoMode = platform::Lo(VideoCall(platform::Word(FN_READ_MODE, 0)).ax);
+    videoMode = platform::Lo(VideoCall(platform::Word(BIOS_VIDEO_READ_MODE, 0)).ax);
 
     // Some BIOSes leave a shape that shows no cursor, or the colour adapter's
     // shape, in monochrome mode: give mode 7 its proper shape.
-    const uint16_t shape = VideoCall(platform::Word(FN_READ_CURSOR, 0), 0).cx;
+    const uint16_t shape = VideoCall(platform::Word(BIOS_VIDEO_READ_CURSOR, 0), 0).cx;
     const bool oddShape =
         shape == 0 || platform::Lo(shape) >= 15 || platform::Hi(shape) >= 15 || shape == CURSOR_DEFAULT_CGA;
     if (oddShape && videoMode == MODE_MONOCHROME) SetCursorShape(0x0B0C);
@@ -79,7 +70,7 @@ void DetectAdapter() {
     } else {
         normalCursorShape = CURSOR_DEFAULT_CGA;
         insertCursorShape = 0x0007;
-        const platform::Regs ega = VideoCall(platform::Word(FN_EGA_INFO, 0), 0xFF10, 0xFFFF);
+        const platform::Regs ega = VideoCall(platform::Word(BIOS_VIDEO_ALTERNATE_SELECT, 0), 0xFF10, 0xFFFF);
         if (ega.bx != 0xFF10) {
             DetectEgaClass();
         } else if (platform::PeekWord(ROM, ROM_SIGNATURE) == SIGNATURE_COMPAQ) {
@@ -144,7 +135,7 @@ void ClearScreen() { FillCells(0, Cell(' ', attribute), cellCount); }
 
 void HideCursor() { SetCursorShape(CURSOR_HIDDEN); }
 
-void SetCursorShape(uint16_t shape) { VideoCall(platform::Word(FN_SET_CURSOR_SHAPE, 0), 0, shape); }
+void SetCursorShape(uint16_t shape) { VideoCall(platform::Word(BIOS_VIDEO_SET_CURSOR_SHAPE, 0), 0, shape); }
 
 // Programs the CRT controller's cursor registers directly and keeps the
 // BIOS's cursor record of the active page in step, with interrupts off so that
@@ -169,7 +160,8 @@ void PlaceCursor() { PlaceCursorAt(column, static_cast<uint8_t>(row)); }
 
 void SaveCursor() {
     if (++cursorSaveDepth != 0) return;
-    const platform::Regs r = VideoCall(platform::Word(FN_READ_CURSOR, 0), static_cast<uint16_t>(activePage << 8));
+    const platform::Regs r =
+        VideoCall(platform::Word(BIOS_VIDEO_READ_CURSOR, 0), static_cast<uint16_t>(activePage << 8));
     savedCursorShape = r.cx;
     savedCursorPosition = r.dx;
 }
@@ -177,12 +169,12 @@ void SaveCursor() {
 void RestoreCursor() {
     if (--cursorSaveDepth >= 0) return;
     SetCursorShape(savedCursorShape);
-    VideoCall(platform::Word(FN_SET_CURSOR_POSITION, 0), static_cast<uint16_t>(activePage << 8), 0,
+    VideoCall(platform::Word(BIOS_VIDEO_SET_CURSOR_POSITION, 0), static_cast<uint16_t>(activePage << 8), 0,
               savedCursorPosition);
 }
 
 void ScrollWindow(uint16_t width, uint16_t height, int16_t lines) {
-    const uint8_t function = lines < 0 ? FN_SCROLL_DOWN : FN_SCROLL_UP;
+    const uint8_t function = lines < 0 ? BIOS_VIDEO_SCROLL_DOWN : BIOS_VIDEO_SCROLL_UP;
     const uint8_t count = static_cast<uint8_t>(lines < 0 ? -lines : lines);
     const uint16_t topLeft = platform::Word(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
     const uint16_t bottomRight =

@@ -2,22 +2,14 @@
 // and the wait for a key that gives the time back while none comes.
 #include "console/keyboard.h"
 #include "platform/bios_data.h"
+#include "platform/bios_functions.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint8_t KEYBOARD_SERVICE = 0x16;
-constexpr uint8_t FN_READ = 0x00;
-constexpr uint8_t FN_PEEK = 0x01;
-constexpr uint8_t FN_STORE = 0x05;
-constexpr uint8_t EXTENDED_OFFSET = 0x10;  // 10h read, 11h peek
 constexpr uint16_t PROBE_KEY = 0x0101;
 constexpr uint16_t PROBE_READS = 16;
 
-constexpr uint8_t SYSTEM_SERVICES = 0x15;
-constexpr uint16_t KEYBOARD_WAIT_ANNOUNCEMENT = 0x9002;  // device busy: the keyboard
-constexpr uint8_t DOS_IDLE = 0x28;
-constexpr uint8_t MULTIPLEX = 0x2F;
 constexpr uint16_t RELEASE_TIME_SLICE = 0x1680;
 // A resident keystroke feeder may hold a key it delivers back from the first
 // few peeks (a peek delay of up to three), so several empty answers in a row,
@@ -30,7 +22,7 @@ uint8_t functionBase = 0;
 bool Keyboard(uint8_t fn, uint16_t& ax) {
     platform::Regs r{};
     r.ax = platform::Word(fn, 0);
-    platform::Interrupt(KEYBOARD_SERVICE, r);
+    platform::Interrupt(KEYBOARD_INTERRUPT, r);
     ax = r.ax;
     return (r.flags & platform::FLAG_ZF) == 0;
 }
@@ -44,10 +36,11 @@ void GiveTimeBack() {
     // this time slice to other tasks; then the wait is done for now. Plain DOS
     // leaves AL as it was. DOS 3 and later always point the vector at a
     // handler; a vector of 0000:0000 (older DOS) is not called.
-    if (platform::PeekWord(0, MULTIPLEX * 4) != 0 || platform::PeekWord(0, MULTIPLEX * 4 + 2) != 0) {
+    if (platform::PeekWord(0, MULTIPLEX_INTERRUPT * 4) != 0 ||
+        platform::PeekWord(0, MULTIPLEX_INTERRUPT * 4 + 2) != 0) {
         platform::Regs release{};
         release.ax = RELEASE_TIME_SLICE;
-        platform::Interrupt(MULTIPLEX, release);
+        platform::Interrupt(MULTIPLEX_INTERRUPT, release);
         if (platform::Lo(release.ax) == 0) return;
     }
     // DOS's idle call, the one DOS itself makes while it waits for console
@@ -55,12 +48,12 @@ void GiveTimeBack() {
     // and the like) do their work in it. It is safe because no DOS call is in
     // progress, so a handler may call DOS itself.
     platform::Regs idle{};
-    platform::Interrupt(DOS_IDLE, idle);
+    platform::Interrupt(DOS_IDLE_INTERRUPT, idle);
     // Announce the wait to the BIOS as its own key read does, so that a
     // multitasker hooked there knows what the halt waits for.
     platform::Regs busy{};
-    busy.ax = KEYBOARD_WAIT_ANNOUNCEMENT;
-    platform::Interrupt(SYSTEM_SERVICES, busy);
+    busy.ax = BIOS_KEYBOARD_WAIT;
+    platform::Interrupt(SYSTEM_INTERRUPT, busy);
     // HLT until the next interrupt: a key (IRQ 1) or the next timer tick
     // (IRQ 0, within 55 ms) wakes it. The key buffer is looked at with
     // interrupts disabled, and STI lets the next interrupt in only after the
@@ -79,7 +72,7 @@ void GiveTimeBack() {
 
 uint16_t PeekKey() {
     uint16_t code;
-    if (!Keyboard(static_cast<uint8_t>(functionBase + FN_PEEK), code)) return 0;
+    if (!Keyboard(static_cast<uint8_t>(functionBase + BIOS_KEY_PEEK), code)) return 0;
     return code == 0 ? NO_KEY_ZERO : code;
 }
 
@@ -94,7 +87,7 @@ void WaitForKey() {
 uint16_t ReadKey(uint16_t*) {
     WaitForKey();
     uint16_t code;
-    Keyboard(static_cast<uint8_t>(functionBase + FN_READ), code);
+    Keyboard(static_cast<uint8_t>(functionBase + BIOS_KEY_READ), code);
     return code;
 }
 
@@ -121,16 +114,16 @@ bool TakeProbeFromBuffer() {
 
 uint16_t DetectEnhancedKeyboard() {
     platform::Regs store{};
-    store.ax = platform::Word(FN_STORE, 0);
+    store.ax = platform::Word(BIOS_KEY_STORE, 0);
     store.cx = PROBE_KEY;
-    platform::Interrupt(KEYBOARD_SERVICE, store);
+    platform::Interrupt(KEYBOARD_INTERRUPT, store);
     // Only a BIOS with the function answers "buffer full" (AL 1); the keys
     // typed ahead are discarded all the same.
     bool found = platform::Lo(store.ax) == 1;
     for (uint16_t i = 0; i < PROBE_READS; ++i) {
         uint16_t code;
-        if (!Keyboard(FN_PEEK, code)) break;
-        Keyboard(FN_READ, code);
+        if (!Keyboard(BIOS_KEY_PEEK, code)) break;
+        Keyboard(BIOS_KEY_READ, code);
         if (code == PROBE_KEY) return 1;
     }
     // Not met: a resident program may have answered a peek with "no key"
@@ -139,4 +132,4 @@ uint16_t DetectEnhancedKeyboard() {
     return TakeProbeFromBuffer() || found;
 }
 
-void UseExtendedKeyFunctions() { functionBase = EXTENDED_OFFSET; }
+void UseExtendedKeyFunctions() { functionBase = BIOS_KEY_EXTENDED; }

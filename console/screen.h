@@ -58,7 +58,7 @@ constexpr uint16_t Cell(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>
 // the inline functions below call through it, so a run of text or a fill is
 // exactly one writer call and the plain form tests nothing per cell. The
 // resident remapper links only FillCells and StoreText (console/writers.cpp);
-// the editor adds the other three (console/writers_more.cpp), and in a
+// the editor adds the other three (console/editing_writers.cpp), and in a
 // program without that file their entries stay empty.
 struct VideoWriters {
     void (*FillCells)(uint16_t offset, uint16_t cell, uint16_t count);

@@ -4,6 +4,7 @@
 #include "console/screen_template.h"
 
 #include "console/screen.h"
+#include "platform/bios_functions.h"
 #include "platform/platform.h"
 
 const uint8_t Palettes[26] = {
@@ -85,11 +86,11 @@ struct Renderer {
         // screen scrolls the whole screen.
         const uint16_t last = row < rows ? row : static_cast<uint16_t>(rows - 1);
         platform::Regs r{};
-        r.ax = platform::Word(0x06, 1);
+        r.ax = platform::Word(BIOS_VIDEO_SCROLL_UP, 1);
         r.bx = static_cast<uint16_t>(attribute << 8);
         r.cx = 0;
         r.dx = platform::Word(static_cast<uint8_t>(last), static_cast<uint8_t>(columns - 1));
-        platform::Interrupt(0x10, r);
+        platform::Interrupt(VIDEO_INTERRUPT, r);
     }
 
     // Handles escape byte e found behind the backquote at tick; p points

@@ -3,6 +3,7 @@
 // the bottom.
 #include "console/format.h"
 #include "console/screen.h"
+#include "platform/bios_functions.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,8 +14,6 @@ constexpr char BS = 0x08;
 constexpr char TAB = 0x09;
 constexpr char BEL = 0x07;
 constexpr uint16_t TAB_STOP = 8;
-constexpr uint8_t VIDEO_SERVICE = 0x10;
-constexpr uint8_t FN_TELETYPE = 0x0E;
 
 void NextRow() {
     if (row + 1 < rows) {
@@ -52,9 +51,9 @@ void PutTeletype(char ch) {
         break;
     case BEL: {
         platform::Regs r{};
-        r.ax = platform::Word(FN_TELETYPE, static_cast<uint8_t>(BEL));
+        r.ax = platform::Word(BIOS_VIDEO_TELETYPE, static_cast<uint8_t>(BEL));
         r.bx = activePage << 8;
-        platform::Interrupt(VIDEO_SERVICE, r);
+        platform::Interrupt(VIDEO_INTERRUPT, r);
         break;
     }
     default: PutGlyph(ch); break;

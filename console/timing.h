@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/timer.h"
+
 // Timer counts per millisecond that DelayMs waits for. Starts at the build
 // default and is replaced once by CalibrateDelay with what channel 0 counts in
 // a millisecond as the BIOS set it up.
@@ -24,9 +26,9 @@ void CalibrateDelay();
 // Interrupts may be enabled or disabled; the delay leaves them as they are.
 uint16_t DelayMs(uint16_t n);
 
-// Tones. 1,193,181 Hz is the timer's input clock; frequencies below 19 Hz give
-// divisor 0, which the timer counts as 65,536 (the lowest tone, about 18.2 Hz).
-constexpr uint32_t TIMER_CLOCK_HZ = 1193181;
+// Tones. TIMER_CLOCK_HZ (1,193,181 Hz) is the timer's input clock; frequencies
+// below 19 Hz give divisor 0, which the timer counts as 65,536 (the lowest
+// tone, about 18.2 Hz).
 constexpr uint16_t TIMER_COUNTS_PER_MS = TIMER_CLOCK_HZ / 1000;  // counting by one
 uint16_t ToneDivisor(uint16_t hertz);
 void StartTone(uint16_t hertz);

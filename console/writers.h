@@ -7,7 +7,7 @@
 // FillCells and StoreText (console/writers.cpp): every program has them.
 void BindVideoWriters(bool synchronised);
 
-// StoreCell, StoreString and MoveCells (console/writers_more.cpp): only the
+// StoreCell, StoreString and MoveCells (console/editing_writers.cpp): only the
 // editor links them. In a DOS program without that file the reference is
 // weak and resolves to null, so display setup leaves those entries empty.
 #if defined(PLATFORM_REALMODE)

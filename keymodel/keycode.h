@@ -58,6 +58,10 @@ constexpr uint8_t SCAN_ALT_F1 = 0x68;    // Alt F1-F10: 0x68-0x71
 constexpr uint8_t SCAN_F11 = 0x85;       // F11 0x85, F12 0x86, Shift 0x87/0x88,
                                          // Ctrl 0x89/0x8A, Alt 0x8B/0x8C
 
+// The code of a key without a character (CHAR_EXTENDED): ExtendedKey(SCAN_F1 + 1) is F2.
+constexpr KeyCode ExtendedKey(uint8_t scan) { return static_cast<KeyCode>(scan << 8 | CHAR_EXTENDED); }
+static_assert(ExtendedKey(SCAN_F1) == KEY_F1);
+
 // Slots of the table (slot k belongs to scan code 0x3B + k). Each range is
 // [first, last] inclusive; everything outside them is a fixed slot.
 constexpr uint16_t SLOT_F1 = 0;          // 0-9     F1-F10
@@ -124,3 +128,23 @@ constexpr bool IsFeedCommand(uint16_t word) { return word >= FEED_FIRST_COMMAND;
 // Enter and grey / are stored with this scan code by the extended functions.
 constexpr uint8_t LAST_PLAIN_SCAN = 0x84;
 constexpr uint8_t SCAN_GRAY_BLOCK = 0xE0;
+constexpr uint8_t SCAN_ENTER = KeyScan(KEY_ENTER);
+constexpr uint8_t SCAN_SLASH = 0x35;
+constexpr uint8_t CHAR_CR = KeyChar(KEY_ENTER), CHAR_LF = KeyChar(KEY_CTRL_ENTER), CHAR_SLASH = '/';
+
+// What functions 00h and 01h make of a key stored in the buffer (the
+// extended functions report it as stored): the grey block's Enter, Ctrl-Enter
+// and / get the main keys' scan codes, another grey key's E0h character
+// becomes 00h; PlainFunctionsDrop says which keys they skip.
+constexpr bool PlainFunctionsDrop(KeyCode key) {
+    const uint8_t scan = KeyScan(key), ch = KeyChar(key);
+    if (scan == SCAN_GRAY_BLOCK) return ch != CHAR_CR && ch != CHAR_LF && ch != CHAR_SLASH;
+    return scan > LAST_PLAIN_SCAN;
+}
+constexpr KeyCode PlainFunctionsCode(KeyCode key) {
+    const uint8_t scan = KeyScan(key), ch = KeyChar(key);
+    if (scan == SCAN_GRAY_BLOCK) return static_cast<KeyCode>((ch == CHAR_SLASH ? SCAN_SLASH : SCAN_ENTER) << 8 | ch);
+    if (ch == CHAR_GRAY && scan != 0) return static_cast<KeyCode>(scan << 8 | CHAR_EXTENDED);
+    return key;
+}
+static_assert(PlainFunctionsCode(KEY_KEYPAD_ENTER) == KEY_ENTER);

@@ -4,6 +4,7 @@
 
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
 namespace {
@@ -38,17 +39,17 @@ void Core::LoadRom() {
         SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
     }
     auto set = [&](int v, uint16_t off) { SetWord(0, uint16_t(v * 4), off); };
-    set(0x08, rom.int08);
-    set(0x09, rom.int09);
-    set(0x10, rom.int10);
-    set(0x11, rom.int11);
-    set(0x12, rom.int12);
-    set(0x16, rom.int16);
-    set(0x1C, rom.int1c);
-    set(0x20, rom.int20);
-    set(0x21, rom.int21);
-    set(0x28, rom.int28);
-    set(0x15, rom.int15);
+    set(TIMER_INTERRUPT, rom.int08);
+    set(KEYBOARD_IRQ_INTERRUPT, rom.int09);
+    set(VIDEO_INTERRUPT, rom.int10);
+    set(EQUIPMENT_INTERRUPT, rom.int11);
+    set(MEMORY_SIZE_INTERRUPT, rom.int12);
+    set(KEYBOARD_INTERRUPT, rom.int16);
+    set(USER_TICK_INTERRUPT, rom.int1c);
+    set(TERMINATE_INTERRUPT, rom.int20);
+    set(DOS_INTERRUPT, rom.int21);
+    set(DOS_IDLE_INTERRUPT, rom.int28);
+    set(SYSTEM_INTERRUPT, rom.int15);
 }
 
 // INT 15h. AH=90h (device busy) with AL=02h announces that the caller waits
@@ -65,8 +66,10 @@ void Core::SystemService() {
 void Core::InitBiosData() {
     SetWord(BDA_SEGMENT, BDA_MEMORY_KB, 640);
     bool mono = profile.videoMode == 7;
-    const uint16_t secondFloppy = profile.floppyDrives > 1 ? 0x40 : 0;
-    SetWord(BDA_SEGMENT, BDA_EQUIPMENT, uint16_t(0x0021 | secondFloppy | (mono ? 0x30 : 0x20)));  // floppy, 80x25 video
+    const uint16_t secondFloppy = profile.floppyDrives > 1 ? BDA_EQUIPMENT_TWO_FLOPPIES : 0;
+    SetWord(BDA_SEGMENT, BDA_EQUIPMENT,
+            uint16_t(BDA_EQUIPMENT_FLOPPY | secondFloppy |
+                     (mono ? BDA_EQUIPMENT_VIDEO_MONO : BDA_EQUIPMENT_VIDEO_COLOUR_80)));
     SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_START, BDA_DEFAULT_BUFFER);

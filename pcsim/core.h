@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/cpu_flags.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
+#include "platform/timer.h"
 
 namespace pcsim::detail {
 
@@ -44,34 +46,34 @@ constexpr uint16_t kUpperEnd = 0xF000;
 // Time is counted in units of 100 ns, 10 million a virtual second; at the
 // default speed one instruction takes one unit (Profile::instructionsPerSecond).
 constexpr uint64_t kUnitsPerSecond = 10'000'000;
-constexpr uint64_t kPitHz = 1193181;
 constexpr uint16_t kCtrlBreakKey = 0x0000;  // a queued key of this code is a Ctrl-Break
 
-// Services behind "int 0FFh; db id" in the ROM.
+// Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
+// same names for rom.asm, checked by the build.
 enum Service : uint8_t {
-    kSvcKeyboard = 1,       // INT 16h, non-blocking part
-    kSvcKeyboardReady = 2,  // ZF=0 when a key for the read in AH is there
-    kSvcVideo = 3,
-    kSvcDos = 4,
-    kSvcTerminate20 = 5,
-    kSvcHostReturn = 6,  // the foreground stub's interrupt came back
-    kSvcEquipment = 7,   // INT 11h
-    kSvcMemorySize = 8,  // INT 12h
-    kSvcIdle28 = 9,
-    kSvcSystem = 10,       // INT 15h
-    kSvcKeyboardIrq = 11,  // INT 09h: ZF=0 when the key was Ctrl-Break
-    kSvcBreakDone = 12,    // INT 09h after INT 1Bh: the BIOS stores 0000
-    kSvcDosBreak = 13,     // DOS's INT 1Bh: a Ctrl-Break for DOS's next check
+    SVC_KEYBOARD = 1,        // INT 16h, non-blocking part
+    SVC_KEYBOARD_READY = 2,  // ZF=0 when a key for the read in AH is there
+    SVC_VIDEO = 3,
+    SVC_DOS = 4,
+    SVC_TERMINATE20 = 5,
+    SVC_HOST_RETURN = 6,  // the foreground stub's interrupt came back
+    SVC_EQUIPMENT = 7,    // INT 11h
+    SVC_MEMORY_SIZE = 8,  // INT 12h
+    SVC_IDLE28 = 9,
+    SVC_SYSTEM = 10,        // INT 15h
+    SVC_KEYBOARD_IRQ = 11,  // INT 09h: ZF=0 when the key was Ctrl-Break
+    SVC_BREAK_DONE = 12,    // INT 09h after INT 1Bh: the BIOS stores 0000
+    SVC_DOS_BREAK = 13,     // DOS's INT 1Bh: a Ctrl-Break for DOS's next check
     // INT 21h after a call that was not done: ZF clear when it stops for
     // INT 23h (BreakDue) or INT 24h (CriticalDue); else it waits for a key.
-    kSvcBreakDue = 14,
-    kSvcBreakReturned = 15,  // INT 23h came back: end the program or go on
-    kSvcCriticalDue = 16,
-    kSvcCriticalEnter = 17,   // the registers INT 24h gets
-    kSvcCriticalAnswer = 18,  // INT 24h came back with its answer in AL
-    kSvcCriticalResult = 19,  // the call's result; ZF clear: made again (Retry)
-    kSvcCriticalPrompt = 20,  // DOS's INT 24h: the message and the question
-    kSvcCriticalKey = 21,     // a key for the question: ZF clear while no answer
+    SVC_BREAK_DUE = 14,
+    SVC_BREAK_RETURNED = 15,  // INT 23h came back: end the program or go on
+    SVC_CRITICAL_DUE = 16,
+    SVC_CRITICAL_ENTER = 17,   // the registers INT 24h gets
+    SVC_CRITICAL_ANSWER = 18,  // INT 24h came back with its answer in AL
+    SVC_CRITICAL_RESULT = 19,  // the call's result; ZF clear: made again (Retry)
+    SVC_CRITICAL_PROMPT = 20,  // DOS's INT 24h: the message and the question
+    SVC_CRITICAL_KEY = 21,     // a key for the question: ZF clear while no answer
 };
 
 // Addresses the ROM image publishes in its table at F000:E000.
@@ -80,7 +82,28 @@ struct RomTable {
     uint16_t keyboardHlt, idle, foreground, int15, int09, dosHlt;
     uint16_t int1bDos, int23, int24;
 };
-static_assert(sizeof(RomTable) == 19 * 2, "the ROM's table is 19 words, in this order");
+static_assert(sizeof(RomTable) == 19 * 2, "the ROM's table is 19 words");
+// Where each address lies in the table: rom.asm places every entry at the
+// offset of the same name in rom_services.inc, which the build checks.
+constexpr uint16_t ROM_TABLE_INT08 = offsetof(RomTable, int08);
+constexpr uint16_t ROM_TABLE_INT1C = offsetof(RomTable, int1c);
+constexpr uint16_t ROM_TABLE_INT16 = offsetof(RomTable, int16);
+constexpr uint16_t ROM_TABLE_INT10 = offsetof(RomTable, int10);
+constexpr uint16_t ROM_TABLE_INT21 = offsetof(RomTable, int21);
+constexpr uint16_t ROM_TABLE_INT20 = offsetof(RomTable, int20);
+constexpr uint16_t ROM_TABLE_INT28 = offsetof(RomTable, int28);
+constexpr uint16_t ROM_TABLE_INT11 = offsetof(RomTable, int11);
+constexpr uint16_t ROM_TABLE_INT12 = offsetof(RomTable, int12);
+constexpr uint16_t ROM_TABLE_IRET_STUB = offsetof(RomTable, iretStub);
+constexpr uint16_t ROM_TABLE_KEYBOARD_HLT = offsetof(RomTable, keyboardHlt);
+constexpr uint16_t ROM_TABLE_IDLE = offsetof(RomTable, idle);
+constexpr uint16_t ROM_TABLE_FOREGROUND = offsetof(RomTable, foreground);
+constexpr uint16_t ROM_TABLE_INT15 = offsetof(RomTable, int15);
+constexpr uint16_t ROM_TABLE_INT09 = offsetof(RomTable, int09);
+constexpr uint16_t ROM_TABLE_DOS_HLT = offsetof(RomTable, dosHlt);
+constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
+constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
+constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
 
 struct Pic {
     uint8_t irr = 0, isr = 0, imr = 0;
@@ -119,10 +142,13 @@ struct CharDevice {
 const CharDevice* DeviceNamed(std::string_view path);
 const CharDevice* ConsoleDevice();
 
+// What an open file allows: the access code of function 3Dh's AL (bits 0-2).
+enum class FileAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
 struct OpenFile {
     int fd = -1;  // -1 for a device
     const CharDevice* device = nullptr;
-    uint8_t access = 2;  // 0 read, 1 write, 2 both
+    FileAccess access = FileAccess::ReadWrite;
     uint32_t position = 0;
     int refs = 0;
     std::string dosPath;  // "C:\DIR\NAME.EXT"

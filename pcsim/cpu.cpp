@@ -23,6 +23,12 @@ constexpr size_t kBlockCacheSize = 1 << 16;
 // Translations before the CPU is renewed: a few MB of its code buffer.
 constexpr uint64_t kTranslationsPerRenewal = 20'000;
 
+// Opcodes the interrupt logic looks at: STI, POP SS and MOV Sreg, r/m16 hold
+// the next interrupt off for one instruction (with MOV, when its ModRM reg
+// field names SS); HLT waits for one.
+constexpr uint8_t kOpSti = 0xFB, kOpPopSs = 0x17, kOpMovSreg = 0x8E, kOpHlt = 0xF4;
+constexpr uint8_t kSregSs = 2;
+
 void BlockHook(uc_engine*, uint64_t address, uint32_t size, void* user) {
     static_cast<Core*>(user)->OnBlock(address, size);
 }
@@ -159,7 +165,7 @@ void Core::OnBlock(uint64_t address, uint32_t size) {
 bool Core::InInterruptShadow(uint32_t linear) const {
     if (lastBlockSize == 0 || lastBlockStart + lastBlockSize != linear || linear > kMemorySize) return false;
     const uint8_t* insn = &memory[lastBlockStart + LastInstructionOffset(&memory[lastBlockStart], lastBlockSize)];
-    return insn[0] == 0xFB || insn[0] == 0x17 || (insn[0] == 0x8E && ((insn[1] >> 3) & 7) == 2);
+    return insn[0] == kOpSti || insn[0] == kOpPopSs || (insn[0] == kOpMovSreg && ((insn[1] >> 3) & 7) == kSregSs);
 }
 
 void Core::OnInterrupt(uint32_t vector) {
@@ -183,30 +189,30 @@ void Core::OnInterrupt(uint32_t vector) {
 
 void Core::OnService(uint8_t id) {
     switch (id) {
-    case kSvcKeyboard: KeyboardService(); break;
-    case kSvcKeyboardReady: KeyboardReady(); break;
-    case kSvcVideo: VideoService(); break;
-    case kSvcDos: DosService(); break;
-    case kSvcTerminate20: Terminate(0, false, 0); break;
-    case kSvcHostReturn:
+    case SVC_KEYBOARD: KeyboardService(); break;
+    case SVC_KEYBOARD_READY: KeyboardReady(); break;
+    case SVC_VIDEO: VideoService(); break;
+    case SVC_DOS: DosService(); break;
+    case SVC_TERMINATE20: Terminate(0, false, 0); break;
+    case SVC_HOST_RETURN:
         hostReturned = true;
         StopWith(Stop::TimeReached, 0);
         break;
-    case kSvcEquipment: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_EQUIPMENT)); break;
-    case kSvcMemorySize: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
-    case kSvcIdle28: break;
-    case kSvcSystem: SystemService(); break;
-    case kSvcKeyboardIrq: KeyboardIrq(); break;
-    case kSvcBreakDone: BreakDone(); break;
-    case kSvcDosBreak: dosBreak = true; break;
-    case kSvcBreakDue: BreakDueService(); break;
-    case kSvcBreakReturned: BreakReturned(); break;
-    case kSvcCriticalDue: CriticalDueService(); break;
-    case kSvcCriticalEnter: CriticalEnter(); break;
-    case kSvcCriticalAnswer: CriticalAnswered(); break;
-    case kSvcCriticalResult: CriticalResult(); break;
-    case kSvcCriticalPrompt: CriticalPrompt(); break;
-    case kSvcCriticalKey: CriticalKey(); break;
+    case SVC_EQUIPMENT: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_EQUIPMENT)); break;
+    case SVC_MEMORY_SIZE: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
+    case SVC_IDLE28: break;
+    case SVC_SYSTEM: SystemService(); break;
+    case SVC_KEYBOARD_IRQ: KeyboardIrq(); break;
+    case SVC_BREAK_DONE: BreakDone(); break;
+    case SVC_DOS_BREAK: dosBreak = true; break;
+    case SVC_BREAK_DUE: BreakDueService(); break;
+    case SVC_BREAK_RETURNED: BreakReturned(); break;
+    case SVC_CRITICAL_DUE: CriticalDueService(); break;
+    case SVC_CRITICAL_ENTER: CriticalEnter(); break;
+    case SVC_CRITICAL_ANSWER: CriticalAnswered(); break;
+    case SVC_CRITICAL_RESULT: CriticalResult(); break;
+    case SVC_CRITICAL_PROMPT: CriticalPrompt(); break;
+    case SVC_CRITICAL_KEY: CriticalKey(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);
@@ -234,7 +240,7 @@ uint64_t Core::Now() const {
     return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
 }
 
-uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / kPitHz; }
+uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / TIMER_CLOCK_HZ; }
 
 void Core::RaiseDueTicks() {
     uint64_t now = Now();
@@ -379,7 +385,7 @@ std::optional<RunResult> Core::RunSlice(uint32_t linear, uint64_t now, uint64_t 
     }
     if (budgetStop) return std::nullopt;
     const uint32_t at = (uint32_t(Reg16(UC_X86_REG_CS)) << 4) + Reg16(UC_X86_REG_IP);
-    if (at > 0 && at <= kMemorySize && memory[at - 1] == 0xF4) {
+    if (at > 0 && at <= kMemorySize && memory[at - 1] == kOpHlt) {
         halted = true;
         haltWaitsForKey = keyWaitAnnounced;  // an announcement holds for one HLT
         keyWaitAnnounced = false;

@@ -6,7 +6,7 @@
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_functions.h"
-#include "platform/dos_memory.h"
+#include "platform/dos_mcb.h"
 
 namespace pcsim::detail {
 namespace {

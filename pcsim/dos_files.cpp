@@ -248,7 +248,7 @@ int FreeSft(const std::vector<OpenFile>& sft) {
 int Core::OpenDevice(const CharDevice* device, uint16_t* handle) {
     int slot = FreeSft(sft);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
-    sft[slot] = OpenFile{-1, device, 2, 0, 0, device->name};
+    sft[slot] = OpenFile{-1, device, FileAccess::ReadWrite, 0, 0, device->name};
     return NewHandle(slot, handle);
 }
 
@@ -268,7 +268,7 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     if (fd < 0) return DOS_ACCESS_DENIED;
     if (attr & kAttrSettable) attributes[dos] = uint8_t(attr & kAttrSettable);
     else attributes.erase(dos);
-    sft[slot] = OpenFile{fd, nullptr, 2, 0, 0, dos};
+    sft[slot] = OpenFile{fd, nullptr, FileAccess::ReadWrite, 0, 0, dos};
     return NewHandle(slot, handle);
 }
 
@@ -289,8 +289,8 @@ int Core::CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t*
 }
 
 int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle) {
-    uint8_t access = mode & 7;
-    if (access > 2) return DOS_INVALID_ACCESS_CODE;
+    if ((mode & 7) > uint8_t(FileAccess::ReadWrite)) return DOS_INVALID_ACCESS_CODE;
+    const auto access = FileAccess(mode & 7);
     fs::path host;
     std::string dos;
     if (int e = Resolve(name, &host, &dos)) return e;
@@ -298,10 +298,10 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
     std::error_code ec;
     if (!fs::exists(host, ec)) return DOS_FILE_NOT_FOUND;
     if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
-    if (access != 0 && (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
+    if (access != FileAccess::Read && (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
     int slot = FreeSft(sft);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
-    int fd = ::open(host.c_str(), access == 0 ? O_RDONLY : O_RDWR);
+    int fd = ::open(host.c_str(), access == FileAccess::Read ? O_RDONLY : O_RDWR);
     if (fd < 0) return DOS_ACCESS_DENIED;
     sft[slot] = OpenFile{fd, nullptr, access, 0, 0, dos};
     return NewHandle(slot, handle);
@@ -327,7 +327,7 @@ int Core::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t*
     OpenFile& f = sft[index];
     *done = 0;
     if (f.device) return ReadDevice(f, linear, count, done);
-    if (f.access == 1) return DOS_ACCESS_DENIED;
+    if (f.access == FileAccess::Write) return DOS_ACCESS_DENIED;
     ssize_t n = ::pread(f.fd, &memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
     if (n < 0) return DOS_ACCESS_DENIED;
     f.position += uint32_t(n);
@@ -352,7 +352,7 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
         *done = count;
         return 0;
     }
-    if (f.access == 0) return DOS_ACCESS_DENIED;
+    if (f.access == FileAccess::Read) return DOS_ACCESS_DENIED;
     if (count == 0) {
         if (ftruncate(f.fd, f.position) != 0) return DOS_ACCESS_DENIED;
         return 0;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
-#include "platform/dos_memory.h"
+#include "platform/dos_mcb.h"
 
 namespace pcsim::detail {
 namespace {

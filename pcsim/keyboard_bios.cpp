@@ -4,6 +4,7 @@
 // the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
 #include "keymodel/keycode.h"
 #include "pcsim/core.h"
+#include "platform/bios_functions.h"
 #include "platform/cpu_flags.h"
 
 namespace pcsim::detail {
@@ -23,15 +24,8 @@ uint16_t NextSlot(uint16_t at, uint16_t start, uint16_t end) {
 
 // The code function 00h/01h delivers, or nothing for an enhanced-only key.
 std::optional<uint16_t> Classic(uint16_t code) {
-    uint8_t scan = uint8_t(code >> 8), ch = uint8_t(code);
-    if (scan == 0xE0) {
-        if (ch == 0x0D || ch == 0x0A) return uint16_t(0x1C00 | ch);
-        if (ch == 0x2F) return uint16_t(0x3500 | ch);
-        return std::nullopt;
-    }
-    if (scan > 0x84) return std::nullopt;
-    if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
-    return code;
+    if (PlainFunctionsDrop(code)) return std::nullopt;
+    return PlainFunctionsCode(code);
 }
 
 }  // namespace
@@ -107,9 +101,9 @@ void Core::EmptyPeek() {
 void Core::KeyboardReady() {
     uint8_t ah = uint8_t(Reg16(UC_X86_REG_AX) >> 8);
     bool ready;
-    if (ah == 0x10 && !profile.enhancedKeyboard)
+    if (ah == BIOS_KEY_EXTENDED_READ && !profile.enhancedKeyboard)
         ready = true;  // an old BIOS does not know the function: it returns at once
-    else ready = NextKey(ah == 0x10, false).has_value();
+    else ready = NextKey(ah == BIOS_KEY_EXTENDED_READ, false).has_value();
     uint32_t f = Flags();
     SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
@@ -119,16 +113,16 @@ void Core::KeyboardService() {
     uint8_t ah = uint8_t(ax >> 8);
     bool enhanced = profile.enhancedKeyboard;
     switch (ah) {
-    case 0x00:
-    case 0x10:
-        if (ah == 0x10 && !enhanced) return;
-        if (auto code = NextKey(ah == 0x10, true)) SetReg16(UC_X86_REG_AX, *code);
+    case BIOS_KEY_READ:
+    case BIOS_KEY_EXTENDED_READ:
+        if (ah == BIOS_KEY_EXTENDED_READ && !enhanced) return;
+        if (auto code = NextKey(ah == BIOS_KEY_EXTENDED_READ, true)) SetReg16(UC_X86_REG_AX, *code);
         consecutiveEmptyPeeks = 0;
         return;
-    case 0x01:
-    case 0x11: {
-        if (ah == 0x11 && !enhanced) return;
-        auto code = NextKey(ah == 0x11, false);
+    case BIOS_KEY_PEEK:
+    case BIOS_KEY_EXTENDED_PEEK: {
+        if (ah == BIOS_KEY_EXTENDED_PEEK && !enhanced) return;
+        auto code = NextKey(ah == BIOS_KEY_EXTENDED_PEEK, false);
         SetCallerFlag(FLAG_ZF, !code);
         if (code) {
             SetReg16(UC_X86_REG_AX, *code);
@@ -138,12 +132,14 @@ void Core::KeyboardService() {
         }
         return;
     }
-    case 0x02: SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS))); return;
-    case 0x05:
+    case BIOS_KEY_SHIFT_STATE:
+        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
+        return;
+    case BIOS_KEY_STORE:
         if (!enhanced) return;
         SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(Reg16(UC_X86_REG_CX)) ? 0 : 1)));
         return;
-    case 0x12: {
+    case BIOS_KEY_EXTENDED_SHIFT_STATE: {
         if (!enhanced) return;
         uint8_t f18 = Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2), f96 = Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS);
         uint8_t high = uint8_t((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));

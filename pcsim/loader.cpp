@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "pcsim/core.h"
-#include "platform/dos_memory.h"
+#include "platform/dos_mcb.h"
 
 namespace pcsim::detail {
 

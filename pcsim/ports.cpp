@@ -17,7 +17,7 @@ constexpr uint64_t kFrame = 166'833, kFrameRetrace = 14'000;
 // one. The reload value a program writes to port 40h is not followed: the
 // tick stays 18.2 times a second.
 uint16_t Core::Channel0Count() const {
-    const uint64_t clocks = uint64_t((unsigned __int128)Now() * kPitHz / kUnitsPerSecond);
+    const uint64_t clocks = uint64_t((unsigned __int128)Now() * TIMER_CLOCK_HZ / kUnitsPerSecond);
     const uint32_t phase = uint32_t(clocks % 65536);
     if (((pit.control0 >> 1) & 3) == 3) return uint16_t(65536 - 2 * (phase % 32768));
     return uint16_t(65536 - phase);
@@ -26,7 +26,7 @@ uint16_t Core::Channel0Count() const {
 // The read-back status: output level, then the control word's access, mode
 // and BCD bits.
 uint8_t Core::Channel0Status() const {
-    const uint64_t clocks = uint64_t((unsigned __int128)Now() * kPitHz / kUnitsPerSecond);
+    const uint64_t clocks = uint64_t((unsigned __int128)Now() * TIMER_CLOCK_HZ / kUnitsPerSecond);
     const bool squareWave = ((pit.control0 >> 1) & 3) == 3;
     const bool high = squareWave ? clocks % 65536 < 32768 : true;
     return uint8_t((high ? 0x80 : 0) | (pit.control0 & 0x3F));
@@ -84,7 +84,7 @@ uint8_t Core::PortIn(uint16_t port) {
         // Bit 4 toggles with memory refresh, bit 5 follows the channel 2 output.
         uint64_t t = InstructionTime() + skipped;
         uint8_t refresh = (t / 2) & 1 ? 0x10 : 0;
-        uint64_t half = (pit.divisor2 ? pit.divisor2 : 65536) * kUnitsPerSecond / kPitHz / 2 + 1;
+        uint64_t half = (pit.divisor2 ? pit.divisor2 : 65536) * kUnitsPerSecond / TIMER_CLOCK_HZ / 2 + 1;
         uint8_t out2 = (pit.port61 & 1) && ((t / half) & 1) ? 0x20 : 0;
         return uint8_t((pit.port61 & 0x0F) | refresh | out2);
     }

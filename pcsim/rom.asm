@@ -7,39 +7,41 @@ bits 16
 org 0E000h
 
 %include "platform/bios_data.inc"
-
-SVC_KEYBOARD       equ 1
-SVC_KEYBOARD_READY equ 2
-SVC_VIDEO          equ 3
-SVC_DOS            equ 4
-SVC_TERMINATE20    equ 5
-SVC_HOST_RETURN    equ 6
-SVC_EQUIPMENT      equ 7
-SVC_MEMORY_SIZE    equ 8
-SVC_IDLE28         equ 9
-SVC_SYSTEM         equ 10
-SVC_KEYBOARD_IRQ   equ 11
-SVC_BREAK_DONE     equ 12
-SVC_DOS_BREAK      equ 13
-SVC_BREAK_DUE      equ 14
-SVC_BREAK_RETURNED equ 15
-SVC_CRITICAL_DUE   equ 16
-SVC_CRITICAL_ENTER equ 17
-SVC_CRITICAL_ANSWER equ 18
-SVC_CRITICAL_RESULT equ 19
-SVC_CRITICAL_PROMPT equ 20
-SVC_CRITICAL_KEY   equ 21
+%include "pcsim/rom_services.inc"
 
 %macro service 1
     int 0FFh
     db %1
 %endmacro
 
-; Table read by the host: entry points and the addresses it must recognise.
+; Table read by the host (RomTable): entry points and the addresses it must
+; recognise, each at the offset rom_services.inc gives it.
+%macro entry 2
+%if $ - table != %1
+%error ROM table entry %2 is not at its offset %1
+%endif
+    dw %2
+%endmacro
 table:
-    dw int08, int1c, int16, int10, int21, int20, int28, int11, int12, iret_stub
-    dw keyboard_hlt, idle, foreground, int15, int09, dos_hlt
-    dw int1b_dos, int23, int24
+    entry ROM_TABLE_INT08, int08
+    entry ROM_TABLE_INT1C, int1c
+    entry ROM_TABLE_INT16, int16
+    entry ROM_TABLE_INT10, int10
+    entry ROM_TABLE_INT21, int21
+    entry ROM_TABLE_INT20, int20
+    entry ROM_TABLE_INT28, int28
+    entry ROM_TABLE_INT11, int11
+    entry ROM_TABLE_INT12, int12
+    entry ROM_TABLE_IRET_STUB, iret_stub
+    entry ROM_TABLE_KEYBOARD_HLT, keyboard_hlt
+    entry ROM_TABLE_IDLE, idle
+    entry ROM_TABLE_FOREGROUND, foreground
+    entry ROM_TABLE_INT15, int15
+    entry ROM_TABLE_INT09, int09
+    entry ROM_TABLE_DOS_HLT, dos_hlt
+    entry ROM_TABLE_INT1B_DOS, int1b_dos
+    entry ROM_TABLE_INT23, int23
+    entry ROM_TABLE_INT24, int24
 
 ; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
 int08:

@@ -9,7 +9,7 @@ double Core::NowMs() const { return double(Now()) * 1000.0 / double(kUnitsPerSec
 void Core::SpeakerChanged() {
     bool on = (pit.port61 & 3) == 3;
     double now = NowMs();
-    double frequency = double(kPitHz) / (pit.divisor2 ? pit.divisor2 : 65536);
+    double frequency = double(TIMER_CLOCK_HZ) / (pit.divisor2 ? pit.divisor2 : 65536);
     bool sounding = !tones.empty() && tones.back().stopMs < 0;
     if (sounding && (!on || tones.back().frequency != frequency)) tones.back().stopMs = now;
     sounding = !tones.empty() && tones.back().stopMs < 0;

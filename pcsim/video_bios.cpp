@@ -8,9 +8,13 @@
 #include <algorithm>
 
 #include "pcsim/core.h"
+#include "platform/bios_functions.h"
 
 namespace pcsim::detail {
 namespace {
+
+// The control characters the teletype acts on.
+constexpr uint8_t BEL = 0x07, BS = 0x08, LF = 0x0A, CR = 0x0D;
 
 uint16_t PageBytes(int rows, int columns = 80) { return uint16_t((rows * columns * 2 + 0xFF) & ~0xFF); }
 
@@ -138,12 +142,12 @@ void Core::Teletype(uint8_t ch) {
     int rows = profile.rows, cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     uint32_t base = uint32_t(VideoSegment()) << 4;
     switch (ch) {
-    case 0x07: bells++; return;
-    case 0x08:
+    case BEL: bells++; return;
+    case BS:
         if (col > 0) col--;
         break;
-    case 0x0D: col = 0; break;
-    case 0x0A: row++; break;
+    case CR: col = 0; break;
+    case LF: row++; break;
     default:
         if (IsTextMode()) memory[base + uint32_t((row * cols + col) * 2)] = ch;
         if (++col >= cols) {
@@ -167,18 +171,18 @@ void Core::VideoService() {
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
     int cols = Word(BDA_SEGMENT, BDA_COLUMNS);
     switch (ah) {
-    case 0x00: SetVideoMode(al); return;
-    case 0x01:
+    case BIOS_VIDEO_SET_MODE: SetVideoMode(al); return;
+    case BIOS_VIDEO_SET_CURSOR_SHAPE:
         SetWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, cx);
         crtc[0x0A] = uint8_t(cx >> 8);
         crtc[0x0B] = uint8_t(cx);
         return;
-    case 0x02: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
-    case 0x03:
+    case BIOS_VIDEO_SET_CURSOR_POSITION: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
+    case BIOS_VIDEO_READ_CURSOR:
         SetReg16(UC_X86_REG_CX, Word(BDA_SEGMENT, BDA_CURSOR_SHAPE));
         SetReg16(UC_X86_REG_DX, Word(BDA_SEGMENT, CursorWord(bh & 7)));
         return;
-    case 0x05: {
+    case BIOS_VIDEO_SELECT_PAGE: {
         uint8_t page = al & 7;
         Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) = page;
         SetWord(BDA_SEGMENT, BDA_PAGE_START, uint16_t(page * Word(BDA_SEGMENT, BDA_PAGE_BYTES)));
@@ -188,38 +192,40 @@ void Core::VideoService() {
         SetCursorPosition(page, uint8_t(pos >> 8), uint8_t(pos));
         return;
     }
-    case 0x06:
-    case 0x07: Scroll(ah == 0x06 ? al : -int(al), bh, cx >> 8, cx & 0xFF, dx >> 8, dx & 0xFF); return;
-    case 0x08:
-    case 0x09:
-    case 0x0A: {
+    case BIOS_VIDEO_SCROLL_UP:
+    case BIOS_VIDEO_SCROLL_DOWN:
+        Scroll(ah == BIOS_VIDEO_SCROLL_UP ? al : -int(al), bh, cx >> 8, cx & 0xFF, dx >> 8, dx & 0xFF);
+        return;
+    case BIOS_VIDEO_READ_CELL:
+    case BIOS_VIDEO_WRITE_CELLS:
+    case BIOS_VIDEO_WRITE_CHARACTERS: {
         uint8_t page = Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE);
         uint16_t pos = Word(BDA_SEGMENT, CursorWord(page));
         uint32_t at = (uint32_t(VideoSegment()) << 4) + uint32_t(((pos >> 8) * cols + (pos & 0xFF)) * 2);
-        if (ah == 0x08) {
+        if (ah == BIOS_VIDEO_READ_CELL) {
             SetReg16(UC_X86_REG_AX, uint16_t(memory[at + 1] << 8 | memory[at]));
             return;
         }
         uint32_t end = (uint32_t(VideoSegment()) << 4) + uint32_t(profile.rows * cols * 2);
         for (uint16_t i = 0; i < cx && at < end; i++, at += 2) {
             memory[at] = al;
-            if (ah == 0x09) memory[at + 1] = bl;
+            if (ah == BIOS_VIDEO_WRITE_CELLS) memory[at + 1] = bl;
         }
         return;
     }
-    case 0x0E: Teletype(al); return;
-    case 0x0F:
+    case BIOS_VIDEO_TELETYPE: Teletype(al); return;
+    case BIOS_VIDEO_READ_MODE:
         SetReg16(UC_X86_REG_AX, uint16_t(cols << 8 | Byte(BDA_SEGMENT, BDA_VIDEO_MODE)));
         SetReg16(UC_X86_REG_BX, uint16_t(Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) << 8 | bl));
         return;
-    case 0x12:
-        if (bl != 0x10 || !profile.egaInfo) return;
+    case BIOS_VIDEO_ALTERNATE_SELECT:
+        if (bl != BIOS_VIDEO_EGA_INFO || !profile.egaInfo) return;
         SetReg16(UC_X86_REG_BX, uint16_t((Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 1 : 0) << 8 | 3));
         SetReg16(UC_X86_REG_CX, Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 0x000B : 0x0009);
         return;
-    case 0x1A:
+    case BIOS_VIDEO_DISPLAY_COMBINATION:
         if (al != 0 || profile.displayCode < 0) return;
-        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | 0x1A));
+        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | BIOS_VIDEO_DISPLAY_COMBINATION));
         SetReg16(UC_X86_REG_BX, uint16_t(profile.displayCode & 0xFF));
         return;
     default: return;

@@ -1,12 +1,11 @@
-// The DOS services by number: the interrupt, the INT 21h functions (AH) and
+// The DOS services by number: the INT 21h functions (AH) and
 // the subfunctions (AL) that the programs, the tools and pcsim's DOS use,
 // named once for all of them.
 #pragma once
 
 #include <stdint.h>
 
-constexpr uint8_t DOS_INTERRUPT = 0x21;
-constexpr uint8_t DOS_IDLE_INTERRUPT = 0x28;
+#include "platform/interrupt_vectors.h"  // DOS_INTERRUPT
 
 enum : uint8_t {
     DOS_FN_READ_CHARACTER = 0x01,  // waits, echoes, checks for Ctrl-Break

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 
 namespace platform {
 
@@ -53,7 +54,7 @@ enum class BufferUse : uint8_t { In, Out, InOut };
 
 // Every platform call, declared once for both backends. The real-mode backend
 // defines them inline (each is a few instructions); the host backend defines
-// them out of line in platform/host/backend.cpp, over a pcsim machine. A
+// them out of line in host_backend/backend.cpp, over a pcsim machine. A
 // backend whose definition differs from a declaration here does not compile.
 #if defined(PLATFORM_REALMODE)
 #define PLATFORM_CALL inline

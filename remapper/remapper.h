@@ -10,8 +10,6 @@ constexpr uint16_t PRIVATE_STACK_BYTES = 600;
 constexpr uint16_t CALLBACK_STACK_BYTES = 300;
 constexpr uint16_t CALLBACK_OFFER_MASK = 0x7F;
 constexpr uint16_t SUBSTITUTION_WAIT_TICKS = 5;
-// The bit that makes INT 16h 00h and 01h the extended 10h and 11h.
-constexpr uint8_t EXTENDED_FUNCTION = 0x10;
 
 // Resident data (remapper/substitute.cpp): the feed list the substitution
 // hands to the feeder and the private stack. The remap table is kept in the

@@ -11,12 +11,13 @@
 ; dispatch puts back for the interrupted program.
 bits 16
 
+%include "platform/bios_functions.inc"
 %include "resident/startup.inc"
 %include "remapper/substitute.inc"
 
 global SubstituteKey
 extern SubstitutionList
-extern ReadKeyDirect, ReplaceOfferedKey, WaitTicks, PassKeyThrough, RequestFlavour
+extern ReadKeyDirect, ReplaceOfferedKey, WaitTicks, PassKeyThrough, RequestFlavour  ; resident/kernel.h
 
 section .text.SubstituteKey progbits alloc exec align=1
 
@@ -46,7 +47,7 @@ SubstituteKey:
         ; the grey keys' E0h character becomes 00h, and keys they drop
         ; (scan codes above LAST_PLAIN_SCAN) are not delivered at all: the
         ; key is taken away.
-        test byte [cs:RequestFlavour], EXTENDED_FUNCTION
+        test byte [cs:RequestFlavour], BIOS_KEY_EXTENDED
         jnz .feed
         cmp ah, SCAN_GRAY_BLOCK         ; grey Enter and grey /, as stored
         je .feed

@@ -83,10 +83,10 @@ void InstallKeyFilter(HotKeyCallback callback, uint16_t stackBytes, uint16_t off
     PokeByte(CodeSegment(), Offset16(&OfferMask), Lo(offerMask));
     HotKeyDescriptor.callback = Offset16(reinterpret_cast<const void*>(callback));
     HotKeyDescriptor.stackBytes = stackBytes;
-    HookVector(0x16, KeyboardFilter, PreviousKeyboard, &KeyboardHook);
+    HookVector(KEYBOARD_INTERRUPT, KeyboardFilter, PreviousKeyboard, &KeyboardHook);
 }
 
-void InstallTimerTick() { HookVector(0x08, TimerTick, PreviousTimer, &TimerHook); }
+void InstallTimerTick() { HookVector(TIMER_INTERRUPT, TimerTick, PreviousTimer, &TimerHook); }
 
 // The search covers the whole memory chain, upper memory too, so a copy is
 // found wherever it and the running program were loaded.
@@ -156,7 +156,7 @@ uint16_t RemoveResidentCopy() {
     InterruptGuard guard;
     {
         Regs idle{};
-        Interrupt(0x28, idle);
+        Interrupt(DOS_IDLE_INTERRUPT, idle);
     }
     DisableInterrupts();
     if (PeekByte(x, HEADER_BUSY_FLAGS) != 0) return 0;

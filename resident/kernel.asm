@@ -14,6 +14,9 @@
 bits 16
 
 %include "platform/bios_data.inc"
+%include "platform/bios_functions.inc"
+%include "platform/dos_functions.inc"
+%include "platform/interrupt_vectors.inc"
 %include "resident/startup.inc"
 %include "resident/kernel.inc"
 
@@ -94,7 +97,7 @@ KernelCodeVariablesEnd:
 ; F11 and F12 included, and gives a plain request what the plain functions
 ; would make of it.
 KeyboardFilter:
-        test ah, 0xEE
+        test ah, BIOS_KEY_OTHER_FUNCTIONS
         jnz HandOn
         cmp byte [cs:FilterState], FILTER_ENABLED
         jne DispatchRequest
@@ -105,7 +108,7 @@ KeyboardFilter:
         call far [cs:PreviousKeyboard]  ; a peek of the request's kind, or 11h
         jnz KeyWaiting
         pop ax
-        test ah, 0x01
+        test ah, BIOS_KEY_PEEK
         jz IdleThenRestart
 NoKeyAnswer:
         xor ax, ax                      ; AX = 0, ZF set
@@ -117,12 +120,12 @@ NoKeyAnswer:
 DispatchRequest:
         test byte [cs:FilterState], FILTER_FEEDING
         jnz ServeFromFeed
-        test ah, 0x01
+        test ah, BIOS_KEY_PEEK
         jnz HandOn                      ; a peek
         ; Switched off: a read waits for a key with peeks, so that a feed
         ; started meanwhile (or the filter switched on) still gets it.
         push ax
-        or ah, 0x01
+        or ah, BIOS_KEY_PEEK
         pushf
         call far [cs:PreviousKeyboard]
         pop ax
@@ -135,8 +138,8 @@ DispatchRequest:
 ; then starts over. Takes AX = the request; keeps every register.
 IdleThenRestart:
         push ax
-        mov ax, 0x9002
-        int 0x15
+        mov ax, BIOS_KEYBOARD_WAIT
+        int SYSTEM_INTERRUPT
         pop ax
         sti
         hlt
@@ -197,7 +200,7 @@ OfferWaitingKey:
 PassedKey:
         cmp byte [cs:PassThrough], PASS_REPLACED
         je ServeInPlace
-        test ah, 0x01
+        test ah, BIOS_KEY_PEEK
         jnz HandOn
         mov byte [cs:PassThrough], 0
 HandOn:
@@ -224,7 +227,7 @@ OfferHeldBack:
 ; the buffer removes both; a read takes K, and its list's key, which ends
 ; the list.
 ServeInPlace:
-        test ah, 0x01
+        test ah, BIOS_KEY_PEEK
         jnz ServeFromFeed
         push ax
         push word 0                     ; the upper half of ReadKeyDirect's return
@@ -244,7 +247,7 @@ ServeFromFeed:
         mov ds, [cs:HEADER_DATA_SEGMENT]
         call FetchFeedItem
         jc .restart
-        test ah, 0x01
+        test ah, BIOS_KEY_PEEK
         mov ax, [bx-2]
         jnz .answer                     ; a peek, ZF clear: a key is waiting
         mov [FeedPosition], bx
@@ -356,7 +359,7 @@ PassKeyThrough:
 ReadKeyDirect:
         mov ah, [cs:RequestFlavour]
         or ah, [cs:PeekFunction]
-        and ah, 0x10
+        and ah, BIOS_KEY_EXTENDED
         pushf
         cli
         call far [cs:PreviousKeyboard]
@@ -497,8 +500,8 @@ WakeWaitingTask:
 ; overwrites nothing still needed; the stack lies above the copied bytes.
 CopyDownAndStay:
         rep movsb
-        mov ah, 0x31
-        int 0x21
+        mov ah, DOS_FN_KEEP
+        int DOS_INTERRUPT
 
 ; ===========================================================================
 ; TimerTick: the INT 08h entry. The previous handler does the tick's own work

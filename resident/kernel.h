@@ -33,6 +33,11 @@ void StartKeyFeed(const uint16_t* list);
 void PassKeyThrough();
 KeyCode ReadKeyDirect();
 uint16_t WaitTicks(uint16_t ticks);
+// What the callback may know of the request its key was offered for: AH of
+// that INT 16h call, a read or a peek, with BIOS_KEY_EXTENDED set for 10h and
+// 11h (platform/bios_functions.h). A code-segment variable: [cs:RequestFlavour]
+// in assembly, PeekByte(CodeSegment(), Offset16(&RequestFlavour)) from C++.
+extern uint8_t RequestFlavour;
 }
 
 // The 16-bit offset of a symbol: in the code segment for code and code-segment

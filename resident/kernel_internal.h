@@ -67,7 +67,7 @@ extern "C" {
 // --- Resident code segment (addresses are offsets in the code segment; reach
 // them with platform Peek/Poke at CodeSegment(), Offset16(&name), never
 // through DS) ----------------------------------------------------------------
-extern uint8_t FilterState, PassThrough, RequestFlavour, OfferMask, PeekFunction, FeedMode;
+extern uint8_t FilterState, PassThrough, OfferMask, PeekFunction, FeedMode;
 extern uint16_t OfferedKey, FeedEndNotice;
 extern uint16_t PreviousKeyboard[2], PreviousTimer[2];  // offset, segment
 extern uint16_t WakeCount;

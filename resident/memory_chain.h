@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "platform/dos_memory.h"
+#include "platform/dos_mcb.h"
 
 constexpr uint16_t UPPER_MEMORY_START = 0xA000;  // segments from here on are upper memory
 

@@ -4,6 +4,8 @@
 ; segment is CS plus the code's paragraphs (no relocation entries are needed).
 bits 16
 
+%include "platform/dos_functions.inc"
+%include "platform/interrupt_vectors.inc"
 %include "resident/startup.inc"
 
 extern __code_paras, __file_data_end, __data_end
@@ -15,7 +17,7 @@ extern HookList, ProgramIdentity, ProgramNotice, InitSteps, ProgramMain
 section .header progbits alloc exec
 global CodeHeader, BusyFlags
 CodeHeader:
-        db 'RT'                 ; signature
+        dw CODE_SIGNATURE       ; signature
         times 4 db 0            ; identifier, copied from the identity descriptor
         dw 0                    ; version, likewise
         dw ProgramIdentity      ; offset of the identity descriptor
@@ -24,7 +26,7 @@ CodeHeader:
         dw HookList             ; offset of the vector-hook list head
         dw 0                    ; filter switch: set where the keyboard filter is switched on
 BusyFlags:
-        db 0x7F                 ; nothing resident may run until the resident exit
+        db BUSY_FOREGROUND      ; nothing resident may run until the resident exit
         db 0
         dw 0                    ; reserved, cleared at start
         dw 0
@@ -93,10 +95,10 @@ ProgramEntry:
         call dword ProgramMain
         mov [MainResult], ax
 
-        mov byte [cs:HEADER_BUSY_FLAGS], 0x7F
+        mov byte [cs:HEADER_BUSY_FLAGS], BUSY_FOREGROUND
         mov es, [EnvSegment]
-        mov ah, 0x49
-        int 0x21
+        mov ah, DOS_FN_FREE
+        int DOS_INTERRUPT
         push ds
         pop es
 
@@ -196,11 +198,11 @@ ResizeProgramBlock:
         sub bx, dx
         add bx, ax
         mov es, dx
-        mov ah, 0x4A
-        int 0x21
+        mov ah, DOS_FN_RESIZE
+        int DOS_INTERRUPT
         jnc .granted
-        mov ah, 0x4A                    ; BX now holds the largest size available
-        int 0x21
+        mov ah, DOS_FN_RESIZE           ; BX now holds the largest size available
+        int DOS_INTERRUPT
         jc MemoryRefused
 .granted:
         add bx, [PspSegment]
@@ -257,13 +259,13 @@ CopyIdentityAndNotice:
 ; Normal end: the signature is cleared so that no later search finds this
 ; copy, hooked vectors are put back and DOS gets the low byte of main's result.
 EndProgram:
-        mov word [cs:HEADER_SIGNATURE], 0
+        mov word [cs:HEADER_SIGNATURE], SIGNATURE_ENDED
         mov eax, [ExitHook]
         call eax
         mov ds, [cs:HEADER_DATA_SEGMENT]
         mov al, [MainResult]
-        mov ah, 0x4C
-        int 0x21
+        mov ah, DOS_FN_EXIT
+        int DOS_INTERRUPT
 
 MemoryRefused:
         mov dx, NotEnoughMemoryText
@@ -275,10 +277,10 @@ MemoryRefused:
 ExitWithText:
         push cs
         pop ds
-        mov ah, 0x09
-        int 0x21
-        mov ax, 0x4C01
-        int 0x21
+        mov ah, DOS_FN_WRITE_STRING
+        int DOS_INTERRUPT
+        mov ax, DOS_FN_EXIT << 8 | 1
+        int DOS_INTERRUPT
 
 OldProcessorText:    db 'This program needs an 80386 or later processor.', 13, 10, '$'
 NotEnoughMemoryText: db 'Not enough memory.', 13, 10, '$'

@@ -22,8 +22,12 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-# npm ci leaves its own copy of the lock file in node_modules.
-if [ ! -f "$root/node_modules/.package-lock.json" ] ||
+# npm ci leaves its own copy of the lock file in node_modules. A node_modules
+# that is a link to another tree's install is left alone: npm ci would empty
+# the folder it points to (and a fresh clone's lock file is always "newer").
+if [ -L "$root/node_modules" ]; then
+    echo "node_modules links to $(readlink "$root/node_modules"): npm ci left out"
+elif [ ! -f "$root/node_modules/.package-lock.json" ] ||
    [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
     (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
 fi

@@ -1,7 +1,7 @@
 // Host backend of the platform seam: the calls declared in platform.h, served by
 // a pcsim machine.
 // A test attaches a machine (platform::host::Attach) before it calls portable code.
-// Implemented in platform/host/backend.cpp (library platform_host).
+// Implemented in host_backend/backend.cpp (library platform_host).
 #pragma once
 
 namespace pcsim {

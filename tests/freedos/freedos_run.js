@@ -6,7 +6,7 @@
 // The key script (see README.md): @TEXT ~N ! +MS HOLD=MS KEY KEY*N MOD+KEY 'TEXT.
 // Environment:
 //   FREEDOS_IMAGE    the boot floppy (default ../shared/freedos/FDBOOT.IMG from
-//                    the project root, else /work/shared/freedos/FDBOOT.IMG)
+//                    the project root)
 //   FREEDOS_SECONDS  time limit of the run (default 60)
 //   FREEDOS_CPU      QEMU's -cpu (486, pentium, ...); FREEDOS_MEMORY its -m in MB (16)
 //   FREEDOS_TRACE=1  writes every write to ports 42h, 43h and 61h, with its
@@ -54,7 +54,7 @@ function fail(message) {
 
 function sourceImage() {
     const candidates = process.env.FREEDOS_IMAGE ? [process.env.FREEDOS_IMAGE]
-        : [path.resolve(root, "../shared/freedos/FDBOOT.IMG"), "/work/shared/freedos/FDBOOT.IMG"];
+        : [path.resolve(root, "../shared/freedos/FDBOOT.IMG")];
     const found = candidates.find((candidate) => fs.existsSync(candidate));
     if (!found) fail(`no FreeDOS image (looked for ${candidates.join(", ")})`);
     return found;

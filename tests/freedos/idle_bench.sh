@@ -13,9 +13,7 @@ for tool in qemu-system-i386 mcopy node timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "idle_bench: skipped, $tool is not installed"; exit 0; }
 done
 image=${FREEDOS_IMAGE:-}
-[ -n "$image" ] || for image in "$here/../../../shared/freedos/FDBOOT.IMG" /work/shared/freedos/FDBOOT.IMG; do
-    [ -f "$image" ] && break
-done
+[ -n "$image" ] || image="$here/../../../shared/freedos/FDBOOT.IMG"
 [ -f "$image" ] || { echo "idle_bench: skipped, no FreeDOS image (set FREEDOS_IMAGE)"; exit 0; }
 export FREEDOS_IMAGE="$image"
 . "$here/measure.sh"

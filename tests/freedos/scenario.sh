@@ -17,11 +17,7 @@ freedos_here=$(cd "$(dirname "$0")/../freedos" && pwd)
 . "$freedos_here/../dosbox/scenario.sh"
 
 freedos_image=${FREEDOS_IMAGE:-}
-if [ -z "$freedos_image" ]; then
-    for freedos_image in "$freedos_here/../../../shared/freedos/FDBOOT.IMG" /work/shared/freedos/FDBOOT.IMG; do
-        [ -f "$freedos_image" ] && break
-    done
-fi
+[ -n "$freedos_image" ] || freedos_image="$freedos_here/../../../shared/freedos/FDBOOT.IMG"
 for tool in "${FREEDOS_QEMU:-qemu-system-i386}" mcopy node; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (tools/setup.sh installs it)"; exit 77; }
 done

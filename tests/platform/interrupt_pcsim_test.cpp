@@ -3,6 +3,7 @@
 // time (the code segment after the run is the file's, byte for byte).
 #include <gtest/gtest.h>
 
+#include "resident/startup.h"
 #include "tests/pcsim/fixture.h"
 
 namespace {
@@ -16,11 +17,12 @@ TEST(RealModeInterrupt, AnswersThroughFixedEntriesAndWritesNoCode) {
 
     // The program's block is free again but keeps its bytes. The code segment
     // (its size is the MZ header's SS, the data segment) is found by its first
-    // bytes past the 24-byte code-segment header, which holds run-time words.
+    // bytes past the code-segment header, which holds run-time words.
     std::string file = pcsim::test::Slurp(HOSTCALL_EXE);
-    size_t codeBytes = size_t(uint8_t(file[14]) | uint8_t(file[15]) << 8) * 16;
-    constexpr size_t kHeader = 24;
-    std::string expected = file.substr(32 + kHeader, codeBytes - kHeader);
+    auto mzWord = [&](size_t at) { return size_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8); };
+    constexpr size_t kMzHeaderParagraphs = 0x08, kMzInitialSs = 0x0E;
+    const size_t header = mzWord(kMzHeaderParagraphs) * 16, codeBytes = mzWord(kMzInitialSs) * 16;
+    std::string expected = file.substr(header + CODE_HEADER_BYTES, codeBytes - CODE_HEADER_BYTES);
     std::vector<uint8_t> low = m.ReadMemory(0, 0xA0000);
     size_t at = std::string(low.begin(), low.end()).find(expected.substr(0, 64));
     ASSERT_NE(at, std::string::npos);

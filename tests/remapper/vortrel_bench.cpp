@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "remapper/remapper.h"
 #include "tests/remapper/vortrel_fixture.h"
 #include "tests/remapper/vortrel_model.h"
 
@@ -96,7 +97,7 @@ uint64_t NextTickAt(const pcsim::Machine& m) { return (m.Ticks() + 1) * 65536 * 
 unsigned StackHighWater(Vortrel& v) {
     const auto copy = FindCopy(v.m);
     const uint16_t floor = Map()["PrivateStack"];
-    constexpr uint16_t BYTES = 600;
+    constexpr uint16_t BYTES = PRIVATE_STACK_BYTES;
     unsigned deepest = 0;
     for (uint64_t into = 0; into < 400; ++into) {
         v.m.AdvanceTicks(1);

@@ -75,15 +75,8 @@ public:
     // What function 00h/01h (extended false) or 10h/11h reports for a stored code.
     static std::optional<uint16_t> Seen(uint16_t code, bool extended) {
         if (extended) return code;
-        const uint8_t scan = uint8_t(code >> 8), ch = uint8_t(code);
-        if (scan == 0xE0) {
-            if (ch == 0x0D || ch == 0x0A) return uint16_t(0x1C00 | ch);
-            if (ch == 0x2F) return uint16_t(0x3500 | ch);
-            return std::nullopt;
-        }
-        if (scan > 0x84) return std::nullopt;
-        if (ch == CHAR_GRAY && scan != 0) return uint16_t(scan << 8);
-        return code;
+        if (PlainFunctionsDrop(code)) return std::nullopt;
+        return PlainFunctionsCode(code);
     }
 
 private:
@@ -162,7 +155,7 @@ private:
         const uint8_t scan = KeyScan(key);
         decided_ = key;
         replaced_ = false;
-        if (!IsRemappableKey(key) && (scan <= kLastPlainScan || scan == kGrayBlockScan)) return;
+        if (!IsRemappableKey(key) && (scan <= LAST_PLAIN_SCAN || scan == SCAN_GRAY_BLOCK)) return;
         std::optional<uint16_t> fed = IsRemappableKey(key) ? LookUpReplacement(table_, key) : key;
         if (!extended) fed = PlainDelivery(*fed);
         if (!fed) {
@@ -176,9 +169,8 @@ private:
     // What a plain request is fed for a key: as the plain functions deliver
     // it, but for grey Enter and grey /, which keep their stored codes.
     static std::optional<uint16_t> PlainDelivery(uint16_t key) {
-        return KeyScan(key) == kGrayBlockScan ? key : ModelBuffer::Seen(key, false);
+        return KeyScan(key) == SCAN_GRAY_BLOCK ? key : ModelBuffer::Seen(key, false);
     }
-    static constexpr uint8_t kLastPlainScan = 0x84, kGrayBlockScan = 0xE0;
 
     RemapTable table_;
     ModelBuffer buffer_;

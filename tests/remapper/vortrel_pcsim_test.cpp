@@ -11,13 +11,15 @@
 
 #include "keymodel/keycode.h"
 #include "platform/bios_data.h"
+#include "remapper/remapper.h"
 #include "tests/remapper/vortrel_fixture.h"
 #include "tests/support/name_rule_cases.h"
 
 namespace vortrel::test {
 namespace {
 
-constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00, SHIFT_F1 = 0x5400, ALT_F12 = 0x8C00;
+constexpr uint16_t F1 = KEY_F1, F2 = ExtendedKey(SCAN_F1 + 1), F3 = ExtendedKey(SCAN_F1 + 2),
+                   SHIFT_F1 = ExtendedKey(SCAN_SHIFT_F1), ALT_F12 = ExtendedKey(SCAN_F11 + 7);
 
 // The BIOS buffer slot behind `at`, around the ring.
 uint16_t NextSlot(const pcsim::Machine& m, uint16_t at) {
@@ -47,7 +49,7 @@ TEST(Substitution, ReadGetsTheTableValueInTheSameRequest) {
         EXPECT_EQ(v.DataWord(copy, "WaitingStack"), 0);
         EXPECT_EQ(v.DataWord(copy, "CurrentTask"), 0);
         EXPECT_EQ(v.Busy(copy), 0);
-        EXPECT_EQ(v.DataWord(copy, "StackTop"), Map()["PrivateStack"] + 600);
+        EXPECT_EQ(v.DataWord(copy, "StackTop"), Map()["PrivateStack"] + PRIVATE_STACK_BYTES);
     }
 }
 
@@ -419,7 +421,7 @@ TEST(Dispatch, NothingOfTheProgramOutsideItsStackIsWritten) {
 }
 
 TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
-    // Lower StackTop as two or three runs of 300 bytes in progress would.
+    // Lower StackTop as two or three callback runs in progress would.
     struct Case {
         uint16_t runsInProgress;
         uint16_t delivered;
@@ -428,7 +430,8 @@ TEST(Dispatch, TheStackHoldsTwoRunsAndRefusesAThird) {
         SCOPED_TRACE(c.runsInProgress);
         Vortrel v;
         ResidentCopy copy = v.Install({{0, F2}});
-        const uint16_t top = static_cast<uint16_t>(Map()["PrivateStack"] + 600 - 300 * c.runsInProgress);
+        const uint16_t top = static_cast<uint16_t>(Map()["PrivateStack"] + PRIVATE_STACK_BYTES -
+                                                   CALLBACK_STACK_BYTES * c.runsInProgress);
         v.m.PokeWord(copy.data, Map()["StackTop"], top);
         v.m.PressKey(F1);
         EXPECT_EQ(v.Read(), c.delivered);  // no room: the key is not offered
@@ -894,7 +897,7 @@ TEST(Residency, KeepsThePspTheKernelAndTheResidentDataOnly) {
     EXPECT_EQ(v.m.PeekWord(copy.psp, 0x5C + 2 * 81), 0x1234);
     EXPECT_LT(map["remapTable"], map["SubstitutionList"]);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 0), map["SubstituteKey"]);
-    EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 1), 300);
+    EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 1), CALLBACK_STACK_BYTES);
     EXPECT_EQ(v.DataWord(copy, "HotKeyDescriptor", 2), 0x20);
     EXPECT_EQ(v.m.PeekWord(copy.code, map["FeedEndNotice"]), map["WakeWaitingTask"]);
     EXPECT_EQ(v.DataWord(copy, "StackFloor"), map["PrivateStack"]);

@@ -11,7 +11,8 @@
 namespace vortrel::test {
 namespace {
 
-constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00, F11 = 0x8500;
+constexpr uint16_t F1 = KEY_F1, F2 = ExtendedKey(SCAN_F1 + 1), F3 = ExtendedKey(SCAN_F1 + 2),
+                   F11 = ExtendedKey(SCAN_F11);
 
 // Standard output since the last call, CR LF as LF.
 std::string Output(Vortrel& v) {

@@ -13,7 +13,7 @@
 namespace vortrel::test {
 namespace {
 
-constexpr uint16_t F1 = KEY_F1, F2 = 0x3C00, F3 = 0x3D00;
+constexpr uint16_t F1 = KEY_F1, F2 = ExtendedKey(SCAN_F1 + 1), F3 = ExtendedKey(SCAN_F1 + 2);
 constexpr uint16_t UPPER_MEMORY = 0xA000;
 constexpr uint16_t UPPER_LINK_MCB = 0x9FFF;  // DOS's block from which pcsim's upper chain goes on
 

@@ -12,6 +12,7 @@
 #include "console/command_line.h"
 #include "console/keyboard.h"
 #include "keymodel/keycode.h"
+#include "platform/bios_functions.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 #include "console/dos_output.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr uint16_t READ_TIME_LIMIT_TICKS = 36;
 constexpr int PEEKS_BEFORE_READ = 3;
 
-uint8_t readFunction = 0x00;  // 10h with /E
+uint8_t readFunction = BIOS_KEY_READ;  // BIOS_KEY_EXTENDED_READ with /E
 bool peekFirst = false;
 
 bool ParseHex(const char* text, uint16_t& value) {
@@ -52,17 +53,17 @@ bool ParseHex(const char* text, uint16_t& value) {
 
 bool StoreKey(uint16_t code) {
     platform::Regs r{};
-    r.ax = 0x0500;
+    r.ax = platform::Word(BIOS_KEY_STORE, 0);
     r.cx = code;
-    platform::Interrupt(0x16, r);
+    platform::Interrupt(KEYBOARD_INTERRUPT, r);
     return platform::Lo(r.ax) == 0;
 }
 
 // Peek: true and the code when a key is waiting.
 bool PeekKeyCode(uint16_t& code) {
     platform::Regs r{};
-    r.ax = static_cast<uint16_t>((readFunction + 1) << 8);
-    platform::Interrupt(0x16, r);
+    r.ax = static_cast<uint16_t>((readFunction + BIOS_KEY_PEEK) << 8);
+    platform::Interrupt(KEYBOARD_INTERRUPT, r);
     code = r.ax;
     return (r.flags & platform::FLAG_ZF) == 0;
 }
@@ -72,7 +73,7 @@ bool ReadKeyCode(uint16_t& code) {
     ArmReadTimeout(READ_TIME_LIMIT_TICKS);
     platform::Regs r{};
     r.ax = static_cast<uint16_t>(readFunction << 8);
-    platform::Interrupt(0x16, r);
+    platform::Interrupt(KEYBOARD_INTERRUPT, r);
     ArmReadTimeout(0);
     code = r.ax;
     return !(ReadTimedOut() && code == 0x0001);
@@ -137,7 +138,7 @@ extern "C" uint16_t ProgramMain() {
     bool scripted = false;
     for (uint16_t i = 1; i < argc && i < ARGV_ENTRIES; ++i) {
         const char* a = argv[i];
-        if (IsSwitchWord(a, 'e')) readFunction = 0x10;
+        if (IsSwitchWord(a, 'e')) readFunction = BIOS_KEY_EXTENDED_READ;
         else if (IsSwitchWord(a, 'p')) peekFirst = true;
         else scripted = true;
     }

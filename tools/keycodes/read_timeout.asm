@@ -8,6 +8,8 @@ section .text.read_timeout progbits alloc exec
 global InstallReadTimeout, RemoveReadTimeout, ArmReadTimeout, ReadTimedOut
 
 %include "platform/bios_data.inc"
+%include "platform/dos_functions.inc"
+%include "platform/interrupt_vectors.inc"
 
 READ_TIMEOUT_KEY equ 0x0001     ; Ctrl-A-like code no keyboard produces (scan code 0)
 
@@ -47,8 +49,8 @@ TickHandler:
 InstallReadTimeout:
         push ebx
         push es
-        mov ax, 0x351C
-        int 0x21
+        mov ax, DOS_FN_GET_VECTOR << 8 | USER_TICK_INTERRUPT
+        int DOS_INTERRUPT
         mov [cs:previousTick], bx
         mov [cs:previousTick+2], es
         pop es
@@ -56,8 +58,8 @@ InstallReadTimeout:
         push cs
         pop ds
         mov dx, TickHandler
-        mov ax, 0x251C
-        int 0x21
+        mov ax, DOS_FN_SET_VECTOR << 8 | USER_TICK_INTERRUPT
+        int DOS_INTERRUPT
         pop ds
         pop ebx
         o32 ret
@@ -68,8 +70,8 @@ RemoveReadTimeout:
         mov word [cs:ticksLeft], 0
         mov dx, [cs:previousTick]
         mov ds, [cs:previousTick+2]
-        mov ax, 0x251C
-        int 0x21
+        mov ax, DOS_FN_SET_VECTOR << 8 | USER_TICK_INTERRUPT
+        int DOS_INTERRUPT
         pop ds
         o32 ret
 

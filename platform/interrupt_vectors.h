@@ -1,0 +1,22 @@
+// The interrupts the programs call, by name: one constant per line of
+// interrupt_vectors.def, which the real-mode backend's entries and NASM's
+// interrupt_vectors.inc read too, so each number is written once.
+#pragma once
+
+#include <stdint.h>
+
+enum : uint8_t {
+#define VECTOR(number, name) name = number,
+#include "platform/interrupt_vectors.def"
+#undef VECTOR
+};
+
+// Hooked by the programs, never called through the platform seam
+// (interrupt_vectors.inc holds the same two for NASM, checked by the build).
+constexpr uint8_t TIMER_INTERRUPT = 0x08;
+constexpr uint8_t USER_TICK_INTERRUPT = 0x1C;
+// The other vectors a BIOS and DOS point at their own handlers.
+constexpr uint8_t KEYBOARD_IRQ_INTERRUPT = 0x09;
+constexpr uint8_t EQUIPMENT_INTERRUPT = 0x11;
+constexpr uint8_t MEMORY_SIZE_INTERRUPT = 0x12;
+constexpr uint8_t TERMINATE_INTERRUPT = 0x20;
