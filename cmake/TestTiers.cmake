@@ -2,7 +2,8 @@
 #   unit     host builds of the portable modules, fuzz replays, build checks
 #   pcsim    the DOS programs and pcsim itself, run in pcsim (tmux included)
 #   dosbox   DOSBox 0.74          dosboxx  DOSBox-X (node)
-#   freedos  FreeDOS on QEMU      web      the browser page
+#   freedos  FreeDOS on QEMU      msdos    MS-DOS 4.00 on QEMU
+#   web      the browser page
 # GoogleTest executables take their tier from add_gtest (LABEL, or pcsim when
 # they link pcsim, unit otherwise). Every other test takes it from its name,
 # through label_test_tiers(), which the top-level CMakeLists.txt calls after
@@ -15,6 +16,8 @@ function(test_tier_of_name name out_var)
     set(tier dosbox)
   elseif(name MATCHES "freedos")
     set(tier freedos)
+  elseif(name MATCHES "msdos")
+    set(tier msdos)
   elseif(name MATCHES "^web\\.")
     set(tier web)
   elseif(name MATCHES "_replay$|^link_|_dos_objects$|_writers$")
@@ -47,7 +50,7 @@ function(label_test_tiers)
     # code traps now and then and QEMU plays typed keys late, so on a small
     # machine they run one at a time.
     set(cores "")
-    if(tier MATCHES "^(dosboxx|freedos|web)$")
+    if(tier MATCHES "^(dosboxx|freedos|msdos|web)$")
       set(cores " PROCESSORS 2")
     endif()
     string(APPEND lines "set_tests_properties([=[${t}]=] PROPERTIES LABELS ${tier}${cores})\n")
