@@ -17,17 +17,18 @@
 //             characters of a US keyboard, _ with Shift)
 // Exit status: 0 when the batch file ended, 1 when the runner failed, 2 when
 // the emulator did not reach the end (hang, timeout), 3 when the emulator
-// itself aborted on every attempt.
+// itself aborted.
 //
 // The emulator aborts now and then: its WebAssembly code traps ("null
 // function or function signature mismatch", "unreachable") while DOS ends a
-// program, in DOS_CloseFile called from DOS_Terminate, whatever the program
-// did, about once in ten batch files of a dozen programs on a busy machine;
-// in the shell's ATTRIB in one run of four (fixtures/hide.asm stands
-// in); and every time a program that runs for more than a moment was started
-// with LH. Such a run leaves DIR untouched and is started again, up to
-// DOSBOXX_ATTEMPTS times (default 8). A fault of the runner itself is no
-// trap: it ends the run with status 1 at once.
+// program whose output was redirected into a file, in DOS_CloseFile called
+// from DOS_Terminate, whatever the program did (more often the more such
+// redirections a batch holds and the busier the host); in the shell's
+// ATTRIB in one run of four (fixtures/hide.asm stands in); and every time a
+// program that runs for more than a moment was started with LH. Such a run
+// is reported as the emulator's, with the emulator's functions on the trap's
+// stack and the console, and never started again: scenarios keep to forms
+// that do not trigger it (README.md).
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -41,21 +42,16 @@ const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
 // and its memory grows: the parent kills it 20 s after the limit and gives it
 // a bounded heap.
 if (!process.env.DOSBOXX_RUN_CHILD) {
-    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 8);
-    let status = 3;
-    for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
-        if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
-        const child = childProcess.spawnSync(process.execPath,
-            ["--max-old-space-size=512", __filename, ...process.argv.slice(2)], {
-                stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
-                timeout: limitMs + 20000, killSignal: "SIGKILL",
-            });
-        status = child.status;
-        if (status === 1 || status === 64) break;   // the runner's own fault or its usage
-        if (status === null || ![0, 2, 3].includes(status)) {
-            console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
-            status = 2;
-        }
+    const child = childProcess.spawnSync(process.execPath,
+        ["--max-old-space-size=512", __filename, ...process.argv.slice(2)], {
+            stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
+            timeout: limitMs + 20000, killSignal: "SIGKILL",
+        });
+    let status = child.status;
+    if (status === 64) status = 1;   // its usage
+    if (status === null || ![0, 1, 2, 3].includes(status)) {
+        console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
+        status = 2;
     }
     process.exit(status);
 }
@@ -76,10 +72,14 @@ emulators.pathPrefix = path.join(root, "node_modules/emulators/dist/");
 // The machine of the DOSBox runs, with the processor asked for.
 const machine = fs.readFileSync(path.join(__dirname, "../dosbox/machine.conf"), "utf8");
 if (!/^cputype=/m.test(machine)) throw new Error("machine.conf sets no cputype");
+// DOSBOXX_CAPTURE=NAME runs the batch file in a second shell whose output
+// goes to the file NAME on drive C:, one redirection for the whole batch
+// (scenario.sh splits it into the files the batch's lines named).
+const capture = process.env.DOSBOXX_CAPTURE;
 const config = machine.replace(/^cputype=.*$/m, `cputype=${cputype}`) + `[autoexec]
 mount c .
 c:
-call ${batch}
+${capture ? `command /c ${batch} > ${capture}` : `call ${batch}`}
 echo ${endMarker}
 `;
 
@@ -344,7 +344,8 @@ function aborted(error) {
         process.exit(1);
     }
     const frames = emulatorFrames(error);
-    console.error(`dosboxx_run: the emulator aborted: ${error.message}${frames ? ` (in ${frames})` : ""}; the console showed:`);
+    console.error(`dosboxx_run: the emulator itself aborted (a fault of DOSBox-X, not of the programs): ${error.message}` +
+        `${frames ? ` (in ${frames})` : ""}; the console showed:`);
     console.error(batchConsole());
     process.exit(3);
 }

@@ -3,13 +3,76 @@
 # DOSBox-X instead; drive C: is written back into SCENARIO_DIR:
 #   scenario_run [SECONDS]            runs RUN.BAT (processor: SCENARIO_CPU, default 386)
 #   scenario_run_typing SECONDS KEY...  the same, typing the KEYs (dosboxx_run.js)
+# A run in which the emulator itself aborts fails, reported as its fault.
 # A DOSBox scenario script runs in DOSBox-X unchanged when SCENARIO_HELPERS
 # names this file.
 dosboxx_here=$(cd "$(dirname "$0")/../dosboxx" && pwd)
 . "$dosboxx_here/../dosbox/scenario.sh"
+# The emulator aborts now and then when a program whose output was
+# redirected into a file ends (dosboxx_run.js), the more often the more such
+# lines a batch holds. So the batch runs in one shell whose whole output goes
+# into one file: each line "COMMAND > FILE" ("COMMAND >> FILE") becomes the
+# command between two marker lines there, and after the run the text between
+# the markers goes into FILE (appended for >>); "> NUL" is dropped. The
+# shell's own ECHO still reaches the console, where the runner's @ waits look
+# (a redirection to CON inside the shell would end the whole one); its CLS
+# writes its escape sequence to the output, so CLEARSCR.COM (written here
+# for the run) clears the screen through the BIOS instead. Lines that begin
+# with IF or FOR stay as they are. The shell echoes no command: echoed, each
+# would land in the output file.
+dosboxx_capture=CAPTURE~.TXT
+dosboxx_split_batch() {
+    LC_ALL=C awk '
+        BEGIN { print "@echo off" }
+        { sub(/\r$/, "") }
+        toupper($0) == "CLS" { print "CLEARSCR"; next }
+        toupper($1) == "IF" || toupper($1) == "FOR" { print; next }
+        match($0, /[ ]*>>?[ ]*[^ >]+[ ]*$/) {
+            command = substr($0, 1, RSTART - 1); target = substr($0, RSTART)
+            append = target ~ />>/
+            gsub(/[ >]/, "", target)
+            if (toupper(target) == "CON" || command == "") { print; next }
+            if (toupper(target) == "NUL") { print command; next }
+            print "echo ~~" (append ? "ADD " : "OUT ") target "~~"
+            print command
+            print "echo ~~END~~"
+            next
+        }
+        { print }' | sed 's/$/\r/'
+}
+dosboxx_split_output() {
+    LC_ALL=C awk -v dir="$SCENARIO_DIR" '
+        function finish(text) { if (file != "") printf "%s", text >> file }
+        { line = $0; sub(/\r$/, "", line) }
+        line ~ /^~~(OUT|ADD) .*~~$/ {
+            name = substr(line, 7, length(line) - 8); gsub(/\\/, "/", name)
+            file = dir "/" name
+            if (line ~ /^~~OUT/) printf "" > file
+            next
+        }
+        {
+            at = index($0, "~~END~~")
+            if (at) { finish(substr($0, 1, at - 1)); if (file != "") close(file); file = ""; next }
+            finish($0 "\n")
+        }' "$SCENARIO_DIR/$dosboxx_capture"
+    rm -f "$SCENARIO_DIR/$dosboxx_capture"
+}
 scenario_run_typing() {
     seconds=$1; shift
-    DOSBOXX_SECONDS=$seconds node "$dosboxx_here/dosboxx_run.js" "$SCENARIO_DIR" RUN.BAT "${SCENARIO_CPU:-386}" \
-        "$@" || { echo "FAIL: DOSBox-X run"; exit 1; }
+    original=$(mktemp) || exit 1     # not on drive C:, where DIR would list it
+    cp "$SCENARIO_DIR/RUN.BAT" "$original"
+    dosboxx_split_batch < "$original" > "$SCENARIO_DIR/RUN.BAT"
+    # mov ax, 0003h; int 10h; int 20h
+    ! grep -q '^CLEARSCR' "$SCENARIO_DIR/RUN.BAT" || printf '\270\003\000\315\020\315\040' > "$SCENARIO_DIR/CLEARSCR.COM"
+    DOSBOXX_CAPTURE=$dosboxx_capture DOSBOXX_SECONDS=$seconds node "$dosboxx_here/dosboxx_run.js" "$SCENARIO_DIR" RUN.BAT "${SCENARIO_CPU:-386}" "$@"
+    status=$?
+    cp "$original" "$SCENARIO_DIR/RUN.BAT" && rm -f "$original"
+    rm -f "$SCENARIO_DIR/CLEARSCR.COM"
+    [ -f "$SCENARIO_DIR/$dosboxx_capture" ] && dosboxx_split_output
+    case $status in
+        0) ;;
+        3) echo "FAIL: DOSBox-X itself aborted (the emulator's fault, its trace above), not retried"; exit 1 ;;
+        *) echo "FAIL: DOSBox-X run"; exit 1 ;;
+    esac
 }
 scenario_run() { scenario_run_typing "${1:-60}"; }
