@@ -59,14 +59,14 @@ dosboxx_split_output() {
 }
 scenario_run_typing() {
     seconds=$1; shift
-    original=$(mktemp) || exit 1     # not on drive C:, where DIR would list it
-    cp "$SCENARIO_DIR/RUN.BAT" "$original"
-    dosboxx_split_batch < "$original" > "$SCENARIO_DIR/RUN.BAT"
+    dosboxx_batch=$(mktemp) || exit 1     # not on drive C:, where DIR would list it
+    cp "$SCENARIO_DIR/RUN.BAT" "$dosboxx_batch"
+    dosboxx_split_batch < "$dosboxx_batch" > "$SCENARIO_DIR/RUN.BAT"
     # mov ax, 0003h; int 10h; int 20h
     ! grep -q '^CLEARSCR' "$SCENARIO_DIR/RUN.BAT" || printf '\270\003\000\315\020\315\040' > "$SCENARIO_DIR/CLEARSCR.COM"
     DOSBOXX_CAPTURE=$dosboxx_capture DOSBOXX_SECONDS=$seconds node "$dosboxx_here/dosboxx_run.js" "$SCENARIO_DIR" RUN.BAT "${SCENARIO_CPU:-386}" "$@"
     status=$?
-    cp "$original" "$SCENARIO_DIR/RUN.BAT" && rm -f "$original"
+    cp "$dosboxx_batch" "$SCENARIO_DIR/RUN.BAT" && rm -f "$dosboxx_batch"
     rm -f "$SCENARIO_DIR/CLEARSCR.COM"
     [ -f "$SCENARIO_DIR/$dosboxx_capture" ] && dosboxx_split_output
     case $status in
