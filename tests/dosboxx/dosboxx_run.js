@@ -15,6 +15,9 @@
 //   ALT+K CTRL+K SHIFT+K  key K (a named key or one letter) with the shift key held
 //   'TEXT     types TEXT (letters come lower case; digits and the other
 //             characters of a US keyboard, _ with Shift)
+// DOSBOXX_CONSOLE=FILE writes what DOS wrote to the console (whatever the
+// output handle was, colour escapes removed, characters beyond ASCII left
+// out by the emulator) to FILE when the run ends.
 // Exit status: 0 when the batch file ended, 1 when the runner failed, 2 when
 // the emulator did not reach the end (hang, timeout), 3 when the emulator
 // itself aborted.
@@ -72,14 +75,14 @@ emulators.pathPrefix = path.join(root, "node_modules/emulators/dist/");
 // The machine of the DOSBox runs, with the processor asked for.
 const machine = fs.readFileSync(path.join(__dirname, "../dosbox/machine.conf"), "utf8");
 if (!/^cputype=/m.test(machine)) throw new Error("machine.conf sets no cputype");
-// DOSBOXX_CAPTURE=NAME runs the batch file in a second shell whose output
-// goes to the file NAME on drive C:, one redirection for the whole batch
-// (scenario.sh splits it into the files the batch's lines named).
-const capture = process.env.DOSBOXX_CAPTURE;
+// DOSBOXX_QUIET=1 runs the batch file in a second shell whose output goes to
+// NUL, so that no program's output handle is a file (the emulator's console
+// text, which DOSBOXX_CONSOLE keeps, still holds what they wrote).
+const quiet = process.env.DOSBOXX_QUIET;
 const config = machine.replace(/^cputype=.*$/m, `cputype=${cputype}`) + `[autoexec]
 mount c .
 c:
-${capture ? `command /c ${batch} > ${capture}` : `call ${batch}`}
+${quiet ? `command /c ${batch} > nul` : `call ${batch}`}
 echo ${endMarker}
 `;
 
@@ -316,6 +319,7 @@ async function main() {
     // Drive C: comes back also after a hang: what the batch file wrote so far
     // tells where it stopped.
     await writeBack(ci, await ci.fsTree(), dir);
+    writeConsole();
     await ci.exit().catch(() => {});
     if (!done) {
         console.error(`dosboxx_run: the batch file did not end within ${limitMs / 1000}s; the console showed:`);
@@ -338,11 +342,16 @@ function emulatorFrames(error) {
     return numbers.slice(0, 6).map((n) => (names.get(n) || `#${n}`).replace(/\(.*$/, "")).join(" < ");
 }
 
+function writeConsole() {
+    if (process.env.DOSBOXX_CONSOLE) fs.writeFileSync(process.env.DOSBOXX_CONSOLE, consoleText.replace(/\x1b\[[0-9;]*[A-Za-z]/g, ""), "latin1");
+}
+
 function aborted(error) {
     if (!(error instanceof WebAssembly.RuntimeError) && !/wasm-function/.test(error && error.stack)) {
         console.error(`dosboxx_run: ${error && error.stack || error}`);
         process.exit(1);
     }
+    writeConsole();
     const frames = emulatorFrames(error);
     console.error(`dosboxx_run: the emulator itself aborted (a fault of DOSBox-X, not of the programs): ${error.message}` +
         `${frames ? ` (in ${frames})` : ""}; the console showed:`);

@@ -8,19 +8,22 @@
 # names this file.
 dosboxx_here=$(cd "$(dirname "$0")/../dosboxx" && pwd)
 . "$dosboxx_here/../dosbox/scenario.sh"
-# The emulator aborts now and then when a program whose output was
-# redirected into a file ends (dosboxx_run.js), the more often the more such
-# lines a batch holds. So the batch runs in one shell whose whole output goes
-# into one file: each line "COMMAND > FILE" ("COMMAND >> FILE") becomes the
-# command between two marker lines there, and after the run the text between
-# the markers goes into FILE (appended for >>); "> NUL" is dropped. The
-# shell's own ECHO still reaches the console, where the runner's @ waits look
-# (a redirection to CON inside the shell would end the whole one); its CLS
-# writes its escape sequence to the output, so CLEARSCR.COM (written here
-# for the run) clears the screen through the BIOS instead. Lines that begin
-# with IF or FOR stay as they are. The shell echoes no command: echoed, each
-# would land in the output file.
-dosboxx_capture=CAPTURE~.TXT
+# The emulator aborts now and then when a program ends whose output handle
+# is a file (dosboxx_run.js): after a redirection "COMMAND > FILE", and also,
+# less often, inside a shell whose whole output goes into a file. So the
+# batch runs in one shell whose output goes to NUL (DOSBOXX_QUIET), and what
+# the batch's lines redirect is taken from the emulator's console text
+# (DOSBOXX_CONSOLE), which holds what DOS wrote wherever it went: each line
+# "COMMAND > FILE" ("COMMAND >> FILE") becomes the command between two
+# marker lines, and after the run the text between them goes into FILE
+# (appended for >>); "> NUL" is dropped. The console text leaves out what is
+# not ASCII, so "SCRDUMP > FILE" becomes "SCRDUMP FILE", which writes the
+# screen's bytes to FILE itself and closes it before it ends. The shell's
+# CLS writes its escape sequence to the output, so CLEARSCR.COM (written
+# here for the run) clears the screen through the BIOS instead. A
+# redirection to CON inside that shell ends the whole one: do not use it.
+# Lines that begin with IF or FOR stay as they are. The shell echoes no
+# command.
 dosboxx_split_batch() {
     LC_ALL=C awk '
         BEGIN { print "@echo off" }
@@ -33,6 +36,7 @@ dosboxx_split_batch() {
             gsub(/[ >]/, "", target)
             if (toupper(target) == "CON" || command == "") { print; next }
             if (toupper(target) == "NUL") { print command; next }
+            if (toupper(command) == "SCRDUMP" && !append) { print command " " target; next }
             print "echo ~~" (append ? "ADD " : "OUT ") target "~~"
             print command
             print "echo ~~END~~"
@@ -54,8 +58,7 @@ dosboxx_split_output() {
             at = index($0, "~~END~~")
             if (at) { finish(substr($0, 1, at - 1)); if (file != "") close(file); file = ""; next }
             finish($0 "\n")
-        }' "$SCENARIO_DIR/$dosboxx_capture"
-    rm -f "$SCENARIO_DIR/$dosboxx_capture"
+        }' "$1"
 }
 scenario_run_typing() {
     seconds=$1; shift
@@ -64,11 +67,12 @@ scenario_run_typing() {
     dosboxx_split_batch < "$dosboxx_batch" > "$SCENARIO_DIR/RUN.BAT"
     # mov ax, 0003h; int 10h; int 20h
     ! grep -q '^CLEARSCR' "$SCENARIO_DIR/RUN.BAT" || printf '\270\003\000\315\020\315\040' > "$SCENARIO_DIR/CLEARSCR.COM"
-    DOSBOXX_CAPTURE=$dosboxx_capture DOSBOXX_SECONDS=$seconds node "$dosboxx_here/dosboxx_run.js" "$SCENARIO_DIR" RUN.BAT "${SCENARIO_CPU:-386}" "$@"
+    dosboxx_console=$(mktemp) || exit 1
+    DOSBOXX_QUIET=1 DOSBOXX_CONSOLE=$dosboxx_console DOSBOXX_SECONDS=$seconds node "$dosboxx_here/dosboxx_run.js" "$SCENARIO_DIR" RUN.BAT "${SCENARIO_CPU:-386}" "$@"
     status=$?
     cp "$dosboxx_batch" "$SCENARIO_DIR/RUN.BAT" && rm -f "$dosboxx_batch"
     rm -f "$SCENARIO_DIR/CLEARSCR.COM"
-    [ -f "$SCENARIO_DIR/$dosboxx_capture" ] && dosboxx_split_output
+    dosboxx_split_output "$dosboxx_console"; rm -f "$dosboxx_console"
     case $status in
         0) ;;
         3) echo "FAIL: DOSBox-X itself aborted (the emulator's fault, its trace above), not retried"; exit 1 ;;
