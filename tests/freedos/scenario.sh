@@ -33,7 +33,7 @@ fi
 for tool in "${FREEDOS_QEMU:-qemu-system-i386}" mcopy node; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed (tools/setup.sh installs it)"; exit 77; }
 done
-[ -f "$freedos_image" ] || { echo "SKIP: no FreeDOS image at $freedos_image (set FREEDOS_IMAGE)"; exit 77; }
+[ -f "$freedos_image" ] || { echo "SKIP: no boot floppy at $freedos_image (FREEDOS_IMAGE, FREEDOS_V86_IMAGE, MSDOS_IMAGE in CMake)"; exit 77; }
 export FREEDOS_IMAGE="$freedos_image"
 case ${FREEDOS_PLATFORM:-freedos} in
     msdos4) dos_shell="COMMAND.COM 4.00" dos_prompt="A>" ;;
