@@ -2,7 +2,8 @@
 #   unit     host builds of the portable modules, fuzz replays, build checks
 #   pcsim    the DOS programs and pcsim itself, run in pcsim (tmux included)
 #   dosbox   DOSBox 0.74          dosboxx  DOSBox-X (node)
-#   freedos  FreeDOS on QEMU      web      the browser page
+#   freedos  FreeDOS on QEMU      msdos    MS-DOS 4.00 on QEMU
+#   web      the browser page
 # Every test names its tier where it is added: add_gtest(... LABEL tier) for a
 # GoogleTest executable, test_tier(tier test...) right after add_test for any
 # other test. check_test_tiers(), which the top-level CMakeLists.txt calls
@@ -12,7 +13,7 @@
 # sanitizer run of setup-and-test.sh builds only it): add_gtest and
 # add_fuzz_target add their executables, test_tier(unit ... NEEDS target...)
 # the targets a unit test reads.
-set(TEST_TIERS unit pcsim dosbox dosboxx freedos web)
+set(TEST_TIERS unit pcsim dosbox dosboxx freedos msdos web)
 add_custom_target(unit_tier)
 
 # test_tier(TIER test... [NEEDS target...])
@@ -31,7 +32,7 @@ function(test_tier tier)
     # browser, QEMU) want two cores of their own: starved, DOSBox-X's own
     # code traps now and then and QEMU plays typed keys late, so on a small
     # machine they run one at a time.
-    if(tier MATCHES "^(dosboxx|freedos|web)$")
+    if(tier MATCHES "^(dosboxx|freedos|msdos|web)$")
       set_property(TEST ${test} PROPERTY PROCESSORS 2)
     endif()
   endforeach()

@@ -3,13 +3,15 @@
 #include "platform/dos_functions.h"
 #include "platform/platform.h"
 
+uint16_t outputHandle = 1;
+
 namespace {
 
 void WriteBytes(const char* bytes, uint16_t count) {
     platform::ServiceBuffer buffer(const_cast<char*>(bytes), count, platform::BufferUse::In);
     platform::Regs r{};
     r.ax = DosAx(DOS_FN_WRITE);
-    r.bx = 1;
+    r.bx = outputHandle;
     r.cx = count;
     r.ds = buffer.Segment();
     r.dx = buffer.Offset();

@@ -4,6 +4,10 @@
 
 #include <stdint.h>
 
+// The handle the writers below write to: 1, standard output, unless a
+// program that writes a file of its own sets another.
+extern uint16_t outputHandle;
+
 void WriteText(const char* text);
 void WriteHex4(uint16_t value);
 void WriteDecimal(uint16_t value);

@@ -404,6 +404,13 @@ std::vector<Mcb> Machine::Mcbs() const {
     return out;
 }
 
+std::vector<FileTableEntry> Machine::OpenFiles() const {
+    std::vector<FileTableEntry> out;
+    for (const detail::OpenFile& f : core_->sft)
+        if (f.refs > 0) out.push_back({f.dosPath, f.refs});
+    return out;
+}
+
 const std::vector<Tone>& Machine::Tones() const { return core_->tones; }
 uint32_t Machine::Bells() const { return core_->bells; }
 uint64_t Machine::Instructions() const { return core_->executed; }

@@ -91,6 +91,13 @@ struct Mcb {
     std::string name;  // up to 8 characters, NULs removed
 };
 
+// An entry of DOS's file table in use: a file or device that one handle or
+// more (of any PSP) still refer to.
+struct FileTableEntry {
+    std::string dosPath;  // C:\DIR\NAME.EXT, or the device's name
+    int references;       // handles that refer to it
+};
+
 struct Tone {
     double frequency;  // Hz: 1193181 / divisor
     double startMs;    // virtual milliseconds since boot
@@ -216,6 +223,7 @@ public:
     void Out(uint16_t port, uint8_t value);
 
     std::vector<Mcb> Mcbs() const;  // conventional chain, then the upper chain
+    std::vector<FileTableEntry> OpenFiles() const;
     const std::vector<Tone>& Tones() const;
     uint32_t Bells() const;  // BEL characters written through the BIOS
 

@@ -146,6 +146,16 @@ void PutBackHeldKey(uint16_t x, uint16_t y) {
 
 }  // namespace
 
+void CloseHandlesOf(uint16_t psp) {
+    if (psp != PspSegment) Dos(DosAx(DOS_FN_SET_PSP), psp);
+    const uint16_t count = PeekWord(psp, PSP_HANDLE_COUNT);
+    const uint16_t table = PeekWord(psp, PSP_HANDLE_POINTER), tableSegment = PeekWord(psp, PSP_HANDLE_POINTER + 2);
+    for (uint16_t h = 0; h < count; ++h) {
+        if (PeekByte(tableSegment, static_cast<uint16_t>(table + h)) != PSP_HANDLE_CLOSED) Dos(DosAx(DOS_FN_CLOSE), h);
+    }
+    if (psp != PspSegment) Dos(DosAx(DOS_FN_SET_PSP), PspSegment);
+}
+
 bool ResidentCopyIsThisBuild() {
     const uint16_t x = RemoteCodeSegment;
     return PeekWord(x, HEADER_VERSION) == PeekWord(CodeSegment(), HEADER_VERSION) && RunsThisResidentCode(x);
@@ -169,11 +179,7 @@ uint16_t RemoveResidentCopy() {
     PutBackHeldKey(x, y);
     PutBackVectors(y, head);
     const uint16_t q = static_cast<uint16_t>(PeekWord(x, HEADER_PSP_PLUS_8) - 8);
-    Dos(DosAx(DOS_FN_SET_PSP), q);
-    for (uint16_t h = 0; h < PSP_HANDLES; ++h) {
-        if (PeekByte(q, PSP_HANDLE_TABLE + h) != PSP_HANDLE_CLOSED) Dos(DosAx(DOS_FN_CLOSE), h);
-    }
-    Dos(DosAx(DOS_FN_SET_PSP), PspSegment);
+    CloseHandlesOf(q);
     PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
     const uint16_t env = PeekWord(q, PSP_ENVIRONMENT);
     if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(DosAx(DOS_FN_FREE), 0, env);

@@ -98,3 +98,7 @@ void RestoreHookedVectors();
 // code segment, at the same handler offset in codeSegment: a copy of the
 // resident code built there takes the hooks over.
 void MoveHookedVectors(uint16_t codeSegment);
+// Closes through DOS every open handle in the handle table of the PSP at
+// `psp` (this program's or a resident copy's): DOS then frees the file's
+// entry once no other PSP refers to it.
+void CloseHandlesOf(uint16_t psp);

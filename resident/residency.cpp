@@ -26,8 +26,6 @@ static_assert(PROGRAM_DATA_OFFSET % 16 == 0);
 
 constexpr uint16_t PSP_BYTES = CODE_SEGMENT_ABOVE_PSP * 16;
 constexpr uint16_t PSP_MEMORY_TOP = 0x02;
-constexpr uint16_t PSP_HANDLE_COUNT = 0x32;
-constexpr uint16_t PSP_HANDLE_POINTER = 0x34;  // far pointer to the handle table
 
 const void* pspTailSource;
 uint16_t pspTailBytes;
@@ -43,7 +41,8 @@ struct KeptPart {
 
 // Builds the resident copy in the upper memory block at `psp`: this program's
 // PSP, made the copy's own (no open handles, no environment, its own handle
-// table and memory top), the kept code and the resident data behind it under
+// table and memory top: the handles stay with this start, whose end closes
+// them; a copy that stays in place closes its own, see GoResident), the kept code and the resident data behind it under
 // a data segment value that keeps every data word's offset. The block is
 // given to the copy's PSP under this program's name, and the hooked vectors
 // go over to the copy. Interrupts are disabled.
@@ -100,6 +99,15 @@ void GoResident(uint32_t exitCode) {
     }
 
     const uint16_t upper = stayInConventionalMemory || PspSegment >= UPPER_MEMORY_START ? 0 : AllocateUpperBlock(keep);
+    if (!upper) {
+        // Staying in place keeps this PSP, and DOS closes nothing on 31h: a
+        // handle left open (a redirected output file) would stay taken for
+        // as long as the copy does. The environment was given back at the
+        // end of main, so the PSP must no longer name it either.
+        EnableInterrupts();  // closing a file may write it out to the disk
+        CloseHandlesOf(PspSegment);
+        PokeWord(PspSegment, PSP_ENVIRONMENT, 0);
+    }
 
     DisableInterrupts();
     if (pspTailBytes) CopyToFar(PspSegment, PSP_TAIL, pspTailSource, pspTailBytes);

@@ -62,9 +62,12 @@ constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
 constexpr uint16_t PSP_NOTICE = PSP_TAIL;  // where the notice lies while the program runs
 constexpr uint16_t PSP_TAIL_COUNT = 0x80;  // the command tail's count byte
 static_assert(PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
-// The PSP's environment word and its table of the program's 20 file handles.
+// The PSP's environment word and its table of the program's 20 file handles;
+// the words DOS reads the table through (a program may move it elsewhere).
 constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
 constexpr uint16_t PSP_HANDLE_TABLE = 0x18, PSP_HANDLES = 20;
+constexpr uint16_t PSP_HANDLE_COUNT = 0x32;
+constexpr uint16_t PSP_HANDLE_POINTER = 0x34;  // far pointer to the handle table
 constexpr uint8_t PSP_HANDLE_CLOSED = 0xFF;
 constexpr uint16_t ARGV_ENTRIES = 20;
 constexpr uint16_t PROGRAM_PATH_BYTES = 66;

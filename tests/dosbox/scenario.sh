@@ -7,6 +7,14 @@
 #   expect_text WHAT ACTUAL EXPECTED   the two texts are equal
 #   screen_line NAME N         line N of the screen dump NAME (trailing blanks dropped)
 #   psp_of NAME                the PSP in the output NAME of SHOWARGS /psp
+#   chain_of NAME              what of the MCBLIST listing NAME every DOS keeps
+#                              (see below)
+#   expect_chain WHAT NAME EXPECTED_NAME   the two listings agree in that
+#   dir_names NAME             the names in NAME, the output of "DIR$dir_bare" (the
+#                              batch line that lists the current folder's names),
+#                              one a line in capitals
+#   memory_of SEGMENT          "upper memory" or "conventional memory": where the
+#                              segment (hex) lies, as VORTREL /S words it
 #   plain_read CODE            what a plain read (00h) returns for a stored F11 or
 #                              F12 code: none here (the BIOS drops them)
 #   scenario_end               prints the verdict and exits
@@ -41,6 +49,32 @@ expect_text() {
 }
 plain_read() { echo none; }
 psp_of() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed -n 's/^psp=//p'; }
+# What of a memory chain (an MCBLIST listing) matters and stays the same on
+# every DOS: each block in use, in chain order, as owner, size and name (not
+# its segment), then the free memory, in all and the largest block, in bytes.
+# Not how free memory is split into blocks: DOS may join two free neighbours
+# at any allocation (FreeDOS under a memory manager does so in upper memory),
+# and the joined block then holds the header between them as well, so the
+# free total counts each free block's header too.
+chain_of() {
+    tr -d '\r' < "$SCENARIO_DIR/$1" | awk '
+        function hex(s,   i, v) { v = 0; s = toupper(s)
+            for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1
+            return v }
+        NF < 3 { next }
+        $2 == "0000" { size = hex($3); total += size + 1; if (size > largest) largest = size; next }
+        { $1 = ""; print "in use:" $0 }
+        END { printf "free: %d bytes in all, largest block %d bytes\n", total * 16, largest * 16 }'
+}
+dir_bare=" /B"
+dir_names() {
+    tr -d '\r' < "$SCENARIO_DIR/$1" | tr 'a-z' 'A-Z' | if [ -n "$dir_bare" ]; then tr -s ' ' '\n'; else
+        # A full listing: "NAME EXT SIZE DATE TIME" or "NAME <DIR> DATE TIME";
+        # its other lines begin with a blank.
+        awk '/^[^ ]/ { print ($3 ~ /^[0-9]+$/) ? $1 "." $2 : $1 }'; fi | grep -v '^$'
+}
+memory_of() { [ "$(printf '%d' "0x$1")" -ge $((0xA000)) ] && echo "upper memory" || echo "conventional memory"; }
+expect_chain() { expect_text "$1" "$(chain_of "$2")" "$(chain_of "$3")"; }
 # Batch lines that record the exit code of the previous command in FILE
 # (no blank before ">": FreeCOM writes it into the file).
 errorlevel_lines() {

@@ -15,19 +15,23 @@
 //   ALT+K CTRL+K SHIFT+K  key K (a named key or one letter) with the shift key held
 //   'TEXT     types TEXT (letters come lower case; digits and the other
 //             characters of a US keyboard, _ with Shift)
+// DOSBOXX_CONSOLE=FILE writes what DOS wrote to the console (whatever the
+// output handle was, colour escapes removed, characters beyond ASCII left
+// out by the emulator) to FILE when the run ends.
 // Exit status: 0 when the batch file ended, 1 when the runner failed, 2 when
 // the emulator did not reach the end (hang, timeout), 3 when the emulator
-// itself aborted on every attempt.
+// itself aborted.
 //
 // The emulator aborts now and then: its WebAssembly code traps ("null
 // function or function signature mismatch", "unreachable") while DOS ends a
-// program, in DOS_CloseFile called from DOS_Terminate, whatever the program
-// did, about once in ten batch files of a dozen programs on a busy machine;
-// in the shell's ATTRIB in one run of four (fixtures/hide.asm stands
-// in); and every time a program that runs for more than a moment was started
-// with LH. Such a run leaves DIR untouched and is started again, up to
-// DOSBOXX_ATTEMPTS times (default 8). A fault of the runner itself is no
-// trap: it ends the run with status 1 at once.
+// program whose output was redirected into a file, in DOS_CloseFile called
+// from DOS_Terminate, whatever the program did (more often the more such
+// redirections a batch holds and the busier the host); in the shell's
+// ATTRIB in one run of four (fixtures/hide.asm stands in); and every time a
+// program that runs for more than a moment was started with LH. Such a run
+// is reported as the emulator's, with the emulator's functions on the trap's
+// stack and the console, and never started again: scenarios keep to forms
+// that do not trigger it (README.md).
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -41,21 +45,16 @@ const limitMs = 1000 * Number(process.env.DOSBOXX_SECONDS || 60);
 // and its memory grows: the parent kills it 20 s after the limit and gives it
 // a bounded heap.
 if (!process.env.DOSBOXX_RUN_CHILD) {
-    const attempts = Number(process.env.DOSBOXX_ATTEMPTS || 8);
-    let status = 3;
-    for (let attempt = 1; attempt <= attempts && status === 3; attempt++) {
-        if (attempt > 1) console.error(`dosboxx_run: the emulator aborted; attempt ${attempt} of ${attempts}`);
-        const child = childProcess.spawnSync(process.execPath,
-            ["--max-old-space-size=512", __filename, ...process.argv.slice(2)], {
-                stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
-                timeout: limitMs + 20000, killSignal: "SIGKILL",
-            });
-        status = child.status;
-        if (status === 1 || status === 64) break;   // the runner's own fault or its usage
-        if (status === null || ![0, 2, 3].includes(status)) {
-            console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
-            status = 2;
-        }
+    const child = childProcess.spawnSync(process.execPath,
+        ["--max-old-space-size=512", __filename, ...process.argv.slice(2)], {
+            stdio: "inherit", env: { ...process.env, DOSBOXX_RUN_CHILD: "1" },
+            timeout: limitMs + 20000, killSignal: "SIGKILL",
+        });
+    let status = child.status;
+    if (status === 64) status = 1;   // its usage
+    if (status === null || ![0, 1, 2, 3].includes(status)) {
+        console.error(`dosboxx_run: the emulator did not end by itself (${child.signal || "exit " + status})`);
+        status = 2;
     }
     process.exit(status);
 }
@@ -76,10 +75,14 @@ emulators.pathPrefix = path.join(root, "node_modules/emulators/dist/");
 // The machine of the DOSBox runs, with the processor asked for.
 const machine = fs.readFileSync(path.join(__dirname, "../dosbox/machine.conf"), "utf8");
 if (!/^cputype=/m.test(machine)) throw new Error("machine.conf sets no cputype");
+// DOSBOXX_QUIET=1 runs the batch file in a second shell whose output goes to
+// NUL, so that no program's output handle is a file (the emulator's console
+// text, which DOSBOXX_CONSOLE keeps, still holds what they wrote).
+const quiet = process.env.DOSBOXX_QUIET;
 const config = machine.replace(/^cputype=.*$/m, `cputype=${cputype}`) + `[autoexec]
 mount c .
 c:
-call ${batch}
+${quiet ? `command /c ${batch} > nul` : `call ${batch}`}
 echo ${endMarker}
 `;
 
@@ -316,6 +319,7 @@ async function main() {
     // Drive C: comes back also after a hang: what the batch file wrote so far
     // tells where it stopped.
     await writeBack(ci, await ci.fsTree(), dir);
+    writeConsole();
     await ci.exit().catch(() => {});
     if (!done) {
         console.error(`dosboxx_run: the batch file did not end within ${limitMs / 1000}s; the console showed:`);
@@ -338,13 +342,19 @@ function emulatorFrames(error) {
     return numbers.slice(0, 6).map((n) => (names.get(n) || `#${n}`).replace(/\(.*$/, "")).join(" < ");
 }
 
+function writeConsole() {
+    if (process.env.DOSBOXX_CONSOLE) fs.writeFileSync(process.env.DOSBOXX_CONSOLE, consoleText.replace(/\x1b\[[0-9;]*[A-Za-z]/g, ""), "latin1");
+}
+
 function aborted(error) {
     if (!(error instanceof WebAssembly.RuntimeError) && !/wasm-function/.test(error && error.stack)) {
         console.error(`dosboxx_run: ${error && error.stack || error}`);
         process.exit(1);
     }
+    writeConsole();
     const frames = emulatorFrames(error);
-    console.error(`dosboxx_run: the emulator aborted: ${error.message}${frames ? ` (in ${frames})` : ""}; the console showed:`);
+    console.error(`dosboxx_run: the emulator itself aborted (a fault of DOSBox-X, not of the programs): ${error.message}` +
+        `${frames ? ` (in ${frames})` : ""}; the console showed:`);
     console.error(batchConsole());
     process.exit(3);
 }

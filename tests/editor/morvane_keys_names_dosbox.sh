@@ -17,7 +17,7 @@ printf '@echo off\r\nver\r\n' > "$SCENARIO_DIR/B.BAT"
 head -c 65536 /dev/urandom > "$SCENARIO_DIR/BIG.DAT"
 big=$(od -An -tx1 "$SCENARIO_DIR/BIG.DAT" | md5sum)
 
-scenario_batch "@echo off" "SNAP" "DIR /B > DIR0.TXT"
+scenario_batch "@echo off" "SNAP" "DIR$dir_bare > DIR0.TXT"
 [ -n "$SCENARIO_NO_MOUNT" ] || scenario_batch "MOUNT D LOCKED -ro > NUL"
 # SCENARIO_SESSIONS picks sessions (all by default; the checks of the others
 # then fail), to see one of them alone.
@@ -34,7 +34,7 @@ for session in $sessions; do
     errorlevel_lines "$session" "RC_$(echo $session | tr a-z A-Z).TXT"
     [ $session = bell ] && scenario_batch "SCRDUMP > SCR_BELL.TXT"
 done
-scenario_batch "DIR /B > DIR.TXT"
+scenario_batch "DIR$dir_bare > DIR.TXT"
 
 # The keys, one a line. Keys typed while the title shows are dropped: each
 # session types once the editor's first screen (a prompt box) is there.
@@ -139,6 +139,6 @@ else
 fi
 # The names on the drive as the guest sees them, without the scenario's own
 # text files (and the emulator's folder JSDOS~1).
-listing() { tr -d '\r' < "$SCENARIO_DIR/$1" | sed 's/ *$//' | tr 'a-z' 'A-Z' | grep -v -e '\.TXT$' -e '^JSDOS' | sort; }
+listing() { dir_names "$1" | grep -v -e '\.TXT$' -e '^JSDOS' | sort; }
 expect_text "nothing but NEW.KBD added" "$(listing DIR.TXT | tr '\n' ' ')" "$( (listing DIR0.TXT; echo NEW.KBD) | sort | tr '\n' ' ')"
 scenario_end

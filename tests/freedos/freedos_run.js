@@ -12,12 +12,17 @@
 //   FREEDOS_TRACE=1  writes every write to ports 42h, 43h and 61h, with its
 //                    host time, to DIR/.freedos/ports.log
 //   FREEDOS_QEMU_ARGS more arguments for QEMU, split at blanks (-icount shift=7)
+//   FREEDOS_PLATFORM what the floppy must boot (freedos: FreeDOS in real mode,
+//                    freedos-v86: FreeDOS under a V86 memory manager with
+//                    upper memory, msdos4: MS-DOS 4.00), proved by running
+//                    FREEDOS_PROBE (PLATFORM.COM) before the batch
 // DIR/.freedos/ (never put on the floppy) receives screen.txt (the last text
 // screen), output.txt (the lines that scrolled off, then the last screen) and
 // the copy of the floppy.
 // Exit status: 0 the batch file ended; 1 the runner failed (or its usage);
 // 2 the batch did not end (time limit, the guest rebooted or stopped);
-// 3 QEMU itself failed (did not start, ended with an error).
+// 3 QEMU itself failed (did not start, ended with an error); 4 the batch
+// ended, but the machine was not the FREEDOS_PLATFORM asked for.
 "use strict";
 const fs = require("fs");
 const net = require("net");
@@ -41,11 +46,19 @@ process.on("exit", () => fs.rmSync(socketDir, { recursive: true, force: true }))
 const screenFile = path.join(reportDir, "screen.bin");
 const bufferFile = path.join(reportDir, "keybuffer.bin");
 const traceFile = path.join(reportDir, "trace.log");
+const debugFile = path.join(reportDir, "debugcon.txt");
+const platform = process.env.FREEDOS_PLATFORM || "";
 
 // ENDRUN.COM, written by the runner: flushes DOS's buffers (INT 21h, 0Dh) and
 // ends QEMU through isa-debug-exit, whose exit status is then endCode * 2 + 1.
 const endCode = 0x21;
 const endProgram = Buffer.from([0xB4, 0x0D, 0xCD, 0x21, 0xB0, endCode, 0xE6, 0xF4, 0xF4, 0xEB, 0xFD]);
+// MARKWAIT.COM, hidden on the floppy: waits four timer ticks (about 0.2 s),
+// so that a marker the batch echoes stays on the screen until the runner has
+// seen it, where the shell starts the next program at once (COMMAND.COM 4.00;
+// FreeCOM reloads itself first). The scenario helpers put it behind markers.
+const markWaitProgram = Buffer.from([0xB8, 0x40, 0x00, 0x8E, 0xC0, 0x26, 0x8B, 0x1E, 0x6C, 0x00, 0xFB, 0xF4,
+    0x26, 0xA1, 0x6C, 0x00, 0x29, 0xD8, 0x83, 0xF8, 0x04, 0x72, 0xF3, 0xCD, 0x20]);
 
 function fail(message) {
     console.error(`freedos_run: ${message}`);
@@ -73,7 +86,9 @@ function floppyNames() {
 }
 
 // The floppy: a fresh copy, the files and folders of DIR (not those whose
-// names begin with a dot), ENDRUN.COM and AUTOEXEC.BAT.
+// names begin with a dot), ENDRUN.COM and AUTOEXEC.BAT; with a platform to
+// prove, the probe too, which the AUTOEXEC.BAT runs and deletes before the
+// batch, so that the batch finds the floppy as without it.
 function prepareFloppy() {
     fs.rmSync(reportDir, { recursive: true, force: true });
     fs.mkdirSync(reportDir);
@@ -81,11 +96,44 @@ function prepareFloppy() {
     fs.chmodSync(image, 0o644);
     const systemNames = new Set(floppyNames());
     const own = fs.readdirSync(dir).filter((name) => !name.startsWith(".")).map((name) => path.join(dir, name));
+    const probe = [];
+    let probeLines = "";
+    if (platform) {
+        if (!platformChecks[platform]) fail(`unknown FREEDOS_PLATFORM ${platform}`);
+        if (!process.env.FREEDOS_PROBE || !fs.existsSync(process.env.FREEDOS_PROBE)) fail("FREEDOS_PLATFORM wants FREEDOS_PROBE (PLATFORM.COM)");
+        probe.push(path.join(reportDir, "PLATFORM.COM"));
+        fs.copyFileSync(process.env.FREEDOS_PROBE, probe[0]);
+        probeLines = "PLATFORM\r\nDEL PLATFORM.COM\r\n";
+    }
     fs.writeFileSync(path.join(reportDir, "ENDRUN.COM"), endProgram);
+    fs.writeFileSync(path.join(reportDir, "MARKWAIT.COM"), markWaitProgram);
     fs.writeFileSync(path.join(reportDir, "AUTOEXEC.BAT"),
-        `@ECHO OFF\r\nCALL ${batch}\r\n@ECHO OFF\r\nENDRUN\r\n`);
-    mtools("mcopy", ["-s", "-o", ...own, path.join(reportDir, "ENDRUN.COM"), path.join(reportDir, "AUTOEXEC.BAT"), "::"]);
+        `@ECHO OFF\r\n${probeLines}CALL ${batch}\r\n@ECHO OFF\r\nENDRUN\r\n`);
+    mtools("mcopy", ["-s", "-o", ...own, ...probe, path.join(reportDir, "ENDRUN.COM"), path.join(reportDir, "MARKWAIT.COM"),
+        path.join(reportDir, "AUTOEXEC.BAT"), "::"]);
+    mtools("mattrib", ["+h", "::/MARKWAIT.COM"]);
     return systemNames;
+}
+
+// What the probe must have found on each platform ("platform msw=0011
+// dos=07.0A oem=FD umb=CE2D"): the processor in real or virtual-8086 mode
+// (bit 0 of the machine status word), upper memory or none, the kernel's
+// version and OEM number (FDh: FreeDOS).
+const platformChecks = {
+    freedos: (p) => !(p.msw & 1) && p.umb === 0 && p.oem === 0xFD,
+    "freedos-v86": (p) => (p.msw & 1) === 1 && p.umb >= 0xA000 && p.oem === 0xFD,
+    msdos4: (p) => p.major === 4 && p.minor === 0 && p.oem !== 0xFD && !(p.msw & 1),
+};
+
+// Undefined when the platform is the one asked for, else why not.
+function platformFault() {
+    if (!platform) return undefined;
+    const text = fs.existsSync(debugFile) ? fs.readFileSync(debugFile, "latin1") : "";
+    const m = /platform msw=([0-9A-F]{4}) dos=([0-9A-F]{2})\.([0-9A-F]{2}) oem=([0-9A-F]{2}) umb=([0-9A-F]{4})/.exec(text);
+    if (!m) return `the platform probe reported nothing (wanted ${platform})`;
+    const [msw, major, minor, oem, umb] = m.slice(1).map((hex) => parseInt(hex, 16));
+    if (platformChecks[platform]({ msw, major, minor, oem, umb })) return undefined;
+    return `the floppy did not boot ${platform}: ${m[0]}`;
 }
 
 // What the batch left on the floppy goes back into DIR: every name that was
@@ -95,7 +143,7 @@ function collectFiles(systemNames, failed) {
     const listing = mtools("mdir", ["-b", "-a", "::"], failed);
     if (listing === undefined) return;
     const wanted = listing.split("\n").map((line) => line.trim()).filter(Boolean).filter((name) => !systemNames.has(name) || fs.existsSync(path.join(dir, path.basename(name))))
-        .filter((name) => !/^::\/(ENDRUN\.COM|AUTOEXEC\.BAT)$/i.test(name));
+        .filter((name) => !/^::\/(ENDRUN\.COM|MARKWAIT\.COM|AUTOEXEC\.BAT)$/i.test(name));
     if (wanted.length) mtools("mcopy", ["-s", "-n", "-o", ...wanted, dir + "/"], failed);
 }
 
@@ -373,6 +421,7 @@ async function main() {
         "-qmp", `unix:${socketPath},server=on,wait=off`];
     if (process.env.FREEDOS_CPU) args.push("-cpu", process.env.FREEDOS_CPU);
     if (process.env.FREEDOS_QEMU_ARGS) args.push(...process.env.FREEDOS_QEMU_ARGS.split(/\s+/).filter(Boolean));
+    if (platform) args.push("-debugcon", `file:${debugFile}`);
     if (process.env.FREEDOS_TRACE) args.push("-msg", "timestamp=on", "-trace", "memory_region_ops_write", "-D", traceFile);
     const qemu = childProcess.spawn(process.env.FREEDOS_QEMU || "qemu-system-i386", args, { stdio: ["ignore", "ignore", "pipe"] });
     let qemuError = "", exit = null;
@@ -429,6 +478,11 @@ async function main() {
     if (exit.code === 0 && !outcome) outcome = "the guest reset or shut down before the batch ended";
     if (exit.code === endCode * 2 + 1 && !outcome) {
         collectFiles(systemNames, fail);
+        const fault = platformFault();
+        if (fault) {
+            console.error(`freedos_run: ${fault}`);
+            process.exit(4);
+        }
         process.exit(0);
     }
     printScreen(outcome);

@@ -6,16 +6,24 @@
 # 2. the error beep and MORVANE's title, from QEMU's log of the guest's port
 #    and video writes, at full speed and at about 8 million instructions a
 #    second (-icount shift=7,align=on).
+# Both parts for each FreeDOS floppy: FDBOOT.IMG (FREEDOS_IMAGE, real mode)
+# and FDJEMM.IMG (FREEDOS_V86_IMAGE, under the V86 memory manager, where the
+# monitor traps HLT). With FREEDOS_PROBE (PLATFORM.COM) each run proves that
+# the floppy boots what its rows say.
 #   idle_bench.sh VORTREL.EXE MORVANE.EXE KEYCODES.EXE make_keyfile
-# Without QEMU, mtools, node or the FreeDOS image it says so and ends.
+# Without QEMU, mtools or node it says so and ends; a missing floppy is skipped.
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in qemu-system-i386 mcopy node timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "idle_bench: skipped, $tool is not installed"; exit 0; }
 done
-image=${FREEDOS_IMAGE:-}
-[ -n "$image" ] || image="$here/../../../shared/freedos/FDBOOT.IMG"
-[ -f "$image" ] || { echo "idle_bench: skipped, no FreeDOS image (set FREEDOS_IMAGE)"; exit 0; }
-export FREEDOS_IMAGE="$image"
+# floppy_image VARIABLE FILE: the image VARIABLE names, else FILE from ../shared/freedos.
+floppy_image() {
+    eval "image=\${$1:-}"
+    [ -n "$image" ] || for image in "$here/../../../shared/freedos/$2"; do
+        [ -f "$image" ] && break
+    done
+    echo "$image"
+}
 . "$here/measure.sh"
 
 vortrel=$1 morvane=$2 keycodes=$3 make_keyfile=$4
@@ -43,6 +51,9 @@ row() {
 }
 median_of_row() { awk '{ print $(NF - 1) }'; }
 
+# bench_floppy: both parts on the floppy FREEDOS_IMAGE names.
+bench_floppy() {
+plain=
 echo "idle: QEMU's host CPU seconds for the boot and ${idle} s of waiting (3 runs)"
 printf '%-48s %8s %8s %10s\n' "program waiting for a key" min median "x plain"
 line=$(row "plain INT 16h 00h read" "echo waiting;PLAIN" @waiting +$((idle * 1000)) ENTER)
@@ -84,3 +95,16 @@ echo "beep and title, from QEMU's log of the guest's writes   median      range 
 timing "full speed" ""
 timing "-icount shift=7" "-icount shift=7,align=on"
 echo "  target: each within 10%"
+}
+
+for floppy in "FDBOOT.IMG FREEDOS_IMAGE freedos real mode" "FDJEMM.IMG FREEDOS_V86_IMAGE freedos-v86 V86 memory manager"; do
+    set -- $floppy
+    FREEDOS_IMAGE=$(floppy_image "$2" "$1")
+    echo
+    if [ ! -f "$FREEDOS_IMAGE" ]; then echo "== $1: skipped, no image (set $2)"; continue; fi
+    export FREEDOS_IMAGE
+    if [ -n "${FREEDOS_PROBE:-}" ]; then export FREEDOS_PLATFORM=$3; fi
+    shift 3
+    echo "== $(basename "$FREEDOS_IMAGE"): FreeDOS, $*"
+    bench_floppy
+done

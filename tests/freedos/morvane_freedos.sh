@@ -39,7 +39,7 @@ errorlevel_lines giveup RC_GIVE.TXT
 scenario_batch "echo hidsave" "MORVANE NEW3.KEY"
 errorlevel_lines hidsave RC_HSAV.TXT
 scenario_batch "SETATTR .. OLD.KEY > AT_OLD.TXT" "SETATTR .. HID.KEY > AT_HID.TXT" "SETATTR .. SYS.KEY > AT_SYS.TXT" \
-               "DIR /B > DIR.TXT"
+               "DIR$dir_bare > DIR.TXT"
 
 desc="@Enter File Description"
 list="@want to change"
@@ -50,7 +50,8 @@ down15="DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DOWN DO
 # New: the description, F1 -> the 16th substitute (Gray Up Arrow), F10, Enter.
 # Locked: "edited file" over the loaded description (the field overwrites),
 # F2 -> the first substitute (White Home), F10, Enter fails;
-# "new2.key" typed over the name saves. No name: Esc at the prompt. Leave:
+# "new2.key" typed over the name saves. No name: Esc at the prompt (its own
+# text, not an echoed marker, which a fast DOS may clear too soon). Leave:
 # Esc at the description goes on, Enter picks F1, Esc in the substitute list,
 # Esc in the function-key list. Give up: F10, Enter fails, Esc. Hidden
 # save: F10, "hid.key" over the name fails, Esc.
@@ -59,7 +60,7 @@ scenario_run_typing 120 @new "$desc" "'typed in freedos" ENTER "$list" ENTER "$s
         "$save" ENTER \
     @locked "$desc" "'edited file" ENTER "$list" DOWN ENTER "$sub" ENTER "$list" F10 "$save" ENTER "$failed" \
         "'new2.key" ENTER \
-    @noname "@Enter Input File Name" ESC \
+    "@Enter Input File Name" ESC \
     @leave "$desc" "'not kept" ESC "$list" ENTER "$sub" ESC "$list" ESC \
     @giveup "$desc" ENTER "$list" F10 "$save" ENTER "$failed" ESC \
     @hidsave "$desc" ENTER "$list" F10 "$save" "'hid.key" ENTER "$failed" ESC
@@ -87,9 +88,9 @@ expect_file AT_SYS.TXT 04
 expect_file RC_NONA.TXT 0
 expect_file RC_LEFT.TXT 0
 expect_file RC_GIVE.TXT 1
-# FreeCOM's DIR /B pads the names into columns and lists no hidden or system file.
-files=$(tr -s ' \r' '\n\n' < "$SCENARIO_DIR/DIR.TXT" | tr 'a-z' 'A-Z' | grep -v -e '^$' -e '\.TXT$' -e '^KERNEL\.SYS$' \
-    -e '^COMMAND\.COM$' -e '^CONFIG\.SYS$' -e '^README\.TXT$' -e '^AUTOEXEC\.BAT$' -e '^ENDRUN\.COM$' | sort | tr '\n' ' ')
+# DIR lists no hidden or system file; the floppy's own files are left out.
+floppy_names > "$SCENARIO_DIR/.floppy"
+files=$(dir_names DIR.TXT | grep -v -x -F -f "$SCENARIO_DIR/.floppy" | grep -v '\.TXT$' | sort | tr '\n' ' ')
 expect_text "no other file on the floppy" "$files" \
     "$(printf '%s\n' MORVANE.EXE NEW.KEY NEW2.KEY OLD.KEY RUN.BAT SCRDUMP.EXE SETATTR.COM | sort | tr '\n' ' ')"
 scenario_end

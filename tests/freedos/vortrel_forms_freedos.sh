@@ -115,8 +115,10 @@ expect_file RC_RO.TXT 0
 expect_file K3.TXT "3B00>3D00"
 expect_file RC_S1.TXT 0
 copy=$(copies MCB3.TXT)
+# Upper memory where DOS offers it, which the copy takes by itself.
+expect_text "the copy's place" "$(memory_of "${copy% *}")" "$(upper_memory && echo upper || echo conventional) memory"
 expect_text "/S while resident" "$(tr -d '\r' < "$SCENARIO_DIR/S1.TXT")" \
-"Vortrel is resident at segment ${copy% *} in conventional memory:
+"Vortrel is resident at segment ${copy% *} in $(memory_of "${copy% *}"):
   $((0x${copy#* } * 16)) bytes, version 1.00.
 F1 -> F3
 The resident copy does not keep the key file's description."
@@ -140,7 +142,7 @@ expect_file K4.TXT "3B00>3B00"
 expect_file AT_HID2.TXT 02
 expect_file AT_SYS2.TXT 04
 expect_file AT_RO2.TXT 01
-expect_text "the memory chain as at the start" "$(tr -d '\r' < "$SCENARIO_DIR/MCB9.TXT")" "$(tr -d '\r' < "$SCENARIO_DIR/MCB0.TXT")"
+expect_chain "the memory chain as at the start" MCB9.TXT MCB0.TXT
 expect_text "the largest block and the vectors as at the start" "$(tr -d '\r' < "$SCENARIO_DIR/MEM9.TXT")" "$(tr -d '\r' < "$SCENARIO_DIR/MEM0.TXT")"
 
 expect_file RC_STUK.TXT 1

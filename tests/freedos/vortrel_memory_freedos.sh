@@ -24,7 +24,7 @@ scenario_run 90
 listing() { tr -d '\r' < "$SCENARIO_DIR/$1"; }
 copies() { listing "$1" | awk '$4 == "RT" && $5 == "VRTL"'; }
 vector() { listing "$1" | sed -n "s/.* int$2=\([0-9A-F:]*\).*/\1/p"; }
-expect_text "the chain after ten installs and unloads" "$(listing M1.TXT)" "$(listing M0.TXT)"
+expect_chain "the chain after ten installs and unloads" M1.TXT M0.TXT
 expect_text "memory and vectors after ten installs and unloads" "$(listing V1.TXT)" "$(listing V0.TXT)"
 expect_text "one copy resident" "$(copies M2.TXT | wc -l)" 1
 for v in 16 08; do
@@ -35,10 +35,10 @@ for v in 16 08; do
     fi
 done
 expect_file RC_R10.TXT 0
-expect_text "the chain after ten installs over the copy" "$(listing M3.TXT)" "$(listing M2.TXT)"
+expect_chain "the chain after ten installs over the copy" M3.TXT M2.TXT
 expect_text "memory and vectors after ten installs over the copy" "$(listing V3.TXT)" "$(listing V2.TXT)"
 expect_file K3.TXT "3B00>2C1A"
-expect_text "the chain after unloading" "$(listing M4.TXT)" "$(listing M0.TXT)"
+expect_chain "the chain after unloading" M4.TXT M0.TXT
 expect_text "memory and vectors after unloading" "$(listing V4.TXT)" "$(listing V0.TXT)"
 expect_file K4.TXT "3B00>3B00"
 scenario_end

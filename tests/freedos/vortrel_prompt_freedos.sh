@@ -1,6 +1,6 @@
 #!/bin/sh
-# VORTREL resident under FreeCOM's own line input, with real keystrokes: a
-# command line typed at the prompt with remapped function keys among the
+# VORTREL resident under the shell's own line input (FreeCOM's, or MS-DOS
+# 4.00's COMMAND.COM), with real keystrokes: a command line typed at the prompt with remapped function keys among the
 # letters arrives exactly, with each key held 50, 10 and 1 ms; then 200 keys
 # typed in bursts of 10 (letters, digits and remapped function keys) reach
 # KEYCODES in order, none lost and none doubled.
@@ -12,11 +12,13 @@ scenario_begin "$1" "$2"
 # F1 gives x, F2 Y, F3 7, Shift F4 ".", Alt F5 v.
 "$3" "$SCENARIO_DIR/CHARS.KBD" chars 3B=2D78 3C=1559 3D=0837 57=342E 6C=2F76 || exit 1
 
-# The typed line: echo a<F1>b<F2><F3>c<Shift F4><Alt F5>d>LINEnn.TXT; %M% in
-# the second command makes its output differ from what was typed.
+# The typed line: echo a<F1>b<F2><F3>c<Shift F4><Alt F5>d>LINEnn.TXT; then
+# "M nn", whose output (M.BAT: markNN) differs from what was typed. A batch
+# file, since COMMAND.COM 4.00 expands no %VARIABLE% typed at its prompt.
 # (Blanks are typed as SPACE: the words of the key script are split by the shell.)
-line() { echo "HOLD=$1 'echo SPACE 'a F1 'b F2 F3 'c SHIFT+F4 ALT+F5 'd>LINE$1.TXT ENTER 'echo SPACE '%M%$1 ENTER @mark$1"; }
-scenario_batch "@echo off" "VORTREL CHARS.KBD" "SET M=mark" "echo prompt" "COMMAND" "echo burst" \
+line() { echo "HOLD=$1 'echo SPACE 'a F1 'b F2 F3 'c SHIFT+F4 ALT+F5 'd>LINE$1.TXT ENTER 'm SPACE '$1 ENTER @mark$1"; }
+printf '@echo mark%%1\r\n' > "$SCENARIO_DIR/M.BAT"
+scenario_batch "@echo off" "VORTREL CHARS.KBD" "echo prompt" "COMMAND" "echo burst" \
                "KEYCODES /E > BURST.TXT" "VORTREL -u"
 
 # 200 keys: the same 40 (26 letters, 9 digits, 5 function keys) five times,

@@ -112,8 +112,7 @@ expect_text "conventional memory as before installing" "$(conventional MCB1.TXT)
 expect_text "one copy after replacing" "$(copies MCB2.TXT | cut -d' ' -f2)" "0071"
 expect_text "replaced where it was" "$(copies MCB2.TXT)" "$(copies MCB1.TXT)"
 expect_text "no copy after unloading" "$(copies MCB3.TXT)" ""
-expect_text "the chain as before installing" "$(tr -d '\r' < "$SCENARIO_DIR/MCB3.TXT")" \
-    "$(tr -d '\r' < "$SCENARIO_DIR/MCB0.TXT")"
+expect_chain "the chain as before installing" MCB3.TXT MCB0.TXT
 expect_text "memory given back" "$(psp_of PSP3.TXT)" "$(psp_of PSP0.TXT)"
 outcome LOW 0 ""
 expect_text "/L: the copy in conventional memory" "$(place MCBLOW.TXT)" "conventional"

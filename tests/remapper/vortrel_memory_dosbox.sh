@@ -48,12 +48,12 @@ copy_within() {
 }
 
 expect_file RC_R10.TXT "0"
-expect_text "the chain after ten starts" "$(listing R10.TXT)" "$(listing R0.TXT)"
+expect_chain "the chain after ten starts" R10.TXT R0.TXT
 expect_file RK.TXT "3B00>2C1A"
 
 expect_text "a copy in upper memory" "$(copy_within U1.TXT 0xA000 0x10000)" "yes"
 expect_file RC_U2.TXT "0"
-expect_text "the upper copy took the table where it is" "$(listing U2.TXT)" "$(listing U1.TXT)"
+expect_chain "the upper copy took the table where it is" U2.TXT U1.TXT
 expect_file UK.TXT "3B00>3D00"
 expect_text "upper copy unloaded" "$(screen_line UU.TXT 8)" "Vortrel has been unloaded."
 expect_text "no copy after unloading it" "$(copies U3.TXT)" ""

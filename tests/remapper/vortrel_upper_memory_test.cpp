@@ -247,5 +247,46 @@ TEST(Replacement, AnotherBuildsCopyGivesWayToOneInUpperMemory) {
     }
 }
 
+// "VORTREL [/L] X.KBD > OUT.TXT" as a shell runs it: the output redirected
+// through DOS onto handle 1, the program started, handle 1 put back. The copy,
+// low or high, then holds no handle and names no environment, so that the
+// output file's entry in DOS's file table is free again once the shell has
+// put its handle back; and -u and a new install still work.
+TEST(Residency, TheCopyHoldsNoHandleAndNamesNoEnvironment) {
+    for (const char* words : {"/L ", ""}) {
+        SCOPED_TRACE(words);
+        Vortrel v;
+        auto dos = [&](uint16_t ax, uint16_t bx = 0, uint16_t cx = 0) {
+            pcsim::Regs r;
+            r.ax = ax;
+            r.bx = bx;
+            r.cx = cx;
+            r.ds = pcsim::Machine::kScratchSegment;
+            return v.m.Interrupt(0x21, r);
+        };
+        v.m.WriteMemory(pcsim::Machine::Linear(pcsim::Machine::kScratchSegment, 0), "OUT.TXT", 8);
+        const uint16_t file = dos(0x3C00).ax;
+        const uint16_t savedOutput = dos(0x4500, 1).ax;
+        dos(0x4600, file, 1);
+        dos(0x3E00, file);
+
+        const ResidentCopy copy = v.Install({{0, F2}}, "X.KBD", {}, words);
+        dos(0x4600, savedOutput, 1);
+        dos(0x3E00, savedOutput);
+
+        for (uint16_t h = 0; h < 20; ++h) EXPECT_EQ(v.m.PeekByte(copy.psp, 0x18 + h), 0xFF) << "handle " << h;
+        EXPECT_EQ(v.m.PeekWord(copy.psp, 0x2C), 0);
+        for (const pcsim::FileTableEntry& f : v.m.OpenFiles())
+            EXPECT_EQ(f.dosPath.find("OUT.TXT"), std::string::npos) << f.dosPath << " still open";
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Read(), F2);
+        EXPECT_EQ(v.Start(" -u").exitCode, 1);
+        EXPECT_EQ(CountCopies(v.m), 0);
+        v.Install({{0, F3}}, "X.KBD", {}, words);
+        v.m.PressKey(F1);
+        EXPECT_EQ(v.Read(), F3);
+    }
+}
+
 }  // namespace
 }  // namespace vortrel::test

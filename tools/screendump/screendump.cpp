@@ -1,10 +1,15 @@
 // SCRDUMP: writes the text screen to standard output, one line per screen
 // row with its trailing blanks removed, so that a batch file can capture what
 // a program showed (SCRDUMP > SCREEN.TXT). Rows are those the BIOS reports.
+// SCRDUMP FILE writes FILE itself instead (created or replaced) and closes it
+// before it ends, for a DOS whose shell redirection is not to be relied on
+// (DOSBox-X aborts now and then when a program with redirected output ends).
+// Exit code 1 when FILE cannot be created.
 #include "platform/bios_data.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
 #include "console/dos_output.h"
+#include "console/dosfile.h"
 
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'S', 'D', 'M', 'P'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "SCRDUMP text screen dump       ";
@@ -17,6 +22,12 @@ constexpr uint16_t MAX_COLUMNS = 132;
 }  // namespace
 
 extern "C" uint16_t ProgramMain() {
+    SplitCommandTail();
+    if (argc >= 2) {
+        const uint16_t handle = DosCreate(argv[1], 0);
+        if (dosError) return 1;
+        outputHandle = handle;
+    }
     const uint8_t mode = platform::PeekByte(BDA_SEGMENT, BDA_VIDEO_MODE);
     const uint16_t columns = platform::PeekWord(BDA_SEGMENT, BDA_COLUMNS);
     const uint16_t pageStart = platform::PeekWord(BDA_SEGMENT, BDA_PAGE_START);
@@ -36,5 +47,6 @@ extern "C" uint16_t ProgramMain() {
         line[length + 2] = 0;
         WriteText(line);
     }
+    if (outputHandle != 1) DosClose(outputHandle);
     return 0;
 }
