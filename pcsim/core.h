@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "pcsim/hw/clock.h"
+#include "pcsim/hw/pic.h"
+#include "pcsim/hw/pit.h"
+#include "pcsim/hw/speaker.h"
 #include "pcsim/machine.h"
 #include "platform/bios_data.h"
 #include "platform/cpu_flags.h"
@@ -43,9 +47,6 @@ constexpr uint16_t kUpperLinkMcb = 0x9FFF;
 constexpr uint16_t kUpperMcb = 0xC000;
 constexpr uint16_t kUpperEnd = 0xF000;
 
-// Time is counted in units of 100 ns, 10 million a virtual second; at the
-// default speed one instruction takes one unit (Profile::instructionsPerSecond).
-constexpr uint64_t kUnitsPerSecond = 10'000'000;
 constexpr uint16_t kCtrlBreakKey = 0x0000;  // a queued key of this code is a Ctrl-Break
 
 // Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
@@ -104,33 +105,6 @@ constexpr uint16_t ROM_TABLE_DOS_HLT = offsetof(RomTable, dosHlt);
 constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
-
-struct Pic {
-    uint8_t irr = 0, isr = 0, imr = 0;
-    bool readIsr = false;
-    void Raise(int irq) { irr |= uint8_t(1u << irq); }
-    // Highest-priority request that may interrupt now, or -1.
-    int Pending() const;
-    void Acknowledge(int irq);
-    void WriteCommand(uint8_t value);
-    uint8_t ReadCommand() const { return readIsr ? isr : irr; }
-};
-
-struct Pit {
-    // Channel 0: the control word it was given (mode 2, rate generator, low then
-    // high byte, as SeaBIOS sets it up; many BIOSes choose mode 3), the byte
-    // its next read gives, a latched count and a latched status (read-back
-    // command) waiting to be read.
-    uint8_t control0 = 0x34;
-    bool lowNext0 = true;
-    std::optional<uint16_t> latch0;
-    std::optional<uint8_t> status0;
-    uint16_t divisor2 = 0;
-    uint8_t mode43 = 0;
-    bool lowNext = true;  // next access to 42h is the low byte
-    uint8_t latchLow = 0;
-    uint8_t port61 = 0;
-};
 
 // A character device: a name that exists in every directory.
 struct CharDevice {
@@ -255,20 +229,15 @@ struct Core {
     void OnInterrupt(uint32_t vector);
     void OnService(uint8_t id);
 
-    // --- ports.cpp, pic, pit/speaker
+    // --- ports.cpp: the devices on the bus
     Pic pic;
     Pit pit;
-    std::vector<Tone> tones;
+    Speaker speaker;
     uint8_t crtcIndex = 0;
     std::array<uint8_t, 32> crtc{};
     uint32_t bells = 0;
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);
-    void SpeakerChanged();
-    uint16_t Channel0Count() const;  // as the chip counts it now
-    uint8_t Channel0Status() const;
-    uint8_t ReadChannel0();
-    void WriteTimerControl(uint8_t value);
     double NowMs() const;
 
     // --- bios.cpp

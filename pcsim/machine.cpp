@@ -404,7 +404,7 @@ std::vector<Mcb> Machine::Mcbs() const {
     return out;
 }
 
-const std::vector<Tone>& Machine::Tones() const { return core_->tones; }
+const std::vector<Tone>& Machine::Tones() const { return core_->speaker.Tones(); }
 uint32_t Machine::Bells() const { return core_->bells; }
 uint64_t Machine::Instructions() const { return core_->executed; }
 uint64_t Machine::VideoStores() const { return core_->videoStores; }
