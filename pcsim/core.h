@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pcsim/dos/dos_files.h"
 #include "pcsim/hw/clock.h"
 #include "pcsim/hw/pic.h"
 #include "pcsim/hw/pit.h"
@@ -105,33 +106,6 @@ constexpr uint16_t ROM_TABLE_DOS_HLT = offsetof(RomTable, dosHlt);
 constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
-
-// A character device: a name that exists in every directory.
-struct CharDevice {
-    const char* name;
-    uint16_t info;  // IOCTL 4400h device information word
-    bool console;   // CON: keyboard and screen; every other device reads nothing
-};
-// The device a DOS path names (its last part, extension ignored), or nullptr.
-const CharDevice* DeviceNamed(std::string_view path);
-const CharDevice* ConsoleDevice();
-
-// What an open file allows: the access code of function 3Dh's AL (bits 0-2).
-enum class FileAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
-
-struct OpenFile {
-    int fd = -1;  // -1 for a device
-    const CharDevice* device = nullptr;
-    FileAccess access = FileAccess::ReadWrite;
-    uint32_t position = 0;
-    int refs = 0;
-    std::string dosPath;  // "C:\DIR\NAME.EXT"
-};
-
-struct Search {
-    std::filesystem::path directory;
-    std::string dosDirectory;
-};
 
 struct Diskette {
     std::filesystem::path directory;
@@ -279,13 +253,8 @@ struct Core {
     bool IsTextMode() const;             // modes 0 to 3 and 7
 
     // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
-    std::filesystem::path drive;
-    bool ownDrive = false;
-    std::map<std::string, uint8_t> attributes;  // by DOS path; files not listed: archive
-    std::optional<uint64_t> diskSpace;
-    std::vector<OpenFile> sft;
-    std::vector<Search> searches;
-    uint32_t searchCount = 0;
+    bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
+    DosFiles files;
     bool hostReturned = false;
     uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
     uint16_t currentPsp = kRootPsp;
@@ -330,7 +299,7 @@ struct Core {
     // The groups of INT 21h functions; each answers false for a function it
     // does not know.
     bool DosConsoleAndProcess(const DosCall& call);
-    bool DosFiles(const DosCall& call);
+    bool DosNamedFiles(const DosCall& call);
     bool DosHandles(const DosCall& call);
     bool DosMemory(const DosCall& call);
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
@@ -394,46 +363,8 @@ struct Core {
     bool IsMcb(uint16_t mcb) const;
     std::vector<Mcb> Chain(uint16_t first) const;
 
-    // files (each returns 0 or a DOS error code)
-    void InitFiles();
-    int OpenDevice(const CharDevice* device, uint16_t* handle);
-    int CreateFile(const std::string& name, uint8_t attr, uint16_t* handle);
-    int OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle);
-    int CloseHandle(uint16_t handle);
-    int ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
-    int WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
-    int SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position);
-    // A new file in directory (a DOS path ending in '\\' or ':', or empty for
-    // the current one) under a name no entry there has; *name gets the name.
-    int CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t* handle, std::string* name);
-    uint32_t uniqueNames = 0;  // names handed out by CreateUniqueFile
-    int DeleteFile(const std::string& name);
-    int RenameFile(const std::string& from, const std::string& to);
-    // Function 36h for drive (0 the current one, 1 A:): false for a drive
-    // that does not exist; else the geometry and the free clusters.
-    struct DiskGeometry {
-        uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters;
-    };
-    bool DiskFreeSpace(uint8_t drive, DiskGeometry* geometry) const;
-    int FindFirst(const std::string& pattern, uint8_t attr);
-    int GetAttributes(const std::string& name, uint16_t* attr);
-    int SetAttributesOf(const std::string& name, uint16_t attr);
-    int DeviceInformation(uint16_t handle, uint16_t* info);
-    int FindNext();
-    void CloseAllHandles(uint16_t psp);
-    // The current PSP's handle table (linear address of entry 0) and its
-    // first free entry (-1: all in use).
-    uint32_t HandleTable() const;
-    int FreeHandle() const;
-    int SftIndex(uint16_t handle) const;
-    int NewHandle(int sftIndex, uint16_t* handle);
     std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
-    // DOS name to the host path; error code when a directory on the way is missing.
-    int Resolve(const std::string& name, std::filesystem::path* host, std::string* dosPath,
-                bool wantParentOnly = false) const;
-    // Resolve, for a file or directory that exists: 2 when missing, 5 for a device.
-    int ResolveExisting(const std::string& name, std::filesystem::path* host, std::string* dosPath) const;
-    uint8_t AttributesOf(const std::string& dosPath, const std::filesystem::path& host) const;
+    // A read of a device: CON's line from the keyboard, nothing from the others.
     int ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
 
     // loader

@@ -86,13 +86,21 @@ std::vector<std::string> Profile::Names() {
 
 namespace detail {
 
-Core::Core(const Profile& p, fs::path dir) : profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
-    if (drive.empty()) {
-        std::random_device rd;
-        drive = fs::temp_directory_path() / ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-        ownDrive = true;
-    }
-    fs::create_directories(drive);
+namespace {
+
+fs::path TemporaryDrive() {
+    std::random_device rd;
+    return fs::temp_directory_path() / ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+}
+
+}  // namespace
+
+Core::Core(const Profile& p, fs::path dir)
+    : profile(p),
+      memory(kMemorySize, 0),
+      ownDrive(dir.empty()),
+      files(*this, ownDrive ? TemporaryDrive() : std::move(dir)) {
+    fs::create_directories(files.Drive());
     wallStart = std::chrono::steady_clock::now();
     InitCpu();
     LoadRom();
@@ -106,7 +114,7 @@ Core::~Core() {
     if (uc) uc_close(uc);
     if (ownDrive) {
         std::error_code ec;
-        fs::remove_all(drive, ec);
+        fs::remove_all(files.Drive(), ec);
     }
 }
 
@@ -117,12 +125,12 @@ Machine::Machine(const Profile& profile, fs::path drive) : core_(std::make_uniqu
 Machine::~Machine() = default;
 
 const Profile& Machine::GetProfile() const { return core_->profile; }
-const fs::path& Machine::DriveDirectory() const { return core_->drive; }
+const fs::path& Machine::DriveDirectory() const { return core_->files.Drive(); }
 
 void Machine::PutFile(std::string_view dosName, std::string_view bytes) {
     fs::path host;
     std::string dos;
-    if (core_->Resolve(std::string(dosName), &host, &dos) != 0)
+    if (core_->files.Resolve(std::string(dosName), &host, &dos) != 0)
         throw std::runtime_error("pcsim: bad DOS file name " + std::string(dosName));
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -138,7 +146,7 @@ void Machine::PutHostFile(std::string_view dosName, const fs::path& hostFile) {
 std::optional<std::string> Machine::ReadFile(std::string_view dosName) const {
     fs::path host;
     std::string dos;
-    if (core_->Resolve(std::string(dosName), &host, &dos) != 0) return std::nullopt;
+    if (core_->files.Resolve(std::string(dosName), &host, &dos) != 0) return std::nullopt;
     std::ifstream in(host, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -147,10 +155,10 @@ std::optional<std::string> Machine::ReadFile(std::string_view dosName) const {
 void Machine::SetAttributes(std::string_view dosName, uint8_t attributes) {
     fs::path host;
     std::string dos;
-    if (core_->Resolve(std::string(dosName), &host, &dos) == 0) core_->attributes[dos] = attributes;
+    if (core_->files.Resolve(std::string(dosName), &host, &dos) == 0) core_->files.KeepAttributes(dos, attributes);
 }
 
-void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->diskSpace = bytes; }
+void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->files.SetDiskSpace(bytes); }
 
 void Machine::InsertDiskette(int unit, fs::path directory, bool writeProtected) {
     if (unit < 0 || unit >= core_->profile.floppyDrives)
@@ -169,7 +177,7 @@ RunResult Finish(Core& c, RunResult r) {
     if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) {
         if (r.stop == Stop::Error && c.programRunning) {
             // The program cannot go on: end it as DOS would after a fatal error.
-            c.CloseAllHandles(c.currentPsp);
+            c.files.CloseAllHandles(c.currentPsp);
             c.FreeOwnedBy(c.currentPsp);
             c.currentPsp = detail::kRootPsp;
         }

@@ -51,8 +51,8 @@ bool Core::BreakWaiting() {
 bool Core::TakeBreak(const DosCall& call) {
     if (inCriticalError || NeverChecks(call.ah)) return false;
     bool console = call.ah >= DOS_FN_READ_CHARACTER && call.ah <= DOS_FN_FLUSH_AND_READ;
-    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && SftIndex(call.bx) >= 0) {
-        const OpenFile& f = sft[SftIndex(call.bx)];
+    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && files.SftIndex(call.bx) >= 0) {
+        const OpenFile& f = files.File(files.SftIndex(call.bx));
         console = f.device && f.device->console;
     }
     if (!console && !breakChecking && !profile.breakEveryCall) return false;

@@ -77,9 +77,9 @@ DriveUse DriveUsed(Core& c, const Core::DosCall& call) {
         return use;
     case DOS_FN_READ:
     case DOS_FN_WRITE: {
-        const int index = c.SftIndex(call.bx);
-        if (index < 0 || c.sft[index].fd < 0 || call.cx == 0) return use;
-        use.drive = c.sft[index].dosPath[0] - 'A';
+        const int index = c.files.SftIndex(call.bx);
+        if (index < 0 || c.files.File(index).fd < 0 || call.cx == 0) return use;
+        use.drive = c.files.File(index).dosPath[0] - 'A';
         use.write = call.ah == DOS_FN_WRITE;
         use.data = true;
         return use;

@@ -126,7 +126,7 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     if (psp == parent) {
         for (int h = 0; h < 3; h++) {
             memory[a + 0x18 + h] = uint8_t(h);
-            sft[h].refs++;
+            files.AddReference(uint8_t(h));
         }
         return psp;
     }
@@ -134,9 +134,9 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     uint16_t count = std::min<uint16_t>(Word(parent, 0x32), 20);
     for (uint16_t h = 0; h < count; h++) {
         uint8_t entry = memory[table + h];
-        if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) continue;
+        if (entry == 0xFF || !files.IsOpen(entry)) continue;
         memory[a + 0x18 + h] = entry;
-        sft[entry].refs++;
+        files.AddReference(entry);
     }
     return psp;
 }
@@ -144,7 +144,7 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
 RunResult Core::Load(const std::string& program, std::string_view tail, const RunOptions& options) {
     std::filesystem::path host;
     std::string dosPath;
-    if (Resolve(program, &host, &dosPath) != 0 || !std::filesystem::is_regular_file(host))
+    if (files.Resolve(program, &host, &dosPath) != 0 || !std::filesystem::is_regular_file(host))
         return LoadError("program not found: " + program);
     std::string image;
     {
