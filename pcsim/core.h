@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pcsim/dos/dos_files.h"
+#include "pcsim/dos/dos_memory.h"
 #include "pcsim/hw/clock.h"
 #include "pcsim/hw/pic.h"
 #include "pcsim/hw/pit.h"
@@ -252,9 +253,10 @@ struct Core {
     void SetVideoMode(uint8_t request);  // INT 10h AH=00h
     bool IsTextMode() const;             // modes 0 to 3 and 7
 
-    // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
+    // --- dos.cpp (dispatch), loader.cpp; DOS's files and memory as components
     bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
     DosFiles files;
+    DosMemory dosMemory;
     bool hostReturned = false;
     uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
     uint16_t currentPsp = kRootPsp;
@@ -301,7 +303,7 @@ struct Core {
     bool DosConsoleAndProcess(const DosCall& call);
     bool DosNamedFiles(const DosCall& call);
     bool DosHandles(const DosCall& call);
-    bool DosMemory(const DosCall& call);
+    bool DosMemoryFunctions(const DosCall& call);
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
     // Ends the current program: type 0 normal, 1 Ctrl-Break, 2 critical
     // error (3, resident, follows from resident).
@@ -345,23 +347,6 @@ struct Core {
     void CriticalKey();
     bool DosDriveFunctions(const DosCall& call);  // 440Eh/440Fh, 59h
     void InitDos();
-
-    // memory
-    enum class Fit { First, Best, Last, Largest };  // Largest: the whole block
-    uint8_t allocationStrategy = 0;                 // INT 21h 58h: fit in bits 0-1, 40h/80h upper memory
-    bool upperLinked = false;                       // the conventional chain goes on into upper memory
-    int restoreLinkAtExit = -1;                     // a program loaded high: the link state before it
-    void LinkUpperMemory(bool on);
-    void EndLoadingHigh();  // the program loaded high ended: the link as before
-    uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available);
-    // INT 21h 48h under the allocation strategy.
-    uint16_t AllocateForProgram(uint16_t paragraphs, uint16_t* available);
-    int FreeBlock(uint16_t segment);
-    int ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available);
-    void FreeOwnedBy(uint16_t psp);
-    void Coalesce(uint16_t first);
-    bool IsMcb(uint16_t mcb) const;
-    std::vector<Mcb> Chain(uint16_t first) const;
 
     std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
     // A read of a device: CON's line from the keyboard, nothing from the others.

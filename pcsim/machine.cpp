@@ -99,7 +99,8 @@ Core::Core(const Profile& p, fs::path dir)
     : profile(p),
       memory(kMemorySize, 0),
       ownDrive(dir.empty()),
-      files(*this, ownDrive ? TemporaryDrive() : std::move(dir)) {
+      files(*this, ownDrive ? TemporaryDrive() : std::move(dir)),
+      dosMemory(*this) {
     fs::create_directories(files.Drive());
     wallStart = std::chrono::steady_clock::now();
     InitCpu();
@@ -178,11 +179,11 @@ RunResult Finish(Core& c, RunResult r) {
         if (r.stop == Stop::Error && c.programRunning) {
             // The program cannot go on: end it as DOS would after a fatal error.
             c.files.CloseAllHandles(c.currentPsp);
-            c.FreeOwnedBy(c.currentPsp);
+            c.dosMemory.FreeOwnedBy(c.currentPsp);
             c.currentPsp = detail::kRootPsp;
         }
         c.programRunning = false;
-        c.EndLoadingHigh();
+        c.dosMemory.EndLoadingHigh();
         c.EnterIdle();
     }
     return r;
@@ -404,9 +405,9 @@ void Machine::Out(uint16_t port, uint8_t value) { core_->PortOut(port, value); }
 std::vector<Mcb> Machine::Mcbs() const {
     // Unlinked, the conventional chain ends in front of DOS's block at 9FFFh,
     // from which the upper chain goes on.
-    std::vector<Mcb> out = core_->Chain(detail::kFirstMcb);
+    std::vector<Mcb> out = core_->dosMemory.Chain(detail::kFirstMcb);
     if (core_->profile.upperMemoryBlocks && (out.empty() || out.back().segment < detail::kUpperLinkMcb)) {
-        std::vector<Mcb> upper = core_->Chain(detail::kUpperLinkMcb);
+        std::vector<Mcb> upper = core_->dosMemory.Chain(detail::kUpperLinkMcb);
         out.insert(out.end(), upper.begin(), upper.end());
     }
     return out;

@@ -62,7 +62,7 @@ void Core::InitDos() {
     // upper memory, conventional memory is all there is.
     Byte(kFirstMcb, MCB_TYPE) = MCB_LAST;
     SetWord(kFirstMcb, MCB_OWNER, MCB_OWNER_FREE);
-    upperLinked = false;
+    dosMemory.Reset();
     if (!profile.upperMemoryBlocks) {
         SetWord(kFirstMcb, MCB_SIZE, uint16_t(kConventionalEnd - kFirstMcb - 1));
         BuildListOfLists(*this);
@@ -94,12 +94,13 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8
     if (resident) {
         uint16_t keep = std::max<uint16_t>(keepParagraphs, 6);
         uint16_t available = 0;
-        if (ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY) ResizeBlock(psp, available, nullptr);
+        if (dosMemory.ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY)
+            dosMemory.ResizeBlock(psp, available, nullptr);
     } else {
         files.CloseAllHandles(psp);
-        FreeOwnedBy(psp);
+        dosMemory.FreeOwnedBy(psp);
     }
-    EndLoadingHigh();
+    dosMemory.EndLoadingHigh();
     // The program's end handlers go back to what they were when it started.
     for (uint16_t v : {0x22, 0x23, 0x24}) {
         const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
@@ -132,7 +133,7 @@ void Core::DosService() {
     }
     if (!DriveReady(call)) return;
     if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosNamedFiles(call) ||
-        DosDriveFunctions(call) || DosHandles(call) || DosMemory(call)) {
+        DosDriveFunctions(call) || DosHandles(call) || DosMemoryFunctions(call)) {
         // A Ctrl-C read into a line in progress breaks it off.
         if (!(Flags() & FLAG_ZF) && dosBreak && TakeBreak(call)) breakDue = true;
         return;
@@ -313,19 +314,19 @@ bool Core::DosHandles(const DosCall& call) {
 }
 
 // Memory blocks, the allocation strategy and the upper-memory link.
-bool Core::DosMemory(const DosCall& call) {
+bool Core::DosMemoryFunctions(const DosCall& call) {
     switch (call.ah) {
     case DOS_FN_ALLOCATE: {
         uint16_t available = 0;
-        uint16_t seg = AllocateForProgram(call.bx, &available);
+        uint16_t seg = dosMemory.AllocateForProgram(call.bx, currentPsp, &available);
         if (!seg) SetReg16(UC_X86_REG_BX, available);
         call.Finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
         return true;
     }
-    case DOS_FN_FREE: call.Finish(FreeBlock(call.es), call.ax); return true;
+    case DOS_FN_FREE: call.Finish(dosMemory.FreeBlock(call.es), call.ax); return true;
     case DOS_FN_RESIZE: {
         uint16_t available = 0;
-        int e = ResizeBlock(call.es, call.bx, &available);
+        int e = dosMemory.ResizeBlock(call.es, call.bx, &available);
         if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
         call.Finish(e, call.ax);
         return true;
@@ -333,15 +334,15 @@ bool Core::DosMemory(const DosCall& call) {
     case DOS_FN_MEMORY_STRATEGY: {
         const bool fitOk = (call.bx & 0x3F) <= 2 && (call.bx & 0xC0) != 0xC0;
         switch (call.al) {
-        case DOS_STRATEGY_GET: call.Finish(0, allocationStrategy); return true;
+        case DOS_STRATEGY_GET: call.Finish(0, dosMemory.Strategy()); return true;
         case DOS_STRATEGY_SET:
-            if (fitOk) allocationStrategy = uint8_t(call.bx);
+            if (fitOk) dosMemory.SetStrategy(uint8_t(call.bx));
             call.Finish(fitOk ? 0 : DOS_INVALID_FUNCTION, call.ax);
             return true;
-        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, upperLinked ? 1 : 0); return true;
+        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, dosMemory.UpperLinked() ? 1 : 0); return true;
         case DOS_STRATEGY_SET_UPPER_LINK: {
             const bool ok = call.bx <= 1 && profile.upperMemoryBlocks;
-            if (ok) LinkUpperMemory(call.bx == 1);
+            if (ok) dosMemory.LinkUpperMemory(call.bx == 1);
             call.Finish(ok ? 0 : DOS_INVALID_FUNCTION, call.ax);
             return true;
         }
