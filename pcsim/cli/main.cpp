@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "pcsim/cli/cp437.h"
-#include "pcsim/cli/key_list.h"
+#include "pcsim/cli/option_values.h"
 #include "pcsim/cli/shell.h"
 #include "pcsim/cli/terminal.h"
 #include "pcsim/cli/typed_run.h"
