@@ -17,6 +17,7 @@
 #include "pcsim/dos/dos_files.h"
 #include "pcsim/dos/dos_memory.h"
 #include "pcsim/hw/clock.h"
+#include "pcsim/hw/crtc.h"
 #include "pcsim/hw/pic.h"
 #include "pcsim/hw/pit.h"
 #include "pcsim/hw/speaker.h"
@@ -208,8 +209,7 @@ struct Core {
     Pic pic;
     Pit pit;
     Speaker speaker;
-    uint8_t crtcIndex = 0;
-    std::array<uint8_t, 32> crtc{};
+    Crtc crtc;
     uint32_t bells = 0;
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);

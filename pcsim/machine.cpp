@@ -366,10 +366,11 @@ std::vector<std::string> Machine::ScreenText() const {
 }
 
 Machine::Cursor Machine::GetCursor() const {
-    const auto& crtc = core_->crtc;
-    int pos = (crtc[0x0E] << 8 | crtc[0x0F]) - (crtc[0x0C] << 8 | crtc[0x0D]);
-    uint16_t shape = uint16_t(crtc[0x0A] << 8 | crtc[0x0B]);
-    bool visible = !(crtc[0x0A] & 0x20) && (crtc[0x0A] & 0x1F) <= (crtc[0x0B] & 0x1F);
+    const detail::Crtc& crtc = core_->crtc;
+    int pos = crtc.Pair(detail::CRTC_CURSOR_HIGH) - crtc.Pair(detail::CRTC_START_HIGH);
+    uint16_t shape = crtc.Pair(detail::CRTC_CURSOR_START);
+    const uint8_t start = crtc.Register(detail::CRTC_CURSOR_START), end = crtc.Register(detail::CRTC_CURSOR_END);
+    bool visible = !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
     int cols = Columns() ? Columns() : 80;
     return Cursor{pos / cols, pos % cols, visible, shape};
 }

@@ -1,15 +1,12 @@
 // I/O ports: each port to its device (the interrupt controller at 20h and 21h,
-// the timer at 40h-43h, the speaker gate at 61h), and the CRT controller's
-// index/data and status ports, which the machine keeps itself.
+// the timer at 40h-43h, the speaker gate at 61h, the CRT controller at the
+// base the BIOS data area names). A port no device answers reads FFh.
 #include "pcsim/core.h"
 
 namespace pcsim::detail {
 namespace {
 
-// Horizontal timing of the text display in time units: a 63.5 us line with
-// the last 9 us in retrace; vertical retrace in the last 1.4 ms of 16.7 ms.
-constexpr uint64_t kLine = 635, kLineRetrace = 90;
-constexpr uint64_t kFrame = 166'833, kFrameRetrace = 14'000;
+constexpr int kCrtcLastPort = 6;  // the status port, base + 6
 
 }  // namespace
 
@@ -24,16 +21,9 @@ uint8_t Core::PortIn(uint16_t port) {
     case 0x61: return speaker.Read(InstructionTime() + skipped, pit.Divisor2());
     default: break;
     }
-    if (port == crtcBase + 1) return crtcIndex < crtc.size() ? crtc[crtcIndex] : 0xFF;
-    if (port == crtcBase) return crtcIndex;
-    if (port == crtcBase + 6) {
-        // Follows the instruction count, so retrace waits end in any time mode.
-        uint64_t t = InstructionTime() + skipped;
-        uint8_t status = 0;
-        if (t % kLine >= kLine - kLineRetrace) status |= 0x01;
-        if (t % kFrame >= kFrame - kFrameRetrace) status |= 0x09;
-        return status;
-    }
+    // The CRT controller's ports follow its base in the BIOS data area.
+    const int offset = int(port) - int(crtcBase);
+    if (offset >= 0 && offset <= kCrtcLastPort) return crtc.Read(uint16_t(offset), InstructionTime() + skipped);
     return 0xFF;
 }
 
@@ -49,8 +39,8 @@ void Core::PortOut(uint16_t port, uint8_t value) {
     case 0x61: speaker.Write(value, NowMs(), pit.Divisor2()); return;
     default: break;
     }
-    if (port == crtcBase) crtcIndex = value & 0x1F;
-    else if (port == crtcBase + 1 && crtcIndex < crtc.size()) crtc[crtcIndex] = value;
+    const int offset = int(port) - int(crtcBase);
+    if (offset >= 0 && offset <= kCrtcLastPort) crtc.Write(uint16_t(offset), value);
 }
 
 }  // namespace pcsim::detail
