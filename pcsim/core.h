@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pcsim/bios/key_buffer.h"
 #include "pcsim/dos/dos_files.h"
 #include "pcsim/dos/dos_memory.h"
 #include "pcsim/hw/clock.h"
@@ -223,6 +224,7 @@ struct Core {
     void SetWord(uint16_t seg, uint16_t off, uint16_t value);
 
     // --- keyboard_bios.cpp
+    KeyBuffer keyBuffer{memory};
     std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
     bool StoreKey(uint16_t code);                        // false: buffer full
     // The first key in the buffer that the read delivers (extended: as stored,

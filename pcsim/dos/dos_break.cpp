@@ -37,11 +37,9 @@ bool NeverChecks(uint8_t ah) {
 }  // namespace
 
 bool Core::BreakWaiting() {
-    uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD);
-    const bool keyThere = head != Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
-    const uint16_t key = keyThere ? Word(BDA_SEGMENT, head) : 0xFFFF;
+    const std::optional<uint16_t> key = keyBuffer.Front();
     // The BIOS stores 0000 after the break: that key is the break itself.
-    const bool breakKey = keyThere && (key == 0x0000 || (key & 0xFF) == 0x03);
+    const bool breakKey = key && (*key == 0x0000 || (*key & 0xFF) == 0x03);
     if (!dosBreak && !breakKey) return false;
     dosBreak = false;
     if (breakKey) NextKey(true, true);
