@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "pcsim/bios/key_buffer.h"
 #include "pcsim/dos/dos_files.h"
 #include "pcsim/dos/dos_memory.h"
+#include "pcsim/dos/floppy_drives.h"
 #include "pcsim/hw/clock.h"
 #include "pcsim/hw/crtc.h"
 #include "pcsim/hw/pic.h"
@@ -109,11 +109,6 @@ constexpr uint16_t ROM_TABLE_DOS_HLT = offsetof(RomTable, dosHlt);
 constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
-
-struct Diskette {
-    std::filesystem::path directory;
-    bool writeProtected = false;
-};
 
 // A critical error for INT 24h: AH (the operation, the answers allowed), AL
 // the drive, DI the error.
@@ -327,8 +322,7 @@ struct Core {
     bool DosBreakFunctions(const DosCall& call);  // 33h
 
     // --- dos_critical.cpp: critical errors through INT 24h, floppy drives
-    std::array<std::optional<Diskette>, 2> floppies;
-    uint8_t phantomLetter = 1;   // one drive with two letters: the one that used it last (1 A:)
+    FloppyDrives floppies{profile.floppyDrives};
     int swapPrompted = -1;       // the letter whose diskette DOS asked for, while it waits for the key
     bool criticalDue = false;    // the call in progress stops for INT 24h
     CriticalError critical;      // the one INT 24h is called for
@@ -339,8 +333,6 @@ struct Core {
     // write to a write-protected one. False when the call cannot be made
     // now: it waits for the prompt's key, or criticalDue is set.
     bool DriveReady(const DosCall& call);
-    // The floppy unit (0, 1) behind a drive number (0 A:), or -1.
-    int FloppyUnit(int driveNumber) const;
     void CriticalDueService();
     void CriticalEnter();
     void CriticalAnswered();

@@ -165,11 +165,11 @@ void Machine::InsertDiskette(int unit, fs::path directory, bool writeProtected) 
     if (unit < 0 || unit >= core_->profile.floppyDrives)
         throw std::runtime_error("pcsim: no floppy drive " + std::to_string(unit));
     fs::create_directories(directory);
-    core_->floppies[unit] = detail::Diskette{std::move(directory), writeProtected};
+    core_->floppies.Insert(unit, detail::Diskette{std::move(directory), writeProtected});
 }
 
 void Machine::EjectDiskette(int unit) {
-    if (unit >= 0 && unit < 2) core_->floppies[unit].reset();
+    if (unit >= 0 && unit < 2) core_->floppies.Eject(unit);
 }
 
 namespace {

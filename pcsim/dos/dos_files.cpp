@@ -147,9 +147,9 @@ int DosFiles::Resolve(const std::string& name, fs::path* host, std::string* dosP
         const char letter = char(std::toupper(static_cast<unsigned char>(rest[0])));
         if (letter != 'C') {
             // A floppy drive: the diskette's directory.
-            const int unit = c_.FloppyUnit(letter - 'A');
-            if (unit < 0 || !c_.floppies[unit]) return DOS_PATH_NOT_FOUND;
-            dir = c_.floppies[unit]->directory;
+            const int unit = c_.floppies.Unit(letter - 'A');
+            if (unit < 0 || !c_.floppies.Disk(unit)) return DOS_PATH_NOT_FOUND;
+            dir = c_.floppies.Disk(unit)->directory;
             dos = std::string(1, letter) + ":\\";
         }
         rest.remove_prefix(2);
@@ -540,14 +540,14 @@ void DosFiles::CloseAllHandles(uint16_t psp) {
 bool DosFiles::DiskFreeSpace(uint8_t driveNumber, DiskGeometry* geometry) const {
     constexpr uint16_t kSectorsPerCluster = 8, kBytesPerSector = 512, kClusters = 0xFFF0;
     constexpr uint64_t kClusterBytes = kSectorsPerCluster * kBytesPerSector;
-    const int unit = c_.FloppyUnit(driveNumber - 1);
+    const int unit = c_.floppies.Unit(driveNumber - 1);
     if (unit >= 0) {
-        if (!c_.floppies[unit]) return false;
+        if (!c_.floppies.Disk(unit)) return false;
         // A 1.44 MB diskette: 2847 clusters of one sector, less what its files take.
         constexpr uint16_t kFloppyClusters = 2847;
         uint64_t used = 0;
         std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(c_.floppies[unit]->directory, ec))
+        for (const auto& e : fs::recursive_directory_iterator(c_.floppies.Disk(unit)->directory, ec))
             used += e.is_regular_file(ec) ? (e.file_size(ec) + kBytesPerSector - 1) / kBytesPerSector : 1;
         *geometry = DiskGeometry{1, uint16_t(kFloppyClusters - std::min<uint64_t>(used, kFloppyClusters)),
                                  kBytesPerSector, kFloppyClusters};
