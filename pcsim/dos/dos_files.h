@@ -47,7 +47,8 @@ struct Search {
 // The handle tables (in each PSP) and the find records (in the DTA) are
 // guest memory, and the current PSP and DTA, the diskettes and the console
 // device's reads and writes belong to the rest of DOS: those it reaches
-// through the core. Each call returns 0 or a DOS error code.
+// through the core. The calls that can fail return 0 or a DOS error code;
+// ReadHandle gives -1 while a read of CON waits for its line.
 class DosFiles {
 public:
     DosFiles(Core& core, std::filesystem::path drive) : c_(core), drive_(std::move(drive)) {}
