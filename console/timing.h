@@ -38,4 +38,4 @@ void PlayTone(uint16_t hertz, uint16_t milliseconds);
 // The one error sound of both programs: 200 Hz for 500 ms.
 constexpr uint16_t ERROR_BEEP_HZ = 200;
 constexpr uint16_t ERROR_BEEP_MS = 500;
-void errorBeep();
+void ErrorBeep();

@@ -47,4 +47,4 @@ void PlayTone(uint16_t hertz, uint16_t milliseconds) {
     StopTone();
 }
 
-void errorBeep() { PlayTone(ERROR_BEEP_HZ, ERROR_BEEP_MS); }
+void ErrorBeep() { PlayTone(ERROR_BEEP_HZ, ERROR_BEEP_MS); }

@@ -206,7 +206,7 @@ uint16_t RunKeyList(KeyListMode mode) {
         if (key == KEY_ESC) return LIST_ABORT;
         if (key == KEY_F10) {
             if (mode == KeyListMode::FunctionKeys) return LIST_SAVE;
-            errorBeep();
+            ErrorBeep();
         } else if (key == KEY_F1) {
             // F1 means nothing here, and is no mistake either.
         } else if (IsMoveKey(key, SCAN_UP)) {
@@ -222,7 +222,7 @@ uint16_t RunKeyList(KeyListMode mode) {
         } else if (key == KEY_END) {
             list.End();
         } else {
-            errorBeep();
+            ErrorBeep();
         }
     }
 }

@@ -239,7 +239,7 @@ void LoadKeyFile() {
     // write-protected disk) is shown as it is, and saved under another name.
     const uint16_t handle = DosOpenForReading(FileName);
     if (dosError != 0) {
-        errorBeep();
+        ErrorBeep();
         return;
     }
     uint8_t bytes[KEY_FILE_BYTES];

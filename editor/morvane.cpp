@@ -74,11 +74,11 @@ uint16_t InvalidNameExit(uint16_t nameKey, const char* name, FileNameVerdict ver
     const char* reason = NameRefusalReason(verdict, dosCode, number);
     if (RestoreScreen()) {
         PrintThroughBios("%s\nResult = %x\nFilename = %s\n%s\n", InvalidNameMessage, nameKey, name, reason);
-        errorBeep();
+        ErrorBeep();
         return EXIT_FAILED;
     }
     RenderTemplate(InvalidNameMessage, nullptr, nullptr);
-    errorBeep();
+    ErrorBeep();
     PrintFormatted("\nResult = %x\n", nameKey);
     PrintFormatted("Filename = %s\n", name);
     PrintFormatted("%s\n", reason);

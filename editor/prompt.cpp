@@ -78,7 +78,7 @@ uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const Promp
         // The user sees what the beep is about: the name as it stands.
         WriteString(buffer);
         column = PROMPT_FIELD_COLUMN;
-        errorBeep();
+        ErrorBeep();
     }
     uint16_t cursor = 0;
     return EditLine(buffer, width, &cursor, ReadKey);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "pcsim/cli/key_list.h"
+#include "pcsim/cli/option_values.h"
 #include "pcsim/machine.h"
 
 namespace {

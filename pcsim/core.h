@@ -9,11 +9,19 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pcsim/bios/key_buffer.h"
+#include "pcsim/dos/dos_files.h"
+#include "pcsim/dos/dos_memory.h"
+#include "pcsim/dos/floppy_drives.h"
+#include "pcsim/hw/clock.h"
+#include "pcsim/hw/crtc.h"
+#include "pcsim/hw/pic.h"
+#include "pcsim/hw/pit.h"
+#include "pcsim/hw/speaker.h"
 #include "pcsim/machine.h"
 #include "platform/bios_data.h"
 #include "platform/cpu_flags.h"
@@ -43,9 +51,6 @@ constexpr uint16_t kUpperLinkMcb = 0x9FFF;
 constexpr uint16_t kUpperMcb = 0xC000;
 constexpr uint16_t kUpperEnd = 0xF000;
 
-// Time is counted in units of 100 ns, 10 million a virtual second; at the
-// default speed one instruction takes one unit (Profile::instructionsPerSecond).
-constexpr uint64_t kUnitsPerSecond = 10'000'000;
 constexpr uint16_t kCtrlBreakKey = 0x0000;  // a queued key of this code is a Ctrl-Break
 
 // Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
@@ -104,65 +109,6 @@ constexpr uint16_t ROM_TABLE_DOS_HLT = offsetof(RomTable, dosHlt);
 constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
-
-struct Pic {
-    uint8_t irr = 0, isr = 0, imr = 0;
-    bool readIsr = false;
-    void Raise(int irq) { irr |= uint8_t(1u << irq); }
-    // Highest-priority request that may interrupt now, or -1.
-    int Pending() const;
-    void Acknowledge(int irq);
-    void WriteCommand(uint8_t value);
-    uint8_t ReadCommand() const { return readIsr ? isr : irr; }
-};
-
-struct Pit {
-    // Channel 0: the control word it was given (mode 2, rate generator, low then
-    // high byte, as SeaBIOS sets it up; many BIOSes choose mode 3), the byte
-    // its next read gives, a latched count and a latched status (read-back
-    // command) waiting to be read.
-    uint8_t control0 = 0x34;
-    bool lowNext0 = true;
-    std::optional<uint16_t> latch0;
-    std::optional<uint8_t> status0;
-    uint16_t divisor2 = 0;
-    uint8_t mode43 = 0;
-    bool lowNext = true;  // next access to 42h is the low byte
-    uint8_t latchLow = 0;
-    uint8_t port61 = 0;
-};
-
-// A character device: a name that exists in every directory.
-struct CharDevice {
-    const char* name;
-    uint16_t info;  // IOCTL 4400h device information word
-    bool console;   // CON: keyboard and screen; every other device reads nothing
-};
-// The device a DOS path names (its last part, extension ignored), or nullptr.
-const CharDevice* DeviceNamed(std::string_view path);
-const CharDevice* ConsoleDevice();
-
-// What an open file allows: the access code of function 3Dh's AL (bits 0-2).
-enum class FileAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
-
-struct OpenFile {
-    int fd = -1;  // -1 for a device
-    const CharDevice* device = nullptr;
-    FileAccess access = FileAccess::ReadWrite;
-    uint32_t position = 0;
-    int refs = 0;
-    std::string dosPath;  // "C:\DIR\NAME.EXT"
-};
-
-struct Search {
-    std::filesystem::path directory;
-    std::string dosDirectory;
-};
-
-struct Diskette {
-    std::filesystem::path directory;
-    bool writeProtected = false;
-};
 
 // A critical error for INT 24h: AH (the operation, the answers allowed), AL
 // the drive, DI the error.
@@ -255,20 +201,14 @@ struct Core {
     void OnInterrupt(uint32_t vector);
     void OnService(uint8_t id);
 
-    // --- ports.cpp, pic, pit/speaker
+    // --- ports.cpp: the devices on the bus
     Pic pic;
     Pit pit;
-    std::vector<Tone> tones;
-    uint8_t crtcIndex = 0;
-    std::array<uint8_t, 32> crtc{};
+    Speaker speaker;
+    Crtc crtc;
     uint32_t bells = 0;
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);
-    void SpeakerChanged();
-    uint16_t Channel0Count() const;  // as the chip counts it now
-    uint8_t Channel0Status() const;
-    uint8_t ReadChannel0();
-    void WriteTimerControl(uint8_t value);
     double NowMs() const;
 
     // --- bios.cpp
@@ -279,6 +219,7 @@ struct Core {
     void SetWord(uint16_t seg, uint16_t off, uint16_t value);
 
     // --- keyboard_bios.cpp
+    KeyBuffer keyBuffer{memory};
     std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
     bool StoreKey(uint16_t code);                        // false: buffer full
     // The first key in the buffer that the read delivers (extended: as stored,
@@ -309,14 +250,10 @@ struct Core {
     void SetVideoMode(uint8_t request);  // INT 10h AH=00h
     bool IsTextMode() const;             // modes 0 to 3 and 7
 
-    // --- dos.cpp (dispatch), dos_memory.cpp, dos_files.cpp, loader.cpp
-    std::filesystem::path drive;
-    bool ownDrive = false;
-    std::map<std::string, uint8_t> attributes;  // by DOS path; files not listed: archive
-    std::optional<uint64_t> diskSpace;
-    std::vector<OpenFile> sft;
-    std::vector<Search> searches;
-    uint32_t searchCount = 0;
+    // --- dos.cpp (dispatch), loader.cpp; DOS's files and memory as components
+    bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
+    DosFiles files;
+    DosMemory dosMemory;
     bool hostReturned = false;
     uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
     uint16_t currentPsp = kRootPsp;
@@ -361,9 +298,9 @@ struct Core {
     // The groups of INT 21h functions; each answers false for a function it
     // does not know.
     bool DosConsoleAndProcess(const DosCall& call);
-    bool DosFiles(const DosCall& call);
+    bool DosNamedFiles(const DosCall& call);
     bool DosHandles(const DosCall& call);
-    bool DosMemory(const DosCall& call);
+    bool DosMemoryFunctions(const DosCall& call);
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
     // Ends the current program: type 0 normal, 1 Ctrl-Break, 2 critical
     // error (3, resident, follows from resident).
@@ -385,8 +322,7 @@ struct Core {
     bool DosBreakFunctions(const DosCall& call);  // 33h
 
     // --- dos_critical.cpp: critical errors through INT 24h, floppy drives
-    std::array<std::optional<Diskette>, 2> floppies;
-    uint8_t phantomLetter = 1;   // one drive with two letters: the one that used it last (1 A:)
+    FloppyDrives floppies{profile.floppyDrives};
     int swapPrompted = -1;       // the letter whose diskette DOS asked for, while it waits for the key
     bool criticalDue = false;    // the call in progress stops for INT 24h
     CriticalError critical;      // the one INT 24h is called for
@@ -397,8 +333,6 @@ struct Core {
     // write to a write-protected one. False when the call cannot be made
     // now: it waits for the prompt's key, or criticalDue is set.
     bool DriveReady(const DosCall& call);
-    // The floppy unit (0, 1) behind a drive number (0 A:), or -1.
-    int FloppyUnit(int driveNumber) const;
     void CriticalDueService();
     void CriticalEnter();
     void CriticalAnswered();
@@ -408,63 +342,8 @@ struct Core {
     bool DosDriveFunctions(const DosCall& call);  // 440Eh/440Fh, 59h
     void InitDos();
 
-    // memory
-    enum class Fit { First, Best, Last, Largest };  // Largest: the whole block
-    uint8_t allocationStrategy = 0;                 // INT 21h 58h: fit in bits 0-1, 40h/80h upper memory
-    bool upperLinked = false;                       // the conventional chain goes on into upper memory
-    int restoreLinkAtExit = -1;                     // a program loaded high: the link state before it
-    void LinkUpperMemory(bool on);
-    void EndLoadingHigh();  // the program loaded high ended: the link as before
-    uint16_t AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available);
-    // INT 21h 48h under the allocation strategy.
-    uint16_t AllocateForProgram(uint16_t paragraphs, uint16_t* available);
-    int FreeBlock(uint16_t segment);
-    int ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available);
-    void FreeOwnedBy(uint16_t psp);
-    void Coalesce(uint16_t first);
-    bool IsMcb(uint16_t mcb) const;
-    std::vector<Mcb> Chain(uint16_t first) const;
-
-    // files (each returns 0 or a DOS error code)
-    void InitFiles();
-    int OpenDevice(const CharDevice* device, uint16_t* handle);
-    int CreateFile(const std::string& name, uint8_t attr, uint16_t* handle);
-    int OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle);
-    int CloseHandle(uint16_t handle);
-    int ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
-    int WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done);
-    int SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position);
-    // A new file in directory (a DOS path ending in '\\' or ':', or empty for
-    // the current one) under a name no entry there has; *name gets the name.
-    int CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t* handle, std::string* name);
-    uint32_t uniqueNames = 0;  // names handed out by CreateUniqueFile
-    int DeleteFile(const std::string& name);
-    int RenameFile(const std::string& from, const std::string& to);
-    // Function 36h for drive (0 the current one, 1 A:): false for a drive
-    // that does not exist; else the geometry and the free clusters.
-    struct DiskGeometry {
-        uint16_t sectorsPerCluster, freeClusters, bytesPerSector, totalClusters;
-    };
-    bool DiskFreeSpace(uint8_t drive, DiskGeometry* geometry) const;
-    int FindFirst(const std::string& pattern, uint8_t attr);
-    int GetAttributes(const std::string& name, uint16_t* attr);
-    int SetAttributesOf(const std::string& name, uint16_t attr);
-    int DeviceInformation(uint16_t handle, uint16_t* info);
-    int FindNext();
-    void CloseAllHandles(uint16_t psp);
-    // The current PSP's handle table (linear address of entry 0) and its
-    // first free entry (-1: all in use).
-    uint32_t HandleTable() const;
-    int FreeHandle() const;
-    int SftIndex(uint16_t handle) const;
-    int NewHandle(int sftIndex, uint16_t* handle);
     std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
-    // DOS name to the host path; error code when a directory on the way is missing.
-    int Resolve(const std::string& name, std::filesystem::path* host, std::string* dosPath,
-                bool wantParentOnly = false) const;
-    // Resolve, for a file or directory that exists: 2 when missing, 5 for a device.
-    int ResolveExisting(const std::string& name, std::filesystem::path* host, std::string* dosPath) const;
-    uint8_t AttributesOf(const std::string& dosPath, const std::filesystem::path& host) const;
+    // A read of a device: CON's line from the keyboard, nothing from the others.
     int ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
 
     // loader

@@ -86,13 +86,22 @@ std::vector<std::string> Profile::Names() {
 
 namespace detail {
 
-Core::Core(const Profile& p, fs::path dir) : profile(p), memory(kMemorySize, 0), drive(std::move(dir)) {
-    if (drive.empty()) {
-        std::random_device rd;
-        drive = fs::temp_directory_path() / ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-        ownDrive = true;
-    }
-    fs::create_directories(drive);
+namespace {
+
+fs::path TemporaryDrive() {
+    std::random_device rd;
+    return fs::temp_directory_path() / ("pcsim-c-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+}
+
+}  // namespace
+
+Core::Core(const Profile& p, fs::path dir)
+    : profile(p),
+      memory(kMemorySize, 0),
+      ownDrive(dir.empty()),
+      files(*this, ownDrive ? TemporaryDrive() : std::move(dir)),
+      dosMemory(*this) {
+    fs::create_directories(files.Drive());
     wallStart = std::chrono::steady_clock::now();
     InitCpu();
     LoadRom();
@@ -106,7 +115,7 @@ Core::~Core() {
     if (uc) uc_close(uc);
     if (ownDrive) {
         std::error_code ec;
-        fs::remove_all(drive, ec);
+        fs::remove_all(files.Drive(), ec);
     }
 }
 
@@ -117,12 +126,12 @@ Machine::Machine(const Profile& profile, fs::path drive) : core_(std::make_uniqu
 Machine::~Machine() = default;
 
 const Profile& Machine::GetProfile() const { return core_->profile; }
-const fs::path& Machine::DriveDirectory() const { return core_->drive; }
+const fs::path& Machine::DriveDirectory() const { return core_->files.Drive(); }
 
 void Machine::PutFile(std::string_view dosName, std::string_view bytes) {
     fs::path host;
     std::string dos;
-    if (core_->Resolve(std::string(dosName), &host, &dos) != 0)
+    if (core_->files.Resolve(std::string(dosName), &host, &dos) != 0)
         throw std::runtime_error("pcsim: bad DOS file name " + std::string(dosName));
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -138,7 +147,7 @@ void Machine::PutHostFile(std::string_view dosName, const fs::path& hostFile) {
 std::optional<std::string> Machine::ReadFile(std::string_view dosName) const {
     fs::path host;
     std::string dos;
-    if (core_->Resolve(std::string(dosName), &host, &dos) != 0) return std::nullopt;
+    if (core_->files.Resolve(std::string(dosName), &host, &dos) != 0) return std::nullopt;
     std::ifstream in(host, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -147,20 +156,20 @@ std::optional<std::string> Machine::ReadFile(std::string_view dosName) const {
 void Machine::SetAttributes(std::string_view dosName, uint8_t attributes) {
     fs::path host;
     std::string dos;
-    if (core_->Resolve(std::string(dosName), &host, &dos) == 0) core_->attributes[dos] = attributes;
+    if (core_->files.Resolve(std::string(dosName), &host, &dos) == 0) core_->files.KeepAttributes(dos, attributes);
 }
 
-void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->diskSpace = bytes; }
+void Machine::SetDiskSpace(std::optional<uint64_t> bytes) { core_->files.SetDiskSpace(bytes); }
 
 void Machine::InsertDiskette(int unit, fs::path directory, bool writeProtected) {
     if (unit < 0 || unit >= core_->profile.floppyDrives)
         throw std::runtime_error("pcsim: no floppy drive " + std::to_string(unit));
     fs::create_directories(directory);
-    core_->floppies[unit] = detail::Diskette{std::move(directory), writeProtected};
+    core_->floppies.Insert(unit, detail::Diskette{std::move(directory), writeProtected});
 }
 
 void Machine::EjectDiskette(int unit) {
-    if (unit >= 0 && unit < 2) core_->floppies[unit].reset();
+    if (unit >= 0 && unit < 2) core_->floppies.Eject(unit);
 }
 
 namespace {
@@ -169,12 +178,12 @@ RunResult Finish(Core& c, RunResult r) {
     if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) {
         if (r.stop == Stop::Error && c.programRunning) {
             // The program cannot go on: end it as DOS would after a fatal error.
-            c.CloseAllHandles(c.currentPsp);
-            c.FreeOwnedBy(c.currentPsp);
+            c.files.CloseAllHandles(c.currentPsp);
+            c.dosMemory.FreeOwnedBy(c.currentPsp);
             c.currentPsp = detail::kRootPsp;
         }
         c.programRunning = false;
-        c.EndLoadingHigh();
+        c.dosMemory.EndLoadingHigh();
         c.EnterIdle();
     }
     return r;
@@ -357,10 +366,11 @@ std::vector<std::string> Machine::ScreenText() const {
 }
 
 Machine::Cursor Machine::GetCursor() const {
-    const auto& crtc = core_->crtc;
-    int pos = (crtc[0x0E] << 8 | crtc[0x0F]) - (crtc[0x0C] << 8 | crtc[0x0D]);
-    uint16_t shape = uint16_t(crtc[0x0A] << 8 | crtc[0x0B]);
-    bool visible = !(crtc[0x0A] & 0x20) && (crtc[0x0A] & 0x1F) <= (crtc[0x0B] & 0x1F);
+    const detail::Crtc& crtc = core_->crtc;
+    int pos = crtc.Pair(detail::CRTC_CURSOR_HIGH) - crtc.Pair(detail::CRTC_START_HIGH);
+    uint16_t shape = crtc.Pair(detail::CRTC_CURSOR_START);
+    const uint8_t start = crtc.Register(detail::CRTC_CURSOR_START), end = crtc.Register(detail::CRTC_CURSOR_END);
+    bool visible = !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
     int cols = Columns() ? Columns() : 80;
     return Cursor{pos / cols, pos % cols, visible, shape};
 }
@@ -396,9 +406,9 @@ void Machine::Out(uint16_t port, uint8_t value) { core_->PortOut(port, value); }
 std::vector<Mcb> Machine::Mcbs() const {
     // Unlinked, the conventional chain ends in front of DOS's block at 9FFFh,
     // from which the upper chain goes on.
-    std::vector<Mcb> out = core_->Chain(detail::kFirstMcb);
+    std::vector<Mcb> out = core_->dosMemory.Chain(detail::kFirstMcb);
     if (core_->profile.upperMemoryBlocks && (out.empty() || out.back().segment < detail::kUpperLinkMcb)) {
-        std::vector<Mcb> upper = core_->Chain(detail::kUpperLinkMcb);
+        std::vector<Mcb> upper = core_->dosMemory.Chain(detail::kUpperLinkMcb);
         out.insert(out.end(), upper.begin(), upper.end());
     }
     return out;
@@ -406,12 +416,12 @@ std::vector<Mcb> Machine::Mcbs() const {
 
 std::vector<FileTableEntry> Machine::OpenFiles() const {
     std::vector<FileTableEntry> out;
-    for (const detail::OpenFile& f : core_->sft)
+    for (const detail::OpenFile& f : core_->files.Table())
         if (f.refs > 0) out.push_back({f.dosPath, f.refs});
     return out;
 }
 
-const std::vector<Tone>& Machine::Tones() const { return core_->tones; }
+const std::vector<Tone>& Machine::Tones() const { return core_->speaker.Tones(); }
 uint32_t Machine::Bells() const { return core_->bells; }
 uint64_t Machine::Instructions() const { return core_->executed; }
 uint64_t Machine::VideoStores() const { return core_->videoStores; }

@@ -52,7 +52,7 @@ constexpr char NO_NAME[] = "You must supply the file name on the command line.";
 uint16_t Fail(const char* message, bool beep) {
     attribute = 0x07;
     RenderTemplate(message, nullptr, nullptr);
-    if (beep) errorBeep();
+    if (beep) ErrorBeep();
     return 1;
 }
 

@@ -23,11 +23,14 @@
 #include <vector>
 
 #include "pcsim/cli/cp437.h"
-#include "pcsim/cli/key_list.h"
+#include "pcsim/cli/option_values.h"
 #include "pcsim/cli/shell.h"
 #include "pcsim/cli/terminal.h"
 #include "pcsim/cli/typed_run.h"
 #include "pcsim/machine.h"
+#include "platform/bios_functions.h"
+#include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 #include "platform/bios_data.h"
 
 namespace {
@@ -287,13 +290,15 @@ public:
             if (term_.QuitRequested()) return false;
             m.ServeInterrupts();
             // A key typed ahead is taken at once, without waiting on the terminal.
-            if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
+            if (!(m.Interrupt(KEYBOARD_INTERRUPT, pcsim::Regs{BIOS_KEY_PEEK << 8}).flags & platform::FLAG_ZF))
+                return true;
             // Keys go through the BIOS, as COMMAND.COM reads them: what is
             // typed ahead waits in the key buffer for the prompt or the program.
             m.QueueKeys(term_.ReadKeys(m.QueuedKeys() ? 0 : 20));
             for (int n = term_.TakeBreaks(); n > 0; n--) m.PressCtrlBreak();
             m.ServeInterrupts();
-            if (!(m.Interrupt(0x16, pcsim::Regs{0x0100}).flags & 0x0040)) return true;
+            if (!(m.Interrupt(KEYBOARD_INTERRUPT, pcsim::Regs{BIOS_KEY_PEEK << 8}).flags & platform::FLAG_ZF))
+                return true;
             if (term_.InputEnded() && m.QueuedKeys() == 0) return false;
         }
     }

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/bios_functions.h"
+#include "platform/interrupt_vectors.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_functions.h"
 
@@ -76,7 +78,7 @@ uint16_t Shell::ReadKey() {
         inputOver_ = true;
         return kCtrlBreak;
     }
-    return m_.Interrupt(0x16, Regs{0x0000}).ax;
+    return m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8}).ax;
 }
 
 void Shell::Interact() {
@@ -104,7 +106,7 @@ constexpr int kTabWidth = 8;
 
 // The screen position as one number, row by row.
 int Shell::CursorAt() {
-    Regs r = m_.Interrupt(0x10, Regs{0x0300});
+    Regs r = m_.Interrupt(VIDEO_INTERRUPT, Regs{BIOS_VIDEO_READ_CURSOR << 8});
     return (r.dx >> 8) * m_.Columns() + (r.dx & 0xFF);
 }
 
@@ -112,7 +114,7 @@ void Shell::PlaceCursor(int at) {
     if (at < 0) at = 0;
     Regs r{0x0200};
     r.dx = uint16_t((at / m_.Columns()) << 8 | (at % m_.Columns()));
-    m_.Interrupt(0x10, r);
+    m_.Interrupt(VIDEO_INTERRUPT, r);
 }
 
 // Draws the line from its start (tabs as blanks to the next tab stop),
@@ -164,7 +166,7 @@ std::optional<std::string> Shell::ReadLine(bool remember) {
             inputOver_ = true;
             return std::nullopt;
         }
-        uint16_t key = m_.Interrupt(0x16, Regs{0x0000}).ax;
+        uint16_t key = m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8}).ax;
         uint8_t ch = uint8_t(key), scan = uint8_t(key >> 8);
         if (key == kCtrlBreak) {  // the line is dropped
             PlaceCursor(start + shown);
@@ -416,7 +418,7 @@ std::string Shell::FindCommand(const std::string& given) {
     if (name.empty() || name.find_first_of("*?") != std::string::npos) return {};
     auto isFile = [&](const std::string& n) {
         uint16_t attributes = 0;
-        return dos_.Attributes(n, &attributes) == 0 && !(attributes & 0x10);
+        return dos_.Attributes(n, &attributes) == 0 && !(attributes & DOS_ATTRIBUTE_DIRECTORY);
     };
     size_t dot = name.find('.', name.find_last_of("\\:") == std::string::npos ? 0 : name.find_last_of("\\:"));
     if (dot != std::string::npos) {
@@ -533,9 +535,9 @@ void Shell::RunBatch(const std::string& path, const std::string& tail, bool call
 bool Shell::BreakTyped() {
     bool typed = host_.TakeBreak();
     typed = m_.TakeDosBreak() || typed;
-    Regs peek = m_.Interrupt(0x16, Regs{0x0100});
+    Regs peek = m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_PEEK << 8});
     if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
-        m_.Interrupt(0x16, Regs{0x0000});
+        m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8});
         typed = true;
     }
     return typed;
@@ -633,7 +635,7 @@ void Shell::If(const std::string& rest) {
             holds = dos_.Find(value, 0x07, &found) == 0;
             if (!holds && value.find_first_of("*?") == std::string::npos) {
                 uint16_t attributes = 0;  // a device, as NUL in every directory
-                holds = dos_.Attributes(value, &attributes) == 0 && !(attributes & 0x10);
+                holds = dos_.Attributes(value, &attributes) == 0 && !(attributes & DOS_ATTRIBUTE_DIRECTORY);
             }
         }
         text = probe;

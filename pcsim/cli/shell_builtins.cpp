@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "pcsim/cli/shell.h"
+#include "platform/bios_functions.h"
+#include "platform/interrupt_vectors.h"
 #include "platform/bios_data.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
@@ -140,7 +142,7 @@ bool Shell::Builtin(const std::string& name, const std::string& rest) {
     else if (name == "VER") Version();
     else if (name == "HELP") Help();
     else if (name == "REM") {
-    } else if (name == "CLS") m_.Interrupt(0x10, Regs{0x0003});
+    } else if (name == "CLS") m_.Interrupt(VIDEO_INTERRUPT, Regs{BIOS_VIDEO_SET_MODE << 8 | 3});
     else return OtherBuiltin(name, rest);
     return true;
 }
@@ -149,8 +151,8 @@ bool Shell::Builtin(const std::string& name, const std::string& rest) {
 // whatever standard output is redirected to.
 void Shell::ShowTyped(const std::string& text) {
     for (char c : text) {
-        if (c == '\n') m_.Interrupt(0x10, Regs{0x0E0D});
-        m_.Interrupt(0x10, Regs{uint16_t(0x0E00 | uint8_t(c))});
+        if (c == '\n') m_.Interrupt(VIDEO_INTERRUPT, Regs{BIOS_VIDEO_TELETYPE << 8 | '\r'});
+        m_.Interrupt(VIDEO_INTERRUPT, Regs{uint16_t(BIOS_VIDEO_TELETYPE << 8 | uint8_t(c))});
     }
 }
 

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_errors.h"
+#include "platform/dos_functions.h"
+
 namespace pcsim::cli {
 namespace {
 
 constexpr uint16_t kSeg = Machine::kScratchSegment;
 constexpr uint16_t kName = 0x0000, kSecondName = 0x0100, kDta = 0x0200, kBuffer = 0x1000;
 constexpr uint16_t kBufferSize = 0x8000;
+
+// AX for a DOS call: the function in AH, its subfunction or value in AL.
+constexpr uint16_t Function(uint8_t ah, uint8_t al = 0) { return uint16_t(ah << 8 | al); }
 
 Regs WithName(uint16_t ax, uint16_t offset) {
     Regs r{ax};
@@ -26,7 +32,7 @@ void ShellDos::PutName(uint16_t offset, const std::string& name) {
 
 int ShellDos::Open(const std::string& name, uint8_t mode, uint16_t* handle) {
     PutName(kName, name);
-    Regs r = Call(WithName(uint16_t(0x3D00 | mode), kName));
+    Regs r = Call(WithName(Function(DOS_FN_OPEN, mode), kName));
     if (Failed(r)) return r.ax;
     *handle = r.ax;
     return 0;
@@ -34,7 +40,7 @@ int ShellDos::Open(const std::string& name, uint8_t mode, uint16_t* handle) {
 
 int ShellDos::Create(const std::string& name, uint16_t* handle, uint8_t attributes) {
     PutName(kName, name);
-    Regs in = WithName(0x3C00, kName);
+    Regs in = WithName(Function(DOS_FN_CREATE), kName);
     in.cx = attributes;
     Regs r = Call(in);
     if (Failed(r)) return r.ax;
@@ -43,14 +49,14 @@ int ShellDos::Create(const std::string& name, uint16_t* handle, uint8_t attribut
 }
 
 int ShellDos::Close(uint16_t handle) {
-    Regs in{0x3E00};
+    Regs in{Function(DOS_FN_CLOSE)};
     in.bx = handle;
     Regs r = Call(in);
     return Failed(r) ? r.ax : 0;
 }
 
 int ShellDos::Read(uint16_t handle, std::string* out, uint16_t max) {
-    Regs in = WithName(0x3F00, kBuffer);
+    Regs in = WithName(Function(DOS_FN_READ), kBuffer);
     in.bx = handle;
     in.cx = std::min(max, kBufferSize);
     Regs r = Call(in);
@@ -67,7 +73,7 @@ int ShellDos::Write(uint16_t handle, std::string_view bytes, size_t* written) {
     while (done < bytes.size()) {
         uint16_t n = uint16_t(std::min<size_t>(bytes.size() - done, kBufferSize));
         m_.WriteMemory(Machine::Linear(kSeg, kBuffer), bytes.data() + done, n);
-        Regs in = WithName(0x4000, kBuffer);
+        Regs in = WithName(Function(DOS_FN_WRITE), kBuffer);
         in.bx = handle;
         in.cx = n;
         Regs r = Call(in);
@@ -83,14 +89,14 @@ int ShellDos::Write(uint16_t handle, std::string_view bytes, size_t* written) {
 }
 
 int ShellDos::SeekToEnd(uint16_t handle) {
-    Regs in{0x4202};
+    Regs in{Function(DOS_FN_SEEK, 2)};  // AL=2: from the end
     in.bx = handle;
     Regs r = Call(in);
     return Failed(r) ? r.ax : 0;
 }
 
 int ShellDos::Duplicate(uint16_t handle, uint16_t* copy) {
-    Regs in{0x4500};
+    Regs in{Function(DOS_FN_DUPLICATE)};
     in.bx = handle;
     Regs r = Call(in);
     if (Failed(r)) return r.ax;
@@ -99,7 +105,7 @@ int ShellDos::Duplicate(uint16_t handle, uint16_t* copy) {
 }
 
 int ShellDos::ForceDuplicate(uint16_t handle, uint16_t target) {
-    Regs in{0x4600};
+    Regs in{Function(DOS_FN_FORCE_DUPLICATE)};
     in.bx = handle;
     in.cx = target;
     Regs r = Call(in);
@@ -108,14 +114,14 @@ int ShellDos::ForceDuplicate(uint16_t handle, uint16_t target) {
 
 int ShellDos::Delete(const std::string& name) {
     PutName(kName, name);
-    Regs r = Call(WithName(0x4100, kName));
+    Regs r = Call(WithName(Function(DOS_FN_DELETE), kName));
     return Failed(r) ? r.ax : 0;
 }
 
 int ShellDos::Rename(const std::string& from, const std::string& to) {
     PutName(kName, from);
     PutName(kSecondName, to);
-    Regs in = WithName(0x5600, kName);
+    Regs in = WithName(Function(DOS_FN_RENAME), kName);
     in.es = kSeg;
     in.di = kSecondName;
     Regs r = Call(in);
@@ -124,7 +130,7 @@ int ShellDos::Rename(const std::string& from, const std::string& to) {
 
 int ShellDos::Attributes(const std::string& name, uint16_t* attributes) {
     PutName(kName, name);
-    Regs r = Call(WithName(0x4300, kName));
+    Regs r = Call(WithName(Function(DOS_FN_ATTRIBUTES), kName));
     if (Failed(r)) return r.ax;
     *attributes = r.cx;
     return 0;
@@ -132,28 +138,28 @@ int ShellDos::Attributes(const std::string& name, uint16_t* attributes) {
 
 int ShellDos::SetAttributes(const std::string& name, uint16_t attributes) {
     PutName(kName, name);
-    Regs in = WithName(0x4301, kName);
+    Regs in = WithName(Function(DOS_FN_ATTRIBUTES, 1), kName);  // AL=1: set
     in.cx = attributes;
     Regs r = Call(in);
     return Failed(r) ? r.ax : 0;
 }
 
 int ShellDos::FreeBytes(uint64_t* bytes) {
-    Regs r = Call(Regs{0x3600});
-    if (r.ax == 0xFFFF) return 15;  // invalid drive
+    Regs r = Call(Regs{Function(DOS_FN_FREE_SPACE)});
+    if (r.ax == 0xFFFF) return DOS_INVALID_DRIVE;
     *bytes = uint64_t(r.ax) * r.bx * r.cx;
     return 0;
 }
 
 int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<Entry>* entries) {
     entries->clear();
-    Call(WithName(0x1A00, kDta));
+    Call(WithName(Function(DOS_FN_SET_DTA), kDta));
     PutName(kName, pattern);
-    Regs find = WithName(0x4E00, kName);
+    Regs find = WithName(Function(DOS_FN_FIND_FIRST), kName);
     find.cx = attributes;
     Regs r = Call(find);
     if (Failed(r)) return r.ax;
-    for (; !Failed(r); r = Call(Regs{0x4F00})) {
+    for (; !Failed(r); r = Call(Regs{Function(DOS_FN_FIND_NEXT)})) {
         std::vector<uint8_t> rec = m_.ReadMemory(Machine::Linear(kSeg, kDta), 0x2B);
         uint32_t size = uint32_t(rec[0x1A] | rec[0x1B] << 8 | rec[0x1C] << 16 | rec[0x1D] << 24);
         char name[14] = {};
@@ -169,7 +175,7 @@ int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<E
 namespace pcsim::cli {
 
 int ShellDos::DeviceInfo(uint16_t handle, uint16_t* info) {
-    Regs in{0x4400};
+    Regs in{Function(DOS_FN_IOCTL, DOS_IOCTL_GET_DEVICE_INFORMATION)};
     in.bx = handle;
     Regs r = Call(in);
     if (Failed(r)) return r.ax;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::cli {
 
@@ -46,7 +47,7 @@ public:
     int Find(const std::string& pattern, uint8_t attributes, std::vector<Entry>* entries);
 
 private:
-    Regs Call(Regs r) { return m_.Interrupt(0x21, r); }
+    Regs Call(Regs r) { return m_.Interrupt(DOS_INTERRUPT, r); }
     static bool Failed(const Regs& r) { return r.flags & 1; }
     // Puts a NUL-ended name at offset in the scratch segment.
     void PutName(uint16_t offset, const std::string& name);

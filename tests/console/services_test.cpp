@@ -167,7 +167,7 @@ TEST(Tone, ErrorBeepIs200HzFor500msOfVirtualTime) {
     std::string answer = InFreshProcess([] {
         Attached a;
         CalibrateDelay();
-        errorBeep();
+        ErrorBeep();
         const auto& tones = a.machine.Tones();
         if (tones.size() != 1) return std::string("tones: ") + std::to_string(tones.size());
         return std::to_string(DivisorOf(tones[0])) + " " +

@@ -37,11 +37,9 @@ bool NeverChecks(uint8_t ah) {
 }  // namespace
 
 bool Core::BreakWaiting() {
-    uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD);
-    const bool keyThere = head != Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
-    const uint16_t key = keyThere ? Word(BDA_SEGMENT, head) : 0xFFFF;
+    const std::optional<uint16_t> key = keyBuffer.Front();
     // The BIOS stores 0000 after the break: that key is the break itself.
-    const bool breakKey = keyThere && (key == 0x0000 || (key & 0xFF) == 0x03);
+    const bool breakKey = key && (*key == 0x0000 || (*key & 0xFF) == 0x03);
     if (!dosBreak && !breakKey) return false;
     dosBreak = false;
     if (breakKey) NextKey(true, true);
@@ -51,8 +49,8 @@ bool Core::BreakWaiting() {
 bool Core::TakeBreak(const DosCall& call) {
     if (inCriticalError || NeverChecks(call.ah)) return false;
     bool console = call.ah >= DOS_FN_READ_CHARACTER && call.ah <= DOS_FN_FLUSH_AND_READ;
-    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && SftIndex(call.bx) >= 0) {
-        const OpenFile& f = sft[SftIndex(call.bx)];
+    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && files.SftIndex(call.bx) >= 0) {
+        const OpenFile& f = files.File(files.SftIndex(call.bx));
         console = f.device && f.device->console;
     }
     if (!console && !breakChecking && !profile.breakEveryCall) return false;

@@ -47,8 +47,8 @@ void Core::InitVideo() {
     if (rowsByte == 0xFF) rowsByte = profile.egaInfo ? uint8_t(profile.rows - 1) : 0;
     Byte(BDA_SEGMENT, BDA_ROWS_MINUS_ONE) = rowsByte;
     Byte(BDA_SEGMENT, BDA_CHARACTER_HEIGHT) = profile.rows == 25 ? (mono ? 14 : 16) : 8;
-    crtc[0x0A] = mono ? 0x0B : 0x06;
-    crtc[0x0B] = mono ? 0x0C : 0x07;
+    crtc.SetRegister(CRTC_CURSOR_START, mono ? 0x0B : 0x06);
+    crtc.SetRegister(CRTC_CURSOR_END, mono ? 0x0C : 0x07);
     SetTextMode(mono ? 7 : 3, true);
 }
 
@@ -78,7 +78,7 @@ void Core::SetTextMode(uint8_t mode, bool clear) {
     Byte(BDA_SEGMENT, BDA_VIDEO_MODE) = mode;
     SetWord(BDA_SEGMENT, BDA_PAGE_START, 0);
     Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) = 0;
-    crtc[0x0C] = crtc[0x0D] = 0;  // the controller shows page 0 again
+    crtc.SetPair(CRTC_START_HIGH, 0);  // the controller shows page 0 again
     SetWord(BDA_SEGMENT, BDA_CRTC_PORT, mode == 7 ? 0x3B4 : 0x3D4);
     for (int p = 0; p < 8; p++) SetWord(BDA_SEGMENT, CursorWord(p), 0);
     if (clear && IsTextMode()) {
@@ -97,8 +97,7 @@ void Core::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
     SetWord(BDA_SEGMENT, CursorWord(page & 7), uint16_t(row << 8 | column));
     if (page != Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE)) return;
     uint16_t pos = uint16_t(ActivePageStart() / 2 + row * Word(BDA_SEGMENT, BDA_COLUMNS) + column);
-    crtc[0x0E] = uint8_t(pos >> 8);
-    crtc[0x0F] = uint8_t(pos);
+    crtc.SetPair(CRTC_CURSOR_HIGH, pos);
 }
 
 void Core::Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
@@ -174,8 +173,7 @@ void Core::VideoService() {
     case BIOS_VIDEO_SET_MODE: SetVideoMode(al); return;
     case BIOS_VIDEO_SET_CURSOR_SHAPE:
         SetWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, cx);
-        crtc[0x0A] = uint8_t(cx >> 8);
-        crtc[0x0B] = uint8_t(cx);
+        crtc.SetPair(CRTC_CURSOR_START, cx);
         return;
     case BIOS_VIDEO_SET_CURSOR_POSITION: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
     case BIOS_VIDEO_READ_CURSOR:
@@ -186,8 +184,7 @@ void Core::VideoService() {
         uint8_t page = al & 7;
         Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) = page;
         SetWord(BDA_SEGMENT, BDA_PAGE_START, uint16_t(page * Word(BDA_SEGMENT, BDA_PAGE_BYTES)));
-        crtc[0x0C] = uint8_t((Word(BDA_SEGMENT, BDA_PAGE_START) / 2) >> 8);
-        crtc[0x0D] = uint8_t(Word(BDA_SEGMENT, BDA_PAGE_START) / 2);
+        crtc.SetPair(CRTC_START_HIGH, uint16_t(Word(BDA_SEGMENT, BDA_PAGE_START) / 2));
         uint16_t pos = Word(BDA_SEGMENT, CursorWord(page));
         SetCursorPosition(page, uint8_t(pos >> 8), uint8_t(pos));
         return;

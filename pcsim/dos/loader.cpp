@@ -126,7 +126,7 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     if (psp == parent) {
         for (int h = 0; h < 3; h++) {
             memory[a + 0x18 + h] = uint8_t(h);
-            sft[h].refs++;
+            files.AddReference(uint8_t(h));
         }
         return psp;
     }
@@ -134,9 +134,9 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
     uint16_t count = std::min<uint16_t>(Word(parent, 0x32), 20);
     for (uint16_t h = 0; h < count; h++) {
         uint8_t entry = memory[table + h];
-        if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) continue;
+        if (entry == 0xFF || !files.IsOpen(entry)) continue;
         memory[a + 0x18 + h] = entry;
-        sft[entry].refs++;
+        files.AddReference(entry);
     }
     return psp;
 }
@@ -144,7 +144,7 @@ uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t
 RunResult Core::Load(const std::string& program, std::string_view tail, const RunOptions& options) {
     std::filesystem::path host;
     std::string dosPath;
-    if (Resolve(program, &host, &dosPath) != 0 || !std::filesystem::is_regular_file(host))
+    if (files.Resolve(program, &host, &dosPath) != 0 || !std::filesystem::is_regular_file(host))
         return LoadError("program not found: " + program);
     std::string image;
     {
@@ -173,8 +173,8 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     ProgramStart start{};
     const bool placed = exe ? PlaceMz(image, mz, psp, &start) : PlaceCom(image, psp, &start);
     if (!placed) {
-        FreeBlock(envSeg);
-        FreeBlock(psp);
+        dosMemory.FreeBlock(envSeg);
+        dosMemory.FreeBlock(psp);
         return LoadError("not enough memory for " + program);
     }
     const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
@@ -190,8 +190,7 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     StartProgram(psp, start);
     if (options.upperMemory) {
         // As LOADHIGH: upper memory stays linked while the program runs.
-        restoreLinkAtExit = upperLinked ? 1 : 0;
-        LinkUpperMemory(true);
+        dosMemory.StartLoadingHigh();
     }
     return Execute(RunDeadline());
 }
@@ -202,12 +201,13 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
 bool Core::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp) {
     for (bool upper : {true, false}) {
         if (upper && !high) continue;
-        *envSeg = AllocateBlock(envParas, 0xFFFF, upper, Fit::First, nullptr);
+        *envSeg = dosMemory.AllocateBlock(envParas, 0xFFFF, upper, DosMemory::Fit::First, nullptr);
         if (!*envSeg) continue;
         uint16_t available = 0;
-        *psp = AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper, Fit::Largest, &available);
+        *psp = dosMemory.AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper,
+                                       DosMemory::Fit::Largest, &available);
         if (*psp) return true;
-        FreeBlock(*envSeg);
+        dosMemory.FreeBlock(*envSeg);
         *envSeg = 0;
     }
     return false;
@@ -219,7 +219,7 @@ bool Core::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, P
     const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
     if (0x10 + mz.ImageParas() + mz.minAlloc > blockParas) return false;
     const uint32_t wanted = std::min<uint32_t>(0x10 + mz.ImageParas() + uint32_t(mz.maxAlloc), 0xFFFF);
-    if (wanted < blockParas) ResizeBlock(psp, uint16_t(wanted), nullptr);
+    if (wanted < blockParas) dosMemory.ResizeBlock(psp, uint16_t(wanted), nullptr);
     const uint16_t loadSeg = uint16_t(psp + 0x10);
     std::memcpy(&memory[uint32_t(loadSeg) << 4], image.data() + mz.header, mz.loadBytes);
     for (uint16_t i = 0; i < mz.relocations && size_t(mz.relocationTable) + 4 * i + 4 <= image.size(); i++) {

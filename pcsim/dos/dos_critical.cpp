@@ -51,11 +51,6 @@ bool CriticalAllowed(uint8_t ah) {
 
 }  // namespace
 
-int Core::FloppyUnit(int driveNumber) const {
-    if (profile.floppyDrives == 0 || driveNumber < 0 || driveNumber > 1) return -1;
-    return profile.floppyDrives == 1 ? 0 : driveNumber;
-}
-
 namespace {
 
 DriveUse DriveUsed(Core& c, const Core::DosCall& call) {
@@ -77,9 +72,9 @@ DriveUse DriveUsed(Core& c, const Core::DosCall& call) {
         return use;
     case DOS_FN_READ:
     case DOS_FN_WRITE: {
-        const int index = c.SftIndex(call.bx);
-        if (index < 0 || c.sft[index].fd < 0 || call.cx == 0) return use;
-        use.drive = c.sft[index].dosPath[0] - 'A';
+        const int index = c.files.SftIndex(call.bx);
+        if (index < 0 || c.files.File(index).fd < 0 || call.cx == 0) return use;
+        use.drive = c.files.File(index).dosPath[0] - 'A';
         use.write = call.ah == DOS_FN_WRITE;
         use.data = true;
         return use;
@@ -101,9 +96,9 @@ bool Core::DriveReady(const DosCall& call) {
     }
     if (profile.floppyDrives == 0) return true;  // drive C: is always ready
     const DriveUse use = DriveUsed(*this, call);
-    const int unit = FloppyUnit(use.drive);
+    const int unit = floppies.Unit(use.drive);
     if (unit < 0) return true;
-    if (profile.floppyDrives == 1 && use.drive + 1 != phantomLetter) {
+    if (profile.floppyDrives == 1 && use.drive + 1 != floppies.PhantomLetter()) {
         // DOS's prompt, once; any key means the other diskette is in.
         const char letter = char('A' + use.drive);
         if (swapPrompted != use.drive + 1) {
@@ -117,9 +112,9 @@ bool Core::DriveReady(const DosCall& call) {
             return false;
         }
         swapPrompted = -1;
-        phantomLetter = uint8_t(use.drive + 1);
+        floppies.SetPhantomLetter(uint8_t(use.drive + 1));
     }
-    const std::optional<Diskette>& disk = floppies[unit];
+    const std::optional<Diskette>& disk = floppies.Disk(unit);
     const bool notReady = !disk;
     if (!notReady && !(use.write && disk->writeProtected)) return true;
     uint8_t ah = DOS_CRITICAL_FAIL_ALLOWED | DOS_CRITICAL_RETRY_ALLOWED;
@@ -254,13 +249,13 @@ bool Core::DosDriveFunctions(const DosCall& call) {
     if (call.ah != DOS_FN_IOCTL || (call.al != DOS_IOCTL_GET_DRIVE_MAP && call.al != DOS_IOCTL_SET_DRIVE_MAP))
         return false;
     const int drive = (call.bx & 0xFF) ? (call.bx & 0xFF) - 1 : 2;
-    if (drive != 2 && FloppyUnit(drive) < 0) {
+    if (drive != 2 && floppies.Unit(drive) < 0) {
         call.Finish(DOS_INVALID_DRIVE, call.ax);
         return true;
     }
     const bool shared = profile.floppyDrives == 1 && drive != 2;
-    if (shared && call.al == DOS_IOCTL_SET_DRIVE_MAP) phantomLetter = uint8_t(drive + 1);
-    call.Finish(0, uint16_t((call.ax & 0xFF00) | (shared ? phantomLetter : 0)));
+    if (shared && call.al == DOS_IOCTL_SET_DRIVE_MAP) floppies.SetPhantomLetter(uint8_t(drive + 1));
+    call.Finish(0, uint16_t((call.ax & 0xFF00) | (shared ? floppies.PhantomLetter() : 0)));
     return true;
 }
 

@@ -71,10 +71,10 @@ int Core::ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* don
     return 0;
 }
 
-int Core::DeviceInformation(uint16_t handle, uint16_t* info) {
+int DosFiles::DeviceInformation(uint16_t handle, uint16_t* info) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
-    const OpenFile& f = sft[index];
+    const OpenFile& f = sft_[size_t(index)];
     *info = f.device ? f.device->info : uint16_t(f.dosPath[0] - 'A');  // a file: its drive (2 C:)
     return 0;
 }

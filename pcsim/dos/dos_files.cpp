@@ -8,6 +8,8 @@
 // hidden and system files cannot be created over (as MS-DOS does), and
 // find-first shows them only when the attribute mask asks for them.
 // Device names (dos_devices.cpp) are found before any file.
+#include "pcsim/dos/dos_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,24 +139,17 @@ std::string FcbPattern(std::string_view component) {
     return out;
 }
 
-std::string Core::ReadString(uint16_t seg, uint16_t off, size_t max) const {
-    std::string s;
-    uint32_t a = (uint32_t(seg) << 4) + off;
-    while (s.size() < max && a < kMemorySize && memory[a]) s += char(memory[a++]);
-    return s;
-}
-
-int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath, bool wantParentOnly) const {
+int DosFiles::Resolve(const std::string& name, fs::path* host, std::string* dosPath, bool wantParentOnly) const {
     std::string_view rest = name;
-    fs::path dir = drive;
+    fs::path dir = drive_;
     std::string dos = "C:\\";
     if (rest.size() >= 2 && rest[1] == ':') {
         const char letter = char(std::toupper(static_cast<unsigned char>(rest[0])));
         if (letter != 'C') {
             // A floppy drive: the diskette's directory.
-            const int unit = FloppyUnit(letter - 'A');
-            if (unit < 0 || !floppies[unit]) return DOS_PATH_NOT_FOUND;
-            dir = floppies[unit]->directory;
+            const int unit = c_.floppies.Unit(letter - 'A');
+            if (unit < 0 || !c_.floppies.Disk(unit)) return DOS_PATH_NOT_FOUND;
+            dir = c_.floppies.Disk(unit)->directory;
             dos = std::string(1, letter) + ":\\";
         }
         rest.remove_prefix(2);
@@ -192,45 +187,48 @@ int Core::Resolve(const std::string& name, fs::path* host, std::string* dosPath,
     return 0;
 }
 
-uint8_t Core::AttributesOf(const std::string& dosPath, const fs::path& host) const {
+uint8_t DosFiles::AttributesOf(const std::string& dosPath, const fs::path& host) const {
     std::error_code ec;
-    auto it = attributes.find(dosPath);
-    if (fs::is_directory(host, ec)) return uint8_t(DOS_ATTRIBUTE_DIRECTORY | (it != attributes.end() ? it->second : 0));
-    return it != attributes.end() ? it->second : DOS_ATTRIBUTE_ARCHIVE;
+    auto it = attributes_.find(dosPath);
+    if (fs::is_directory(host, ec))
+        return uint8_t(DOS_ATTRIBUTE_DIRECTORY | (it != attributes_.end() ? it->second : 0));
+    return it != attributes_.end() ? it->second : DOS_ATTRIBUTE_ARCHIVE;
 }
 
-void Core::InitFiles() {
-    sft.assign(kSftSize, OpenFile{});
+void DosFiles::Init() {
+    sft_.assign(kSftSize, OpenFile{});
     for (int i = 0; i < 3; i++) {
-        sft[i].device = ConsoleDevice();
-        sft[i].refs = 1;
-        sft[i].dosPath = "CON";
+        sft_[i].device = ConsoleDevice();
+        sft_[i].refs = 1;
+        sft_[i].dosPath = "CON";
     }
 }
 
-uint32_t Core::HandleTable() const { return (uint32_t(Word(currentPsp, 0x36)) << 4) + Word(currentPsp, 0x34); }
+uint32_t DosFiles::HandleTable() const {
+    return (uint32_t(c_.Word(c_.currentPsp, 0x36)) << 4) + c_.Word(c_.currentPsp, 0x34);
+}
 
-int Core::FreeHandle() const {
-    uint16_t size = Word(currentPsp, 0x32);
+int DosFiles::FreeHandle() const {
+    uint16_t size = c_.Word(c_.currentPsp, 0x32);
     uint32_t table = HandleTable();
     for (uint16_t h = 0; h < size; h++)
-        if (memory[table + h] == 0xFF) return h;
+        if (c_.memory[table + h] == 0xFF) return h;
     return -1;
 }
 
-int Core::SftIndex(uint16_t handle) const {
-    uint16_t size = Word(currentPsp, 0x32);
+int DosFiles::SftIndex(uint16_t handle) const {
+    uint16_t size = c_.Word(c_.currentPsp, 0x32);
     if (handle >= size) return -1;
-    uint8_t entry = memory[HandleTable() + handle];
-    if (entry == 0xFF || entry >= sft.size() || sft[entry].refs == 0) return -1;
+    uint8_t entry = c_.memory[HandleTable() + handle];
+    if (entry == 0xFF || entry >= sft_.size() || sft_[entry].refs == 0) return -1;
     return entry;
 }
 
-int Core::NewHandle(int sftIndex, uint16_t* handle) {
+int DosFiles::NewHandle(int sftIndex, uint16_t* handle) {
     int h = FreeHandle();
     if (h < 0) return DOS_TOO_MANY_OPEN_FILES;
-    memory[HandleTable() + uint32_t(h)] = uint8_t(sftIndex);
-    sft[sftIndex].refs++;
+    c_.memory[HandleTable() + uint32_t(h)] = uint8_t(sftIndex);
+    sft_[sftIndex].refs++;
     *handle = uint16_t(h);
     return 0;
 }
@@ -245,14 +243,14 @@ int FreeSft(const std::vector<OpenFile>& sft) {
 
 }  // namespace
 
-int Core::OpenDevice(const CharDevice* device, uint16_t* handle) {
-    int slot = FreeSft(sft);
+int DosFiles::OpenDevice(const CharDevice* device, uint16_t* handle) {
+    int slot = FreeSft(sft_);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
-    sft[slot] = OpenFile{-1, device, FileAccess::ReadWrite, 0, 0, device->name};
+    sft_[slot] = OpenFile{-1, device, FileAccess::ReadWrite, 0, 0, device->name};
     return NewHandle(slot, handle);
 }
 
-int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
+int DosFiles::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     fs::path host;
     std::string dos;
     if (int e = Resolve(name, &host, &dos)) return e == DOS_FILE_NOT_FOUND ? DOS_PATH_NOT_FOUND : e;
@@ -262,25 +260,25 @@ int Core::CreateFile(const std::string& name, uint8_t attr, uint16_t* handle) {
     if (fs::exists(host, ec) &&
         (AttributesOf(dos, host) & (DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM)))
         return DOS_ACCESS_DENIED;
-    int slot = FreeSft(sft);
+    int slot = FreeSft(sft_);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return DOS_ACCESS_DENIED;
-    if (attr & kAttrSettable) attributes[dos] = uint8_t(attr & kAttrSettable);
-    else attributes.erase(dos);
-    sft[slot] = OpenFile{fd, nullptr, FileAccess::ReadWrite, 0, 0, dos};
+    if (attr & kAttrSettable) attributes_[dos] = uint8_t(attr & kAttrSettable);
+    else attributes_.erase(dos);
+    sft_[slot] = OpenFile{fd, nullptr, FileAccess::ReadWrite, 0, 0, dos};
     return NewHandle(slot, handle);
 }
 
 // DOS makes the name from the clock; eight hex digits from a counter keep runs
 // deterministic. A name that is taken (by any entry) is skipped.
-int Core::CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t* handle, std::string* name) {
+int DosFiles::CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t* handle, std::string* name) {
     fs::path dir;
     std::string dos;
     if (int e = Resolve(directory.empty() ? "." : directory, &dir, &dos, true)) return e;
     for (int tries = 0; tries < 0x10000; tries++) {
         char candidate[9];
-        snprintf(candidate, sizeof candidate, "%08X", 0x3A7C0000u + uniqueNames++);
+        snprintf(candidate, sizeof candidate, "%08X", 0x3A7C0000u + uniqueNames_++);
         if (FindEntry(dir, candidate)) continue;
         *name = candidate;
         return CreateFile(directory + candidate, attr, handle);
@@ -288,7 +286,7 @@ int Core::CreateUniqueFile(const std::string& directory, uint8_t attr, uint16_t*
     return DOS_ACCESS_DENIED;
 }
 
-int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle) {
+int DosFiles::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle) {
     if ((mode & 7) > uint8_t(FileAccess::ReadWrite)) return DOS_INVALID_ACCESS_CODE;
     const auto access = FileAccess(mode & 7);
     fs::path host;
@@ -299,19 +297,19 @@ int Core::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* handle
     if (!fs::exists(host, ec)) return DOS_FILE_NOT_FOUND;
     if (fs::is_directory(host, ec)) return DOS_ACCESS_DENIED;
     if (access != FileAccess::Read && (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
-    int slot = FreeSft(sft);
+    int slot = FreeSft(sft_);
     if (slot < 0 || FreeHandle() < 0) return DOS_TOO_MANY_OPEN_FILES;
     int fd = ::open(host.c_str(), access == FileAccess::Read ? O_RDONLY : O_RDWR);
     if (fd < 0) return DOS_ACCESS_DENIED;
-    sft[slot] = OpenFile{fd, nullptr, access, 0, 0, dos};
+    sft_[slot] = OpenFile{fd, nullptr, access, 0, 0, dos};
     return NewHandle(slot, handle);
 }
 
-int Core::CloseHandle(uint16_t handle) {
+int DosFiles::CloseHandle(uint16_t handle) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
-    memory[HandleTable() + handle] = 0xFF;
-    OpenFile& f = sft[index];
+    c_.memory[HandleTable() + handle] = 0xFF;
+    OpenFile& f = sft_[index];
     if (index < 3) {
         if (f.refs > 1) f.refs--;  // the console stays open for DOS itself
     } else if (--f.refs == 0) {
@@ -321,24 +319,24 @@ int Core::CloseHandle(uint16_t handle) {
     return 0;
 }
 
-int Core::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
+int DosFiles::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
-    OpenFile& f = sft[index];
+    OpenFile& f = sft_[index];
     *done = 0;
-    if (f.device) return ReadDevice(f, linear, count, done);
+    if (f.device) return c_.ReadDevice(f, linear, count, done);
     if (f.access == FileAccess::Write) return DOS_ACCESS_DENIED;
-    ssize_t n = ::pread(f.fd, &memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
+    ssize_t n = ::pread(f.fd, &c_.memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
     if (n < 0) return DOS_ACCESS_DENIED;
     f.position += uint32_t(n);
     *done = uint16_t(n);
     return 0;
 }
 
-int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
+int DosFiles::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t* done) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
-    OpenFile& f = sft[index];
+    OpenFile& f = sft_[index];
     *done = 0;
     count = uint16_t(std::min<size_t>(count, kMemorySize - linear));
     if (f.device) {
@@ -346,8 +344,8 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
         // opened by name writes to the screen only, as with output redirected.
         if (f.device->console)
             for (uint16_t i = 0; i < count; i++) {
-                if (index < 3) ConsoleWrite(memory[linear + i]);
-                else Teletype(memory[linear + i]);
+                if (index < 3) c_.ConsoleWrite(c_.memory[linear + i]);
+                else c_.Teletype(c_.memory[linear + i]);
             }
         *done = count;
         return 0;
@@ -362,23 +360,23 @@ int Core::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint16_t
     uint64_t end = uint64_t(f.position) + count;
     uint64_t growth = end > uint64_t(st.st_size) ? end - uint64_t(st.st_size) : 0;
     uint16_t allowed = count;
-    if (diskSpace && growth > *diskSpace) allowed = uint16_t(count - (growth - *diskSpace));
-    ssize_t n = allowed ? ::pwrite(f.fd, &memory[linear], allowed, f.position) : 0;
+    if (diskSpace_ && growth > *diskSpace_) allowed = uint16_t(count - (growth - *diskSpace_));
+    ssize_t n = allowed ? ::pwrite(f.fd, &c_.memory[linear], allowed, f.position) : 0;
     if (n < 0) return DOS_ACCESS_DENIED;
-    if (diskSpace) {
+    if (diskSpace_) {
         uint64_t newEnd = uint64_t(f.position) + uint64_t(n);
         uint64_t grew = newEnd > uint64_t(st.st_size) ? newEnd - uint64_t(st.st_size) : 0;
-        *diskSpace -= std::min(*diskSpace, grew);
+        *diskSpace_ -= std::min(*diskSpace_, grew);
     }
     f.position += uint32_t(n);
     *done = uint16_t(n);
     return 0;
 }
 
-int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position) {
+int DosFiles::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* position) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
-    OpenFile& f = sft[index];
+    OpenFile& f = sft_[index];
     if (how > 2) return DOS_INVALID_FUNCTION;
     int64_t base = 0;
     if (how == 1) base = f.position;
@@ -392,14 +390,14 @@ int Core::SeekHandle(uint16_t handle, uint8_t how, int32_t offset, uint32_t* pos
     return 0;
 }
 
-int Core::ResolveExisting(const std::string& name, fs::path* host, std::string* dosPath) const {
+int DosFiles::ResolveExisting(const std::string& name, fs::path* host, std::string* dosPath) const {
     if (int e = Resolve(name, host, dosPath)) return e;
     if (DeviceNamed(name)) return DOS_ACCESS_DENIED;
     std::error_code ec;
     return fs::exists(*host, ec) ? 0 : DOS_FILE_NOT_FOUND;
 }
 
-int Core::DeleteFile(const std::string& name) {
+int DosFiles::DeleteFile(const std::string& name) {
     fs::path host;
     std::string dos;
     if (int e = ResolveExisting(name, &host, &dos)) return e;
@@ -407,11 +405,11 @@ int Core::DeleteFile(const std::string& name) {
     if (fs::is_directory(host, ec) || (AttributesOf(dos, host) & DOS_ATTRIBUTE_READ_ONLY)) return DOS_ACCESS_DENIED;
     fs::remove(host, ec);
     if (ec) return DOS_ACCESS_DENIED;
-    attributes.erase(dos);
+    attributes_.erase(dos);
     return 0;
 }
 
-int Core::RenameFile(const std::string& from, const std::string& to) {
+int DosFiles::RenameFile(const std::string& from, const std::string& to) {
     fs::path hostFrom, hostTo;
     std::string dosFrom, dosTo;
     if (int e = Resolve(from, &hostFrom, &dosFrom)) return e;
@@ -422,10 +420,10 @@ int Core::RenameFile(const std::string& from, const std::string& to) {
     if (fs::exists(hostTo, ec)) return DOS_ACCESS_DENIED;
     fs::rename(hostFrom, hostTo, ec);
     if (ec) return DOS_ACCESS_DENIED;
-    auto it = attributes.find(dosFrom);
-    if (it != attributes.end()) {
-        attributes[dosTo] = it->second;
-        attributes.erase(dosFrom);
+    auto it = attributes_.find(dosFrom);
+    if (it != attributes_.end()) {
+        attributes_[dosTo] = it->second;
+        attributes_.erase(dosFrom);
     }
     return 0;
 }
@@ -456,18 +454,18 @@ void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& ho
 
 // The search state lives in the first 21 bytes of the record, as in DOS:
 // drive, FCB-form pattern, attribute mask, next entry, search slot.
-int Core::FindNext() {
-    uint8_t* dta = &memory[(uint32_t(dtaSeg) << 4) + dtaOff];
+int DosFiles::FindNext() {
+    uint8_t* dta = &c_.memory[(uint32_t(c_.dtaSeg) << 4) + c_.dtaOff];
     uint16_t slot = uint16_t(dta[15] | dta[16] << 8);
-    if (dta[0] != 3 || slot >= searches.size()) return DOS_NO_MORE_FILES;
+    if (dta[0] != 3 || slot >= searches_.size()) return DOS_NO_MORE_FILES;
     std::string pattern(reinterpret_cast<char*>(dta + 1), 11);
     uint8_t mask = dta[12];
     uint16_t index = uint16_t(dta[13] | dta[14] << 8);
-    auto listing = Listing(searches[slot].directory);
+    auto listing = Listing(searches_[slot].directory);
     for (size_t i = index; i < listing.size(); i++) {
         const auto& [name, host] = listing[i];
         if (!Matches(pattern, name)) continue;
-        uint8_t attr = AttributesOf(searches[slot].dosDirectory + name, host);
+        uint8_t attr = AttributesOf(searches_[slot].dosDirectory + name, host);
         if (attr & (DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_DIRECTORY) & ~mask) continue;
         dta[13] = uint8_t(i + 1);
         dta[14] = uint8_t((i + 1) >> 8);
@@ -479,7 +477,7 @@ int Core::FindNext() {
     return DOS_NO_MORE_FILES;
 }
 
-int Core::FindFirst(const std::string& pattern, uint8_t attr) {
+int DosFiles::FindFirst(const std::string& pattern, uint8_t attr) {
     std::string dirPart, last = pattern;
     size_t cut = pattern.find_last_of("\\/:");
     if (cut != std::string::npos) {
@@ -491,10 +489,10 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     if (int e = Resolve(dirPart.empty() ? "C:\\" : dirPart, &dir, &dosDir, true)) return e;
     if (last.empty()) return DOS_NO_MORE_FILES;
     if (BreaksNameRule(last)) return DOS_PATH_NOT_FOUND;
-    uint16_t slot = uint16_t(searchCount++ % 256);  // the oldest searches are forgotten
-    if (searches.size() <= slot) searches.resize(slot + 1u);
-    searches[slot] = Search{dir, dosDir};
-    uint8_t* dta = &memory[(uint32_t(dtaSeg) << 4) + dtaOff];
+    uint16_t slot = uint16_t(searchCount_++ % 256);  // the oldest searches_ are forgotten
+    if (searches_.size() <= slot) searches_.resize(slot + 1u);
+    searches_[slot] = Search{dir, dosDir};
+    uint8_t* dta = &c_.memory[(uint32_t(c_.dtaSeg) << 4) + c_.dtaOff];
     std::memset(dta, 0, 43);
     dta[0] = 3;
     std::memcpy(dta + 1, FcbPattern(last).data(), 11);
@@ -511,7 +509,7 @@ int Core::FindFirst(const std::string& pattern, uint8_t attr) {
     return FindNext();
 }
 
-int Core::GetAttributes(const std::string& name, uint16_t* attr) {
+int DosFiles::GetAttributes(const std::string& name, uint16_t* attr) {
     fs::path host;
     std::string dos;
     if (int e = ResolveExisting(name, &host, &dos)) return e;
@@ -519,44 +517,44 @@ int Core::GetAttributes(const std::string& name, uint16_t* attr) {
     return 0;
 }
 
-int Core::SetAttributesOf(const std::string& name, uint16_t attr) {
+int DosFiles::SetAttributesOf(const std::string& name, uint16_t attr) {
     fs::path host;
     std::string dos;
     if (int e = ResolveExisting(name, &host, &dos)) return e;
     if (attr & ~kAttrSettable) return DOS_ACCESS_DENIED;  // directory and volume bits are not the caller's to set
-    attributes[dos] = uint8_t(attr);
+    attributes_[dos] = uint8_t(attr);
     return 0;
 }
 
-void Core::CloseAllHandles(uint16_t psp) {
-    uint16_t saved = currentPsp;
-    currentPsp = psp;
-    uint16_t size = Word(psp, 0x32);
+void DosFiles::CloseAllHandles(uint16_t psp) {
+    uint16_t saved = c_.currentPsp;
+    c_.currentPsp = psp;
+    uint16_t size = c_.Word(psp, 0x32);
     for (uint16_t h = 0; h < size; h++)
         if (SftIndex(h) >= 0) CloseHandle(h);
-    currentPsp = saved;
+    c_.currentPsp = saved;
 }
 
 // One drive, C:, of 4 KB clusters; its free space is what SetDiskSpace left
 // (a large disk when unlimited).
-bool Core::DiskFreeSpace(uint8_t driveNumber, DiskGeometry* geometry) const {
+bool DosFiles::DiskFreeSpace(uint8_t driveNumber, DiskGeometry* geometry) const {
     constexpr uint16_t kSectorsPerCluster = 8, kBytesPerSector = 512, kClusters = 0xFFF0;
     constexpr uint64_t kClusterBytes = kSectorsPerCluster * kBytesPerSector;
-    const int unit = FloppyUnit(driveNumber - 1);
+    const int unit = c_.floppies.Unit(driveNumber - 1);
     if (unit >= 0) {
-        if (!floppies[unit]) return false;
+        if (!c_.floppies.Disk(unit)) return false;
         // A 1.44 MB diskette: 2847 clusters of one sector, less what its files take.
         constexpr uint16_t kFloppyClusters = 2847;
         uint64_t used = 0;
         std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(floppies[unit]->directory, ec))
+        for (const auto& e : fs::recursive_directory_iterator(c_.floppies.Disk(unit)->directory, ec))
             used += e.is_regular_file(ec) ? (e.file_size(ec) + kBytesPerSector - 1) / kBytesPerSector : 1;
         *geometry = DiskGeometry{1, uint16_t(kFloppyClusters - std::min<uint64_t>(used, kFloppyClusters)),
                                  kBytesPerSector, kFloppyClusters};
         return true;
     }
     if (driveNumber != 0 && driveNumber != 3) return false;
-    uint64_t free = diskSpace ? *diskSpace / kClusterBytes : kClusters;
+    uint64_t free = diskSpace_ ? *diskSpace_ / kClusterBytes : kClusters;
     *geometry =
         DiskGeometry{kSectorsPerCluster, uint16_t(std::min<uint64_t>(free, kClusters)), kBytesPerSector, kClusters};
     return true;

@@ -1,4 +1,4 @@
-#include "pcsim/cli/key_list.h"
+#include "pcsim/cli/option_values.h"
 
 #include <cctype>
 

@@ -240,6 +240,8 @@ uint64_t Core::Now() const {
     return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
 }
 
+double Core::NowMs() const { return double(Now()) * 1000.0 / double(kUnitsPerSecond); }
+
 uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / TIMER_CLOCK_HZ; }
 
 void Core::RaiseDueTicks() {

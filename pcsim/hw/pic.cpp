@@ -1,6 +1,6 @@
 // The interrupt controller as the BIOS and resident programs use it: request,
 // in-service and mask registers, non-specific EOI, OCW3 register reads.
-#include "pcsim/core.h"
+#include "pcsim/hw/pic.h"
 
 namespace pcsim::detail {
 

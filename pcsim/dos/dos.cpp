@@ -37,8 +37,15 @@ void BuildListOfLists(Core& c) {
 
 }  // namespace
 
+std::string Core::ReadString(uint16_t seg, uint16_t off, size_t max) const {
+    std::string s;
+    uint32_t a = (uint32_t(seg) << 4) + off;
+    while (s.size() < max && a < kMemorySize && memory[a]) s += char(memory[a++]);
+    return s;
+}
+
 void Core::InitDos() {
-    InitFiles();
+    files.Init();
     // DOS's handlers: Ctrl-Break from the BIOS, and the ends of a program
     // that every PSP saves and every program's end puts back.
     for (auto [v, off] : {std::pair{0x1B, rom.int1bDos}, {0x23, rom.int23}, {0x24, rom.int24}}) {
@@ -55,7 +62,7 @@ void Core::InitDos() {
     // upper memory, conventional memory is all there is.
     Byte(kFirstMcb, MCB_TYPE) = MCB_LAST;
     SetWord(kFirstMcb, MCB_OWNER, MCB_OWNER_FREE);
-    upperLinked = false;
+    dosMemory.Reset();
     if (!profile.upperMemoryBlocks) {
         SetWord(kFirstMcb, MCB_SIZE, uint16_t(kConventionalEnd - kFirstMcb - 1));
         BuildListOfLists(*this);
@@ -87,12 +94,13 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8
     if (resident) {
         uint16_t keep = std::max<uint16_t>(keepParagraphs, 6);
         uint16_t available = 0;
-        if (ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY) ResizeBlock(psp, available, nullptr);
+        if (dosMemory.ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY)
+            dosMemory.ResizeBlock(psp, available, nullptr);
     } else {
-        CloseAllHandles(psp);
-        FreeOwnedBy(psp);
+        files.CloseAllHandles(psp);
+        dosMemory.FreeOwnedBy(psp);
     }
-    EndLoadingHigh();
+    dosMemory.EndLoadingHigh();
     // The program's end handlers go back to what they were when it started.
     for (uint16_t v : {0x22, 0x23, 0x24}) {
         const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
@@ -124,8 +132,8 @@ void Core::DosService() {
         return;
     }
     if (!DriveReady(call)) return;
-    if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosFiles(call) ||
-        DosDriveFunctions(call) || DosHandles(call) || DosMemory(call)) {
+    if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosNamedFiles(call) ||
+        DosDriveFunctions(call) || DosHandles(call) || DosMemoryFunctions(call)) {
         // A Ctrl-C read into a line in progress breaks it off.
         if (!(Flags() & FLAG_ZF) && dosBreak && TakeBreak(call)) breakDue = true;
         return;
@@ -182,11 +190,11 @@ bool Core::DosConsoleAndProcess(const DosCall& call) {
 }
 
 // Files by name: create, open, delete, attributes, search, rename, free space.
-bool Core::DosFiles(const DosCall& call) {
+bool Core::DosNamedFiles(const DosCall& call) {
     switch (call.ah) {
     case DOS_FN_FREE_SPACE: {
-        DiskGeometry g{};
-        if (!DiskFreeSpace(uint8_t(call.dx), &g)) {
+        DosFiles::DiskGeometry g{};
+        if (!files.DiskFreeSpace(uint8_t(call.dx), &g)) {
             SetReg16(UC_X86_REG_AX, 0xFFFF);
             return true;
         }
@@ -198,30 +206,30 @@ bool Core::DosFiles(const DosCall& call) {
     }
     case DOS_FN_CREATE: {
         uint16_t h = 0;
-        int e = CreateFile(call.Name(), uint8_t(call.cx), &h);
+        int e = files.CreateFile(call.Name(), uint8_t(call.cx), &h);
         call.Finish(e, h);
         return true;
     }
     case DOS_FN_OPEN: {
         uint16_t h = 0;
-        int e = OpenFileHandle(call.Name(), call.al, &h);
+        int e = files.OpenFileHandle(call.Name(), call.al, &h);
         call.Finish(e, h);
         return true;
     }
-    case DOS_FN_DELETE: call.Finish(DeleteFile(call.Name()), call.ax); return true;
+    case DOS_FN_DELETE: call.Finish(files.DeleteFile(call.Name()), call.ax); return true;
     case DOS_FN_ATTRIBUTES: {
         uint16_t attr = call.cx;
         const std::string name = call.Name();
-        int e = call.al == 0   ? GetAttributes(name, &attr)
-                : call.al == 1 ? SetAttributesOf(name, call.cx)
+        int e = call.al == 0   ? files.GetAttributes(name, &attr)
+                : call.al == 1 ? files.SetAttributesOf(name, call.cx)
                                : DOS_INVALID_FUNCTION;
         if (!e) SetReg16(UC_X86_REG_CX, attr);
         call.Finish(e, attr);
         return true;
     }
-    case DOS_FN_FIND_FIRST: call.Finish(FindFirst(call.Name(), uint8_t(call.cx)), 0); return true;
-    case DOS_FN_FIND_NEXT: call.Finish(FindNext(), 0); return true;
-    case DOS_FN_RENAME: call.Finish(RenameFile(call.Name(), ReadString(call.es, call.di)), call.ax); return true;
+    case DOS_FN_FIND_FIRST: call.Finish(files.FindFirst(call.Name(), uint8_t(call.cx)), 0); return true;
+    case DOS_FN_FIND_NEXT: call.Finish(files.FindNext(), 0); return true;
+    case DOS_FN_RENAME: call.Finish(files.RenameFile(call.Name(), ReadString(call.es, call.di)), call.ax); return true;
     case DOS_FN_CREATE_UNIQUE: {
         if (profile.dosMajor < 3) return false;  // a DOS 3 function
         // The name is written behind the directory, as DOS does.
@@ -229,7 +237,7 @@ bool Core::DosFiles(const DosCall& call) {
         if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
             directory += '\\';
         uint16_t h = 0;
-        int e = CreateUniqueFile(directory, uint8_t(call.cx), &h, &name);
+        int e = files.CreateUniqueFile(directory, uint8_t(call.cx), &h, &name);
         if (!e) {
             std::string path = directory + name;
             uint32_t a = (uint32_t(call.ds) << 4) + call.dx;
@@ -245,13 +253,13 @@ bool Core::DosFiles(const DosCall& call) {
 // Open handles: close, read, write, seek, device information, duplicates.
 bool Core::DosHandles(const DosCall& call) {
     switch (call.ah) {
-    case DOS_FN_CLOSE: call.Finish(CloseHandle(call.bx), call.ax); return true;
+    case DOS_FN_CLOSE: call.Finish(files.CloseHandle(call.bx), call.ax); return true;
     case DOS_FN_READ:
     case DOS_FN_WRITE: {
         uint16_t done = 0;
         uint32_t linear = (uint32_t(call.ds) << 4) + call.dx;
-        int e = call.ah == DOS_FN_READ ? ReadHandle(call.bx, linear, call.cx, &done)
-                                       : WriteHandle(call.bx, linear, call.cx, &done);
+        int e = call.ah == DOS_FN_READ ? files.ReadHandle(call.bx, linear, call.cx, &done)
+                                       : files.WriteHandle(call.bx, linear, call.cx, &done);
         if (e < 0) {
             SetFlags(Flags() & ~uint32_t(FLAG_ZF));  // waits for a key: made again
             return true;
@@ -261,7 +269,7 @@ bool Core::DosHandles(const DosCall& call) {
     }
     case DOS_FN_SEEK: {
         uint32_t pos = 0;
-        int e = SeekHandle(call.bx, call.al, int32_t(uint32_t(call.cx) << 16 | call.dx), &pos);
+        int e = files.SeekHandle(call.bx, call.al, int32_t(uint32_t(call.cx) << 16 | call.dx), &pos);
         if (!e) SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
         call.Finish(e, uint16_t(pos));
         return true;
@@ -270,7 +278,8 @@ bool Core::DosHandles(const DosCall& call) {
         // Device information; setting it is accepted (raw or cooked mode
         // makes no difference here); other subfunctions are unknown.
         uint16_t info = 0;
-        int e = call.al <= DOS_IOCTL_SET_DEVICE_INFORMATION ? DeviceInformation(call.bx, &info) : DOS_INVALID_FUNCTION;
+        int e = call.al <= DOS_IOCTL_SET_DEVICE_INFORMATION ? files.DeviceInformation(call.bx, &info)
+                                                            : DOS_INVALID_FUNCTION;
         if (!e && call.al == DOS_IOCTL_GET_DEVICE_INFORMATION) SetReg16(UC_X86_REG_DX, info);
         call.Finish(e, call.al == DOS_IOCTL_GET_DEVICE_INFORMATION ? info : call.ax);
         return true;
@@ -278,24 +287,24 @@ bool Core::DosHandles(const DosCall& call) {
     case DOS_FN_DUPLICATE: {
         // A second handle to the same open file, sharing its position (the
         // shell saves a standard handle this way).
-        int index = SftIndex(call.bx);
+        int index = files.SftIndex(call.bx);
         uint16_t h = 0;
-        int e = index < 0 ? DOS_INVALID_HANDLE : NewHandle(index, &h);
+        int e = index < 0 ? DOS_INVALID_HANDLE : files.NewHandle(index, &h);
         call.Finish(e, h);
         return true;
     }
     case DOS_FN_FORCE_DUPLICATE: {
         // Handle CX becomes a copy of BX, closed first if open (how output is
         // redirected for a program and put back after).
-        int index = SftIndex(call.bx);
+        int index = files.SftIndex(call.bx);
         if (index < 0 || call.cx >= Word(currentPsp, 0x32)) {
             call.Finish(DOS_INVALID_HANDLE, call.ax);
             return true;
         }
         if (call.cx != call.bx) {
-            if (SftIndex(call.cx) >= 0) CloseHandle(call.cx);
-            memory[HandleTable() + call.cx] = uint8_t(index);
-            sft[index].refs++;
+            if (files.SftIndex(call.cx) >= 0) files.CloseHandle(call.cx);
+            memory[files.HandleTable() + call.cx] = uint8_t(index);
+            files.File(index).refs++;
         }
         call.Finish(0, call.ax);
         return true;
@@ -305,19 +314,19 @@ bool Core::DosHandles(const DosCall& call) {
 }
 
 // Memory blocks, the allocation strategy and the upper-memory link.
-bool Core::DosMemory(const DosCall& call) {
+bool Core::DosMemoryFunctions(const DosCall& call) {
     switch (call.ah) {
     case DOS_FN_ALLOCATE: {
         uint16_t available = 0;
-        uint16_t seg = AllocateForProgram(call.bx, &available);
+        uint16_t seg = dosMemory.AllocateForProgram(call.bx, currentPsp, &available);
         if (!seg) SetReg16(UC_X86_REG_BX, available);
         call.Finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
         return true;
     }
-    case DOS_FN_FREE: call.Finish(FreeBlock(call.es), call.ax); return true;
+    case DOS_FN_FREE: call.Finish(dosMemory.FreeBlock(call.es), call.ax); return true;
     case DOS_FN_RESIZE: {
         uint16_t available = 0;
-        int e = ResizeBlock(call.es, call.bx, &available);
+        int e = dosMemory.ResizeBlock(call.es, call.bx, &available);
         if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
         call.Finish(e, call.ax);
         return true;
@@ -325,15 +334,15 @@ bool Core::DosMemory(const DosCall& call) {
     case DOS_FN_MEMORY_STRATEGY: {
         const bool fitOk = (call.bx & 0x3F) <= 2 && (call.bx & 0xC0) != 0xC0;
         switch (call.al) {
-        case DOS_STRATEGY_GET: call.Finish(0, allocationStrategy); return true;
+        case DOS_STRATEGY_GET: call.Finish(0, dosMemory.Strategy()); return true;
         case DOS_STRATEGY_SET:
-            if (fitOk) allocationStrategy = uint8_t(call.bx);
+            if (fitOk) dosMemory.SetStrategy(uint8_t(call.bx));
             call.Finish(fitOk ? 0 : DOS_INVALID_FUNCTION, call.ax);
             return true;
-        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, upperLinked ? 1 : 0); return true;
+        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, dosMemory.UpperLinked() ? 1 : 0); return true;
         case DOS_STRATEGY_SET_UPPER_LINK: {
             const bool ok = call.bx <= 1 && profile.upperMemoryBlocks;
-            if (ok) LinkUpperMemory(call.bx == 1);
+            if (ok) dosMemory.LinkUpperMemory(call.bx == 1);
             call.Finish(ok ? 0 : DOS_INVALID_FUNCTION, call.ax);
             return true;
         }

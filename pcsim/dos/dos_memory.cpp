@@ -4,6 +4,8 @@
 // they are kept exactly in DOS's format. DOS's own block at 9FFFh stands
 // between them: linking upper memory (INT 21h 5803h) turns the conventional
 // chain's last 'Z' into 'M', so that the chain goes on through it.
+#include "pcsim/dos/dos_memory.h"
+
 #include <cstring>
 
 #include "pcsim/core.h"
@@ -27,15 +29,16 @@ uint16_t ChainStart(uint16_t mcb) { return mcb >= kUpperMcb ? kUpperMcb : kFirst
 
 }  // namespace
 
-std::vector<Mcb> Core::Chain(uint16_t first) const {
+std::vector<Mcb> DosMemory::Chain(uint16_t first) const {
     std::vector<Mcb> out;
     uint16_t seg = first;
     for (int guard = 0; guard < 4096; guard++) {
         uint32_t a = uint32_t(seg) << 4;
-        char type = char(memory[a]);
+        char type = char(c_.memory[a]);
         if (type != MCB_MIDDLE && type != MCB_LAST) break;
-        Mcb m{seg, type, Word(seg, MCB_OWNER), Word(seg, MCB_SIZE), {}};
-        for (int i = 0; i < MCB_NAME_BYTES && memory[a + MCB_NAME + i]; i++) m.name += char(memory[a + MCB_NAME + i]);
+        Mcb m{seg, type, c_.Word(seg, MCB_OWNER), c_.Word(seg, MCB_SIZE), {}};
+        for (int i = 0; i < MCB_NAME_BYTES && c_.memory[a + MCB_NAME + i]; i++)
+            m.name += char(c_.memory[a + MCB_NAME + i]);
         out.push_back(m);
         if (type == MCB_LAST) break;
         seg = uint16_t(seg + 1 + m.size);
@@ -43,18 +46,18 @@ std::vector<Mcb> Core::Chain(uint16_t first) const {
     return out;
 }
 
-bool Core::IsMcb(uint16_t mcb) const {
+bool DosMemory::IsMcb(uint16_t mcb) const {
     for (const Mcb& m : Chain(ChainStart(mcb)))
         if (m.segment == mcb) return true;
     return false;
 }
 
-void Core::Coalesce(uint16_t first) {
+void DosMemory::Coalesce(uint16_t first) {
     uint16_t seg = first;
     for (int guard = 0; guard < 4096; guard++) {
-        McbRef m{*this, seg};
+        McbRef m{c_, seg};
         if (m.type() != MCB_MIDDLE) return;
-        McbRef n{*this, m.next()};
+        McbRef n{c_, m.next()};
         if (m.owner() == 0 && n.owner() == 0 && (n.type() == MCB_MIDDLE || n.type() == MCB_LAST)) {
             m.setSize(uint16_t(m.size() + 1 + n.size()));
             m.type() = n.type();
@@ -82,24 +85,29 @@ void Split(Core& c, uint16_t mcb, uint16_t paragraphs) {
 
 }  // namespace
 
-void Core::LinkUpperMemory(bool on) {
-    if (!profile.upperMemoryBlocks) return;
+void DosMemory::LinkUpperMemory(bool on) {
+    if (!c_.profile.upperMemoryBlocks) return;
     for (const Mcb& m : Chain(kFirstMcb)) {
         if (uint16_t(m.segment + 1 + m.size) != kUpperLinkMcb) continue;
-        Byte(m.segment, MCB_TYPE) = on ? MCB_MIDDLE : MCB_LAST;
-        upperLinked = on;
+        c_.Byte(m.segment, MCB_TYPE) = on ? MCB_MIDDLE : MCB_LAST;
+        upperLinked_ = on;
         return;
     }
 }
 
-void Core::EndLoadingHigh() {
-    if (restoreLinkAtExit < 0) return;
-    LinkUpperMemory(restoreLinkAtExit == 1);
-    restoreLinkAtExit = -1;
+void DosMemory::StartLoadingHigh() {
+    restoreLinkAtExit_ = upperLinked_ ? 1 : 0;
+    LinkUpperMemory(true);
 }
 
-uint16_t Core::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available) {
-    if (upper && !profile.upperMemoryBlocks) {
+void DosMemory::EndLoadingHigh() {
+    if (restoreLinkAtExit_ < 0) return;
+    LinkUpperMemory(restoreLinkAtExit_ == 1);
+    restoreLinkAtExit_ = -1;
+}
+
+uint16_t DosMemory::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fit fit, uint16_t* available) {
+    if (upper && !c_.profile.upperMemoryBlocks) {
         if (available) *available = 0;
         return 0;
     }
@@ -123,50 +131,50 @@ uint16_t Core::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool upper, Fi
     uint16_t mcb = chosen->segment;
     if (fit == Fit::Last && chosen->size > paragraphs) {
         // From the top of the block: the free rest stays in front.
-        Split(*this, mcb, uint16_t(chosen->size - paragraphs - 1));
+        Split(c_, mcb, uint16_t(chosen->size - paragraphs - 1));
         mcb = uint16_t(mcb + chosen->size - paragraphs);
     } else if (fit != Fit::Largest) {
-        Split(*this, mcb, paragraphs);
+        Split(c_, mcb, paragraphs);
     }
-    McbRef{*this, mcb}.setOwner(owner);
+    McbRef{c_, mcb}.setOwner(owner);
     return uint16_t(mcb + 1);
 }
 
-uint16_t Core::AllocateForProgram(uint16_t paragraphs, uint16_t* available) {
+uint16_t DosMemory::AllocateForProgram(uint16_t paragraphs, uint16_t owner, uint16_t* available) {
     static constexpr Fit kFits[] = {Fit::First, Fit::Best, Fit::Last};
-    Fit fit = kFits[std::min(allocationStrategy & 3, 2)];
+    Fit fit = kFits[std::min(strategy_ & 3, 2)];
     // Upper memory only while it is linked: 40h upper only, 80h upper first.
-    bool upperFirst = upperLinked && (allocationStrategy & 0xC0);
+    bool upperFirst = upperLinked_ && (strategy_ & 0xC0);
     uint16_t upperAvailable = 0;
     if (upperFirst) {
-        if (uint16_t seg = AllocateBlock(paragraphs, currentPsp, true, fit, &upperAvailable)) return seg;
-        if (allocationStrategy & 0x40) {
+        if (uint16_t seg = AllocateBlock(paragraphs, owner, true, fit, &upperAvailable)) return seg;
+        if (strategy_ & 0x40) {
             *available = upperAvailable;
             return 0;
         }
     }
-    uint16_t seg = AllocateBlock(paragraphs, currentPsp, false, fit, available);
+    uint16_t seg = AllocateBlock(paragraphs, owner, false, fit, available);
     *available = std::max(*available, upperAvailable);
     return seg;
 }
 
 // As DOS does, a freed block stays apart from free neighbours until DOS next
 // looks for memory in its chain (AllocateBlock, ResizeBlock).
-int Core::FreeBlock(uint16_t segment) {
+int DosMemory::FreeBlock(uint16_t segment) {
     uint16_t mcb = uint16_t(segment - 1);
     if (!IsMcb(mcb)) return DOS_INVALID_BLOCK;
-    McbRef{*this, mcb}.setOwner(0);
-    std::memset(&Byte(mcb, MCB_NAME), 0, MCB_NAME_BYTES);
+    McbRef{c_, mcb}.setOwner(0);
+    std::memset(&c_.Byte(mcb, MCB_NAME), 0, MCB_NAME_BYTES);
     return 0;
 }
 
-int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available) {
+int DosMemory::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available) {
     uint16_t mcb = uint16_t(segment - 1);
     if (!IsMcb(mcb)) return DOS_INVALID_BLOCK;
     Coalesce(ChainStart(mcb));
-    McbRef m{*this, mcb};
+    McbRef m{c_, mcb};
     uint32_t total = m.size();
-    McbRef n{*this, m.next()};
+    McbRef n{c_, m.next()};
     bool nextFree = m.type() == MCB_MIDDLE && n.owner() == 0;
     if (nextFree) total += 1u + n.size();
     if (paragraphs > total) {
@@ -177,7 +185,7 @@ int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available
         m.type() = n.type();
         m.setSize(uint16_t(total));
     }
-    Split(*this, mcb, paragraphs);
+    Split(c_, mcb, paragraphs);
     Coalesce(ChainStart(mcb));
     return 0;
 }
@@ -185,14 +193,14 @@ int Core::ResizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t* available
 // A program's end: its blocks are freed and joined with their free
 // neighbours, in the chains that held them only (the shell's next start
 // would join them in DOS); free blocks elsewhere stay as they were.
-void Core::FreeOwnedBy(uint16_t psp) {
+void DosMemory::FreeOwnedBy(uint16_t psp) {
     for (uint16_t first : {kFirstMcb, kUpperMcb}) {
-        if (first == kUpperMcb && !profile.upperMemoryBlocks) break;
+        if (first == kUpperMcb && !c_.profile.upperMemoryBlocks) break;
         bool freed = false;
         for (const Mcb& m : Chain(first))
             if (m.owner == psp && (first == kUpperMcb || m.segment < kUpperLinkMcb)) {
-                McbRef{*this, m.segment}.setOwner(0);
-                std::memset(&Byte(m.segment, MCB_NAME), 0, MCB_NAME_BYTES);
+                McbRef{c_, m.segment}.setOwner(0);
+                std::memset(&c_.Byte(m.segment, MCB_NAME), 0, MCB_NAME_BYTES);
                 freed = true;
             }
         if (freed) Coalesce(first);

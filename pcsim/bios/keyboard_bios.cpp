@@ -1,5 +1,5 @@
-// Keyboard BIOS: the key buffer ring in the BIOS data area (head 001Ah, tail
-// 001Ch, 001Eh to 003Dh) and INT 16h. Functions 00h and 01h give the codes of
+// Keyboard BIOS: INT 16h over the key buffer ring in the BIOS data area
+// (key_buffer.h), and the keys the host queues for it. Functions 00h and 01h give the codes of
 // the original keyboard: keys only the enhanced keyboard has are dropped and
 // the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
 #include "keymodel/keycode.h"
@@ -17,11 +17,6 @@ using platform::FLAG_ZF;
 // a few dozen keep that stop cheap.
 constexpr uint64_t kIdlePeeks = 64;
 
-uint16_t NextSlot(uint16_t at, uint16_t start, uint16_t end) {
-    at = uint16_t(at + 2);
-    return at >= end ? start : at;
-}
-
 // The code function 00h/01h delivers, or nothing for an enhanced-only key.
 std::optional<uint16_t> Classic(uint16_t code) {
     if (PlainFunctionsDrop(code)) return std::nullopt;
@@ -31,12 +26,7 @@ std::optional<uint16_t> Classic(uint16_t code) {
 }  // namespace
 
 bool Core::StoreKey(uint16_t code) {
-    uint16_t start = Word(BDA_SEGMENT, BDA_BUFFER_START), end = Word(BDA_SEGMENT, BDA_BUFFER_END);
-    uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD), tail = Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
-    uint16_t next = NextSlot(tail, start, end);
-    if (next == head) return false;
-    SetWord(BDA_SEGMENT, tail, code);
-    SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, next);
+    if (!keyBuffer.Store(code)) return false;
     consecutiveEmptyPeeks = 0;
     return true;
 }
@@ -55,19 +45,15 @@ void Core::FeedQueuedKeys() {
     }
 }
 
-bool Core::KeyboardWaitCanProgress() const {
-    return Word(BDA_SEGMENT, BDA_BUFFER_HEAD) != Word(BDA_SEGMENT, BDA_BUFFER_TAIL);
-}
+bool Core::KeyboardWaitCanProgress() const { return !keyBuffer.Empty(); }
 
 std::optional<uint16_t> Core::NextKey(bool extended, bool remove) {
-    uint16_t start = Word(BDA_SEGMENT, BDA_BUFFER_START), end = Word(BDA_SEGMENT, BDA_BUFFER_END);
     for (;;) {
-        uint16_t head = Word(BDA_SEGMENT, BDA_BUFFER_HEAD);
-        if (head == Word(BDA_SEGMENT, BDA_BUFFER_TAIL)) return std::nullopt;
-        uint16_t code = Word(BDA_SEGMENT, head);
-        std::optional<uint16_t> out = extended ? std::optional<uint16_t>(code) : Classic(code);
+        const std::optional<uint16_t> code = keyBuffer.Front();
+        if (!code) return std::nullopt;
+        std::optional<uint16_t> out = extended ? code : Classic(*code);
         if (out && !remove) return out;
-        SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, NextSlot(head, start, end));  // taken, or dropped as a PC BIOS does
+        keyBuffer.DropFront();  // taken, or dropped as a PC BIOS does
         if (out) return out;
     }
 }
@@ -79,8 +65,7 @@ void Core::KeyboardIrq() {
     bool pressed = breakPending;
     breakPending = false;
     if (pressed) {
-        SetWord(BDA_SEGMENT, BDA_BUFFER_HEAD, Word(BDA_SEGMENT, BDA_BUFFER_START));
-        SetWord(BDA_SEGMENT, BDA_BUFFER_TAIL, Word(BDA_SEGMENT, BDA_BUFFER_START));
+        keyBuffer.Clear();
         Byte(BDA_SEGMENT, BDA_BREAK_FLAG) |= BDA_BREAK_SEEN;
     }
     uint32_t f = Flags();

@@ -7,7 +7,7 @@ bits 16
 org 0E000h
 
 %include "platform/bios_data.inc"
-%include "pcsim/rom_services.inc"
+%include "pcsim/bios/rom_services.inc"
 
 %macro service 1
     int 0FFh
