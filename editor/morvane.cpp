@@ -115,6 +115,7 @@ extern "C" uint16_t ProgramMain() {
     // must be one DOS can create. Every other name is refused before anything
     // on disk is touched: the save must never end up replacing an entry the
     // editor does not own, and the output field must hold the name whole.
+    ClaimDriveOfFileName();
     ClearScreen();
     FindBuffer found{};
     switch (CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found)) {

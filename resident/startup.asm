@@ -35,7 +35,7 @@ BusyFlags:
 section .startvars progbits alloc write
 global DataEnd, MemoryWanted, EnvSegment, PspSegment, CommandTail, StayResident
 global ExitHook, GoResidentHook
-global ResidentCodeEnd, ResidentDataMark, PspPlus8, ResidentSteps
+global ResidentCodeEnd, ResidentDataMark, PspPlus8, ResidentSteps, LastCriticalError
 DataEnd:           dw __data_end
 MemoryWanted:      dw 0xFFFF
 EnvSegment:        dw 0
@@ -50,6 +50,7 @@ GoResidentHook:    dd 0             ; set by the resident kernel; 0: no residenc
 ResidentSteps:     dd 0             ; null-terminated table of routines, or 0
 PreviousBreak:     dd 0             ; INT 1Bh before the program took it; 0: not taken
 StayResident:      db 0
+LastCriticalError: db CRITICAL_ERROR_NONE ; the low byte of DI at the last INT 24h
 
 ; ---------------------------------------------------------------------------
 section .text.startup progbits alloc exec
@@ -273,7 +274,9 @@ CopyIdentityAndNotice:
 ;   break DOS noted before BreakKey was in place, lets the DOS call go on
 ;   (IRET) instead of ending the program.
 ; - INT 24h (FailCriticalError): a drive not ready or a write-protected disk
-;   fails the DOS call (error 83, CF set), and the program says so itself.
+;   fails the DOS call (error 83, CF set), and the program says so itself;
+;   which of them it was, DOS gives only to the handler (DI's low byte), which
+;   keeps it in LastCriticalError.
 ; DOS puts INT 23h and 24h back from the PSP at every end, the resident one
 ; included, so they need no record in the vector-hook list.
 TakeBreakAndErrors:
@@ -334,6 +337,11 @@ BreakGoesOn:
         iret
 
 FailCriticalError:
+        push ds
+        mov ds, [cs:HEADER_DATA_SEGMENT]
+        mov ax, di
+        mov [LastCriticalError], al
+        pop ds
         mov al, 3                       ; fail the call
         iret
 
