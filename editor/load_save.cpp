@@ -70,16 +70,17 @@ struct SaveOutcome {
 // the name is asked about. Access denied while a file is replaced is the
 // file's doing (read-only, or opened by another program).
 SaveOutcome FromDosError(uint16_t code, bool replacing) {
+    // A critical error that the start-up's handler failed is the cause,
+    // whatever code DOS then gives the call (83 in MS-DOS, 5 in FreeDOS).
+    if (LastCriticalError == CRITICAL_WRITE_PROTECTED) return SaveOutcome{SaveFault::WriteProtected, code};
+    if (LastCriticalError != CRITICAL_ERROR_NONE) return SaveOutcome{SaveFault::NoDrive, code};
     switch (code) {
     case DOS_PATH_NOT_FOUND:
         if (FileName[0] != '\0' && FileName[1] == ':' && !DosDriveExists(FileName[0]))
             return SaveOutcome{SaveFault::NoDrive, code};
         return SaveOutcome{SaveFault::NoDirectory, code};
-    case DOS_FAILED_ON_CRITICAL_ERROR:
-        // The start-up's critical-error handler failed the call and kept the cause.
-        if (LastCriticalError == CRITICAL_WRITE_PROTECTED) return SaveOutcome{SaveFault::WriteProtected, code};
-        return SaveOutcome{SaveFault::NoDrive, code};
     case DOS_WRITE_PROTECTED: return SaveOutcome{SaveFault::WriteProtected, code};
+    case DOS_FAILED_ON_CRITICAL_ERROR:
     case DOS_INVALID_DRIVE:
     case DOS_DRIVE_NOT_READY: return SaveOutcome{SaveFault::NoDrive, code};
     case DOS_SHARING_VIOLATION:
