@@ -272,7 +272,9 @@ CopyIdentityAndNotice:
 ;   start-up puts it back itself when main returns (GiveBackBreak).
 ; - INT 23h (BreakGoesOn): a Ctrl-C that DOS finds in the console input, or a
 ;   break DOS noted before BreakKey was in place, lets the DOS call go on
-;   (IRET) instead of ending the program.
+;   (IRET) instead of ending the program. (No console call takes such a
+;   break at the start: DOS's console status call peeks the keyboard through
+;   INT 16h, which a resident copy's filter would see as a program's peek.)
 ; - INT 24h (FailCriticalError): a drive not ready or a write-protected disk
 ;   fails the DOS call (error 83, CF set), and the program says so itself;
 ;   which of them it was, DOS gives only to the handler (DI's low byte), which
@@ -303,11 +305,6 @@ TakeBreakAndErrors:
         pop ds
         push ds
         pop es
-        ; A break typed while DOS loaded the program is taken now, before
-        ; anything is on the screen: the console status call looks for it
-        ; in every DOS, and BreakGoesOn lets the start go on.
-        mov ah, 0x0B
-        int 0x21
         ret
 
 ; INT 1Bh back as it was before TakeBreakAndErrors; once only.
