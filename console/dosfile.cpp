@@ -121,6 +121,29 @@ bool DosDriveExists(char letter) {
     return r.ax != NO_SUCH_DRIVE;
 }
 
+namespace {
+
+uint8_t DriveNumber(char letter) { return static_cast<uint8_t>((letter | 0x20) - 'a' + 1); }  // 1 is A:
+
+}  // namespace
+
+char DosOtherActiveLetter(char letter) {
+    platform::Regs r{};
+    r.ax = DosAx(DOS_FN_IOCTL, DOS_IOCTL_GET_DRIVE_MAP);
+    r.bx = DriveNumber(letter);
+    Call(r);
+    const uint8_t active = platform::Lo(r.ax);
+    if (dosError != 0 || active == 0 || active == DriveNumber(letter)) return 0;
+    return static_cast<char>('A' + active - 1);
+}
+
+void DosMakeLetterActive(char letter) {
+    platform::Regs r{};
+    r.ax = DosAx(DOS_FN_IOCTL, DOS_IOCTL_SET_DRIVE_MAP);
+    r.bx = DriveNumber(letter);
+    Call(r);
+}
+
 bool DosIsCharacterDevice(uint16_t handle) {
     platform::Regs r{};
     r.ax = DosAx(DOS_FN_IOCTL, DOS_IOCTL_GET_DEVICE_INFORMATION);

@@ -41,6 +41,14 @@ uint16_t DosRename(const char* from, const char* to);
 // Whether DOS knows the drive of that letter (A to Z, either case): the free
 // space call (function 36h) answers FFFFh for a drive that does not exist.
 bool DosDriveExists(char letter);
+// A drive that shares its unit with other letters (B: as the phantom of the
+// single floppy drive A:): the letter (A to Z) DOS takes the unit for now,
+// when that is another one than `letter`; 0 when the drive has one letter
+// only or DOS does not tell (IOCTL 440Eh).
+char DosOtherActiveLetter(char letter);
+// Makes `letter` the one DOS takes the shared unit for (IOCTL 440Fh), so that
+// DOS asks for no diskette swap when a name on it is used.
+void DosMakeLetterActive(char letter);
 // Whether the open handle is a character device (CON, NUL, PRN...) rather
 // than a file on a disk: the device-information word of IOCTL 4400h. A
 // handle DOS does not know counts as a device, so that nothing reads from it.

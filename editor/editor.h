@@ -49,6 +49,11 @@ uint16_t RunKeyList(KeyListMode mode);
 // Reads FileName into FileDescription and EditorKeyList; an open that fails
 // beeps and leaves both as they were.
 void LoadKeyFile();
+// Before FileName is used: a name on a drive letter that shares its unit
+// with the letter DOS uses now (B: of a one-floppy machine) gets the editor's
+// own request for that diskette in the note line; after a key DOS is told
+// the new letter, so that DOS asks nothing over the screen.
+void ClaimDriveOfFileName();
 
 // Whether the existing file that found describes is to be edited: a key
 // file's size (212 bytes) says yes; any other size is asked about, on the

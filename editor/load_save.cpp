@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor/prompt.h"
 #include "editor/screens.h"
+#include "resident/startup.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ enum class SaveFault : uint8_t {
     ReadOnlyOrInUse,
     NoDirectory,
     NoDrive,
+    WriteProtected,
     DiskFull,
     OtherDosError,
 };
@@ -87,14 +89,19 @@ struct SaveOutcome {
 // the name is asked about. Access denied while a file is replaced is the
 // file's doing (read-only, or opened by another program).
 SaveOutcome FromDosError(uint16_t code, bool replacing) {
+    // A critical error that the start-up's handler failed is the cause,
+    // whatever code DOS then gives the call (83 in MS-DOS, 5 in FreeDOS).
+    if (LastCriticalError == CRITICAL_WRITE_PROTECTED) return SaveOutcome{SaveFault::WriteProtected, code};
+    if (LastCriticalError != CRITICAL_ERROR_NONE) return SaveOutcome{SaveFault::NoDrive, code};
     switch (code) {
     case DOS_PATH_NOT_FOUND:
         if (FileName[0] != '\0' && FileName[1] == ':' && !DosDriveExists(FileName[0]))
             return SaveOutcome{SaveFault::NoDrive, code};
         return SaveOutcome{SaveFault::NoDirectory, code};
+    case DOS_WRITE_PROTECTED: return SaveOutcome{SaveFault::WriteProtected, code};
+    case DOS_FAILED_ON_CRITICAL_ERROR:
     case DOS_INVALID_DRIVE:
-    case DOS_DRIVE_NOT_READY:
-    case DOS_FAILED_ON_CRITICAL_ERROR: return SaveOutcome{SaveFault::NoDrive, code};
+    case DOS_DRIVE_NOT_READY: return SaveOutcome{SaveFault::NoDrive, code};
     case DOS_SHARING_VIOLATION:
     case DOS_LOCK_VIOLATION: return SaveOutcome{SaveFault::ReadOnlyOrInUse, code};
     case DOS_DISK_FULL: return SaveOutcome{SaveFault::DiskFull, code};
@@ -194,6 +201,7 @@ const char* ReasonLine(const SaveOutcome& outcome, char (&number)[REASON_BYTES])
     case SaveFault::ReadOnlyOrInUse: return ReadOnlyReason;
     case SaveFault::NoDirectory: return NoDirectoryReason;
     case SaveFault::NoDrive: return NoDriveReason;
+    case SaveFault::WriteProtected: return WriteProtectedReason;
     case SaveFault::DiskFull: return DiskFullReason;
     default: break;
     }
@@ -249,6 +257,19 @@ void LoadKeyFile() {
     DosClose(handle);
 }
 
+void ClaimDriveOfFileName() {
+    if (FileName[0] == '\0' || FileName[1] != ':') return;  // the current drive is the active letter
+    const char letter = static_cast<char>(FileName[0] & ~0x20);
+    if (DosOtherActiveLetter(letter) == 0) return;
+    char note[INSERT_DISKETTE_NOTE_BYTES];
+    StringCopy(note, InsertDisketteNote);
+    note[INSERT_DISKETTE_LETTER] = letter;
+    ShowPromptNote(PromptNote{note, nullptr});
+    ReadKey();
+    DosMakeLetterActive(letter);
+    ShowPromptNote(PromptNote{nullptr, nullptr});
+}
+
 bool SaveKeyFile() {
     uint8_t image[KEY_FILE_BYTES];
     FormatKeyFile(FileDescription, EditorKeyList, image);
@@ -262,9 +283,11 @@ bool SaveKeyFile() {
         const uint16_t key = RunNamePrompt(OutputNameScreen, failed ? &failure : nullptr, beep);
         beep = false;
         if (failed && key == KEY_ESC) return false;
+        ClaimDriveOfFileName();
         FindBuffer found{};
         const FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
         if (verdict == FileNameVerdict::ExistingFile && !IsKeyFileSize(found) && !ReplaceConfirmed()) continue;
+        LastCriticalError = CRITICAL_ERROR_NONE;
         const SaveOutcome outcome = SaveUnderFileName(image, verdict, found);
         if (outcome.fault == SaveFault::None) return true;
         failure.second = ReasonLine(outcome, number);

@@ -152,6 +152,7 @@ extern "C" uint16_t ProgramMain() {
     // must never end up replacing an entry the editor does not own, and the
     // output field must hold the name whole.
     for (;;) {
+        ClaimDriveOfFileName();
         FindBuffer found{};
         FileNameVerdict verdict = CheckFileName(FileName, FILE_NAME_FIELD_CHARS, found);
         uint16_t dosCode = 0;

@@ -22,6 +22,17 @@ void DropSurroundingBlanks(char* text) {
     while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
 }
 
+// The field's keys. Ctrl-Break (the key 0000h) neither types nor ends the
+// input: a key without an action, answered with the error beep as in the
+// lists, so that it cannot end a prompt as the other ending keys do.
+uint16_t ReadFieldKey(uint16_t* index) {
+    for (;;) {
+        const uint16_t key = ReadKey(index);
+        if (key != KEY_CTRL_BREAK) return key;
+        ErrorBeep();
+    }
+}
+
 }  // namespace
 
 uint16_t RunNamePrompt(ScreenTemplate box, const PromptNote* note, bool beep) {
@@ -81,5 +92,5 @@ uint16_t RunPrompt(ScreenTemplate box, char* buffer, uint16_t width, const Promp
         ErrorBeep();
     }
     uint16_t cursor = 0;
-    return EditLine(buffer, width, &cursor, ReadKey);
+    return EditLine(buffer, width, &cursor, ReadFieldKey);
 }

@@ -62,6 +62,12 @@ extern const char DeviceOrDirectoryReason[];
 extern const char HiddenFileReason[];
 extern const char NoDirectoryReason[];
 extern const char NoDriveReason[];
+extern const char WriteProtectedReason[];
+// The request for another drive letter's diskette; the letter goes at
+// INSERT_DISKETTE_LETTER.
+extern const char InsertDisketteNote[];
+constexpr uint16_t INSERT_DISKETTE_LETTER = 30;
+constexpr uint16_t INSERT_DISKETTE_NOTE_BYTES = 49;
 extern const char DiskFullReason[];
 extern const char NameRuleReason[];
 extern const char DosErrorReason[];  // followed by the number and a dot

@@ -33,6 +33,7 @@ constexpr KeyCode KEY_RIGHT = 0x4D00;
 constexpr KeyCode KEY_END = 0x4F00;
 constexpr KeyCode KEY_INS = 0x5200;
 constexpr KeyCode KEY_DEL = 0x5300;
+constexpr KeyCode KEY_CTRL_BREAK = 0x0000;  // stored by the BIOS on Ctrl-Break
 
 // Scan codes of the cursor keys, the same on the keypad and in the grey block.
 constexpr uint8_t SCAN_UP = 0x48;

@@ -14,6 +14,7 @@ constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;
 constexpr uint16_t DOS_INVALID_BLOCK = 9;  // no memory block at that segment
 constexpr uint16_t DOS_INVALID_ACCESS_CODE = 12;
 constexpr uint16_t DOS_NO_MORE_FILES = 18;
+constexpr uint16_t DOS_WRITE_PROTECTED = 19;
 constexpr uint16_t DOS_INVALID_DRIVE = 15;
 constexpr uint16_t DOS_DRIVE_NOT_READY = 21;
 constexpr uint16_t DOS_SHARING_VIOLATION = 32;

@@ -25,7 +25,7 @@ global PreviousKeyboard, PreviousTimer, WakeCount
 global KeyboardFilter, TimerTick, WakeWaitingTask, KernelCodeEnd
 global KernelCodeVariables, KernelCodeVariablesEnd
 global StartKeyFeed, ReplaceOfferedKey, PassKeyThrough, ReadKeyDirect, WaitTicks
-global CopyDownAndStay
+global CopyDownAndStay, KeptBreakGoesOn
 global StackFloor, StackTop, CurrentTask, WaitingStack
 global FeedPosition, FeedEndNotice, FeedMode, HotKeyDescriptor
 global HookList, KeyboardHook, TimerHook
@@ -521,6 +521,11 @@ TickWakeStep:
         dec word [cs:WakeCount]
 .done:
 NoNotice:                               ; the end notice before it is bound
+; INT 23h while DOS keeps the program resident (ResidentExit): the start-up's
+; handler lies in the code the copy overwrites, so a break that DOS finds in
+; function 31h comes here and lets the function go on. DOS puts the vector
+; back from the PSP as the function ends.
+KeptBreakGoesOn:
         iret
 
 ; Shared by the end notice and the tick: resume a waiting callback from

@@ -8,9 +8,17 @@ bits 16
 section .text.resident_exit progbits alloc exec
 
 global ResidentExit
-extern CopyDownAndStay
+extern CopyDownAndStay, KeptBreakGoesOn
 
+BREAK_EXIT_VECTOR equ 0x23 * 4
+
+; Interrupts are disabled from here on, so the vector is written directly: a
+; DOS call could enable them while the filter is already on.
 ResidentExit:
+        xor ax, ax                      ; INT 23h to code that the copy keeps
+        mov es, ax
+        mov word [es:BREAK_EXIT_VECTOR], KeptBreakGoesOn
+        mov [es:BREAK_EXIT_VECTOR + 2], cs
         pop ecx                         ; never returns: drop the return address
         pop esi                         ; DS:SI = the resident data
         pop eax

@@ -7,6 +7,7 @@ bits 16
 %include "platform/dos_functions.inc"
 %include "platform/interrupt_vectors.inc"
 %include "resident/startup.inc"
+%include "platform/bios_data.inc"
 
 extern __code_paras, __file_data_end, __data_end
 extern HookList, ProgramIdentity, ProgramNotice, InitSteps, ProgramMain
@@ -36,7 +37,7 @@ BusyFlags:
 section .startvars progbits alloc write
 global DataEnd, MemoryWanted, EnvSegment, PspSegment, CommandTail, StayResident
 global ExitHook, GoResidentHook
-global ResidentCodeEnd, ResidentDataMark, PspPlus8, ResidentSteps
+global ResidentCodeEnd, ResidentDataMark, PspPlus8, ResidentSteps, LastCriticalError
 DataEnd:           dw __data_end
 MemoryWanted:      dw 0xFFFF
 EnvSegment:        dw 0
@@ -49,7 +50,9 @@ MainResult:        dw 0
 ExitHook:          dd NoOperation   ; near routines, called with a 32-bit return address
 GoResidentHook:    dd 0             ; set by the resident kernel; 0: no residency linked
 ResidentSteps:     dd 0             ; null-terminated table of routines, or 0
+PreviousBreak:     dd 0             ; INT 1Bh before the program took it; 0: not taken
 StayResident:      db 0
+LastCriticalError: db CRITICAL_ERROR_NONE ; the low byte of DI at the last INT 24h
 
 ; ---------------------------------------------------------------------------
 section .text.startup progbits alloc exec
@@ -88,12 +91,14 @@ ProgramEntry:
         call FillHeader
         call CopyCommandTail
         call CopyIdentityAndNotice
+        call TakeBreakAndErrors
 
         mov si, InitSteps
         call RunStepList
 
         call dword ProgramMain
         mov [MainResult], ax
+        call GiveBackBreak              ; before the handler's code may be overwritten
 
         mov byte [cs:HEADER_BUSY_FLAGS], BUSY_FOREGROUND
         mov es, [EnvSegment]
@@ -255,6 +260,89 @@ CopyIdentityAndNotice:
         push ds
         pop es
         ret
+
+;
+; Ctrl-Break and critical errors belong to the program while it runs, so that
+; neither ends it with vectors hooked, a file half written or its screen
+; drawn, and DOS draws nothing over that screen:
+; - INT 1Bh (BreakKey): the BIOS calls it on Ctrl-Break, after setting
+;   BDA_BREAK_SEEN and flushing its buffer, and stores the key 0000h. DOS
+;   learns of a break through its own INT 1Bh handler or through that bit,
+;   so the program's handler clears the bit and passes nothing on: the break
+;   reaches the program as the key 0000h only. DOS does not put this vector
+;   back at the program's end, and a resident copy must not keep it, so the
+;   start-up puts it back itself when main returns (GiveBackBreak).
+; - INT 23h (BreakGoesOn): a Ctrl-C that DOS finds in the console input, or a
+;   break DOS noted before BreakKey was in place, lets the DOS call go on
+;   (IRET) instead of ending the program. (No console call takes such a
+;   break at the start: DOS's console status call peeks the keyboard through
+;   INT 16h, which a resident copy's filter would see as a program's peek.)
+; - INT 24h (FailCriticalError): a drive not ready or a write-protected disk
+;   fails the DOS call (error 83, CF set), and the program says so itself;
+;   which of them it was, DOS gives only to the handler (DI's low byte), which
+;   keeps it in LastCriticalError.
+; DOS puts INT 23h and 24h back from the PSP at every end, the resident one
+; included, so they need no record in the vector-hook list.
+TakeBreakAndErrors:
+        push ds
+        push cs
+        pop ds
+        mov dx, BreakGoesOn
+        mov ax, 0x2523
+        int 0x21
+        mov dx, FailCriticalError
+        mov ax, 0x2524
+        int 0x21
+        pop ds
+        mov ax, 0x351B
+        int 0x21
+        mov [PreviousBreak], bx
+        mov [PreviousBreak + 2], es
+        push ds
+        push cs
+        pop ds
+        mov dx, BreakKey
+        mov ax, 0x251B
+        int 0x21
+        pop ds
+        push ds
+        pop es
+        ret
+
+; INT 1Bh back as it was before TakeBreakAndErrors; once only.
+GiveBackBreak:
+        mov eax, [PreviousBreak]
+        test eax, eax
+        jz .done
+        mov dword [PreviousBreak], 0
+        push ds
+        mov dx, ax
+        shr eax, 16
+        mov ds, ax
+        mov ax, 0x251B
+        int 0x21
+        pop ds
+.done:  ret
+
+BreakKey:
+        push ds
+        push word BDA_SEGMENT
+        pop ds
+        and byte [BDA_BREAK_FLAG], ~BDA_BREAK_SEEN & 0xFF
+        pop ds
+        iret
+
+BreakGoesOn:
+        iret
+
+FailCriticalError:
+        push ds
+        mov ds, [cs:HEADER_DATA_SEGMENT]
+        mov ax, di
+        mov [LastCriticalError], al
+        pop ds
+        mov al, 3                       ; fail the call
+        iret
 
 ; Normal end: the signature is cleared so that no later search finds this
 ; copy, hooked vectors are put back and DOS gets the low byte of main's result.

@@ -52,6 +52,9 @@ static_assert(sizeof(IdentityDescriptor) == 8);
 
 constexpr uint16_t PROGRAM_NOTICE_BYTES = 32;
 
+constexpr uint8_t CRITICAL_ERROR_NONE = 0xFF;
+constexpr uint8_t CRITICAL_WRITE_PROTECTED = 0x00;
+
 // The PSP: the code segment lies this many paragraphs above it. Its tail, from
 // the first file control block area at 5Ch to its end, holds the program
 // notice while the program runs; once resident nothing reads it any more, so
@@ -91,6 +94,11 @@ extern StartupRoutine ExitHook;
 extern void (*GoResidentHook)(uint32_t exitCode);
 extern StartupRoutine* ResidentSteps;
 extern uint8_t StayResident;
+// The error code of the last critical error that the start-up's INT 24h
+// handler failed (the low byte of DI: CRITICAL_WRITE_PROTECTED, 02h drive not
+// ready, ...), CRITICAL_ERROR_NONE before any; a program resets it before a
+// call whose failure it wants to explain.
+extern uint8_t LastCriticalError;
 void NoOperation();
 
 // Supplied by each program.

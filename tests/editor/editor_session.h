@@ -95,6 +95,17 @@ public:
         return last_;
     }
     pcsim::RunResult Type(const std::string& text) { return Press(Typed(text)); }
+    // Ctrl-Break as the keyboard gives it (the BIOS's INT 1Bh, the key 0000)
+    // once the editor waits for a key.
+    pcsim::RunResult PressCtrlBreak() {
+        if (last_.stop != pcsim::Stop::WaitingForInput) {
+            ADD_FAILURE() << "Ctrl-Break pressed, but the editor " << pcsim::StopName(last_.stop) << " " << last_.error;
+            return last_;
+        }
+        machine_.PressCtrlBreak();
+        last_ = machine_.Resume();
+        return last_;
+    }
 
     const pcsim::RunResult& Last() const { return last_; }
     bool Waiting() const { return last_.stop == pcsim::Stop::WaitingForInput; }

@@ -135,7 +135,7 @@ if [ -n "$SCENARIO_NO_MOUNT" ]; then
         "The drive is not ready or does not exist." "The directory does not exist."
 else
     expect_reasons "The name is a directory or a device." "The name is a directory or a device." \
-        "The drive is not ready or does not exist." "DOS error 19." "The directory does not exist."
+        "The drive is not ready or does not exist." "The disk is write-protected." "The directory does not exist."
 fi
 # The names on the drive as the guest sees them, without the scenario's own
 # text files (and the emulator's folder JSDOS~1).

@@ -251,7 +251,7 @@ function writeScreenReport() {
 const namedKeys = {
     ENTER: "ret", ESC: "esc", TAB: "tab", BACKSPACE: "backspace", SPACE: "spc",
     UP: "up", DOWN: "down", LEFT: "left", RIGHT: "right", HOME: "home", END: "end",
-    PGUP: "pgup", PGDN: "pgdn", INS: "insert", DEL: "delete",
+    PGUP: "pgup", PGDN: "pgdn", INS: "insert", DEL: "delete", BREAK: "pause",
     "KP/": "kp_divide", "KP*": "kp_multiply", "KP-": "kp_subtract", "KP+": "kp_add",
     KPENTER: "kp_enter", "KP.": "kp_decimal", BREAK: "pause",  // CTRL+BREAK: the PC's Ctrl-Break
 };

@@ -21,9 +21,13 @@ raw=$("$pcsim" exec --keys 1E61,011B --keys-after 4 "$keycodes")
 check "KEYCODES, keys after 4 ticks" "$(printf '%s' "$raw" | tr -d '\r')" "Press keys; Esc ends.
 1E61
 011B"
-# The key 0000 is a Ctrl-Break: it ends KEYCODES /E, which waits for Esc otherwise.
-"$pcsim" exec --keys 1E61,0000 "$keycodes" /E > /dev/null
+# The key 0000 is a Ctrl-Break: KEYCODES /E shows it and ends as on Esc, and
+# DOS neither echoes ^C nor ends the program through INT 23h.
+raw=$("$pcsim" exec --keys 1E61,0000 "$keycodes" /E)
 check "KEYCODES /E after Ctrl-Break, exit code" $? 0
+check "KEYCODES /E after Ctrl-Break" "$(printf '%s' "$raw" | tr -d '\r')" "Press keys; Esc ends.
+1E61
+0000"
 "$pcsim" exec "$showargs" 7 > /dev/null
 check "SHOWARGS 7 exit code" $? 7
 

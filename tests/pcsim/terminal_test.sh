@@ -3,7 +3,7 @@
 # program as BIOS codes, CP437 boxes are drawn, the exit code is the program's,
 # and the terminal settings are the same afterwards, also after a signal.
 # The screen is drawn while a program runs, and a one-second wait on the
-# tick count takes a second. Ctrl+C is the keyboard's Ctrl-Break: DOS echoes ^C and ends KEYCODES. When
+# tick count takes a second. Ctrl+C is the keyboard's Ctrl-Break: KEYCODES shows its key 0000 and ends. When
 # a program ends, its last screen stays in the terminal with the exit status under it. The
 # shell's first screen says what it is and how to leave; it keeps a resident program for the
 # next ones, lists memory, loads high with LH and redirects output. A terminal smaller than the
@@ -81,7 +81,7 @@ t send-keys C-F5; wait_for "6200"
 t send-keys BTab; wait_for "0F00"
 t send-keys Up; wait_for "48E0"
 t send-keys Enter; wait_for "1C0D"
-t send-keys C-c; wait_for "^C"
+t send-keys C-c; wait_for "0000"
 wait_exit 0
 
 start "$pcsim run --drive $dir BOX.COM"

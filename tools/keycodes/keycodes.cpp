@@ -118,7 +118,9 @@ void RunScript() {
 }
 
 // Each key is read as the editor reads it: the wait gives the time back
-// between peeks, then the read (00h, 10h with /E) takes the key.
+// between peeks, then the read (00h, 10h with /E) takes the key. Esc ends,
+// and so does Ctrl-Break, which the BIOS stores as the key 0000h: the timer
+// hook is then taken out as after Esc.
 void RunInteractive() {
     WriteText("Press keys; Esc ends.\r\n");
     if (readFunction != 0) UseExtendedKeyFunctions();
@@ -126,7 +128,7 @@ void RunInteractive() {
         const uint16_t code = ReadKey();
         WriteHex4(code);
         WriteText("\r\n");
-        if (code == KEY_ESC || platform::Lo(code) == 0x1B) return;
+        if (code == KEY_ESC || platform::Lo(code) == 0x1B || code == KEY_CTRL_BREAK) return;
     }
 }
 
