@@ -5,9 +5,34 @@
 set -e
 root=$(cd "$(dirname "$0")" && pwd)
 sh "$root/tools/setup.sh"
-ctest --test-dir "$root/build" --output-on-failure --timeout 600 -j"$(nproc)"
+jobs=$(nproc)
+
+# The host tiers (unit, pcsim, DOSBox 0.74) keep a core busy each: a test a core.
+emulators='^(dosboxx|freedos|msdos|web)$'
+ctest --test-dir "$root/build" -LE "$emulators" --output-on-failure --timeout 600 -j"$jobs"
+
+# The emulators that run on host time (QEMU, DOSBox-X in node and in the
+# browser) spend most of a run waiting for the guest's clock and for typed
+# keys: measured, a QEMU scenario keeps half a core busy (a DOS prompt that
+# polls the keyboard, a whole one), DOSBox-X a fifth, the browser an eighth.
+# So they run two a core, and the sanitizer build uses what they leave, at the
+# lowest priority so that the emulators still get their time when they want it.
 # Unoptimised (Debug): ASan and UBSan instrument every access and operation
 # at -O0 as well, and the build takes a third of the time of -O2.
-cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
-cmake --build "$root/build-sanitize" --target unit_tier -j"$(nproc)"
-ctest --test-dir "$root/build-sanitize" -L '^unit$' --output-on-failure --timeout 600 -j"$(nproc)"
+mkdir -p "$root/build-sanitize"
+sanitize_log="$root/build-sanitize/build.log"
+(
+    cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON &&
+    nice -n 19 cmake --build "$root/build-sanitize" --target unit_tier -j"$jobs"
+) > "$sanitize_log" 2>&1 &
+sanitize_build=$!
+emulators_passed=true
+ctest --test-dir "$root/build" -L "$emulators" --output-on-failure --timeout 600 -j"$((2 * jobs))" ||
+    emulators_passed=false
+if ! wait "$sanitize_build"; then
+    cat "$sanitize_log"
+    echo "the sanitizer build failed" >&2
+    exit 1
+fi
+$emulators_passed || exit 1
+ctest --test-dir "$root/build-sanitize" -L '^unit$' --output-on-failure --timeout 600 -j"$jobs"

@@ -28,13 +28,6 @@ function(test_tier tier)
     list(APPEND tiers ${tier})
     set_property(GLOBAL PROPERTY TEST_TIER_${test} ${tiers})
     set_property(TEST ${test} APPEND PROPERTY LABELS ${tier})
-    # The emulators that run on host time (DOSBox-X in node and in the
-    # browser, QEMU) want two cores of their own: starved, DOSBox-X's own
-    # code traps now and then and QEMU plays typed keys late, so on a small
-    # machine they run one at a time.
-    if(tier MATCHES "^(dosboxx|freedos|msdos|web)$")
-      set_property(TEST ${test} PROPERTY PROCESSORS 2)
-    endif()
   endforeach()
   if(T_NEEDS)
     if(NOT tier STREQUAL "unit")
