@@ -5,8 +5,7 @@
 
 #include <stdint.h>
 
-constexpr uint8_t DOS_CRITICAL_INTERRUPT = 0x24;
-constexpr uint8_t DOS_BREAK_INTERRUPT = 0x23;
+#include "platform/interrupt_vectors.h"
 
 // AH: bit 0 a write; bits 1-2 the area of the disk; bits 3-5 the answers
 // allowed besides Abort; bit 7 not a disk (a character device).

@@ -20,3 +20,6 @@ constexpr uint8_t KEYBOARD_IRQ_INTERRUPT = 0x09;
 constexpr uint8_t EQUIPMENT_INTERRUPT = 0x11;
 constexpr uint8_t MEMORY_SIZE_INTERRUPT = 0x12;
 constexpr uint8_t TERMINATE_INTERRUPT = 0x20;
+constexpr uint8_t BREAK_KEY_INTERRUPT = 0x1B;     // the BIOS calls it for Ctrl-Break
+constexpr uint8_t DOS_BREAK_INTERRUPT = 0x23;     // DOS calls it for a break it takes
+constexpr uint8_t DOS_CRITICAL_INTERRUPT = 0x24;  // DOS calls it for a critical error

@@ -288,22 +288,22 @@ TakeBreakAndErrors:
         push cs
         pop ds
         mov dx, BreakGoesOn
-        mov ax, 0x2523
-        int 0x21
+        mov ax, DOS_FN_SET_VECTOR << 8 | DOS_BREAK_INTERRUPT
+        int DOS_INTERRUPT
         mov dx, FailCriticalError
-        mov ax, 0x2524
-        int 0x21
+        mov ax, DOS_FN_SET_VECTOR << 8 | DOS_CRITICAL_INTERRUPT
+        int DOS_INTERRUPT
         pop ds
-        mov ax, 0x351B
-        int 0x21
+        mov ax, DOS_FN_GET_VECTOR << 8 | BREAK_KEY_INTERRUPT
+        int DOS_INTERRUPT
         mov [PreviousBreak], bx
         mov [PreviousBreak + 2], es
         push ds
         push cs
         pop ds
         mov dx, BreakKey
-        mov ax, 0x251B
-        int 0x21
+        mov ax, DOS_FN_SET_VECTOR << 8 | BREAK_KEY_INTERRUPT
+        int DOS_INTERRUPT
         pop ds
         push ds
         pop es
@@ -319,8 +319,8 @@ GiveBackBreak:
         mov dx, ax
         shr eax, 16
         mov ds, ax
-        mov ax, 0x251B
-        int 0x21
+        mov ax, DOS_FN_SET_VECTOR << 8 | BREAK_KEY_INTERRUPT
+        int DOS_INTERRUPT
         pop ds
 .done:  ret
 

@@ -7,6 +7,7 @@ bits 16
 org 0E000h
 
 %include "platform/bios_data.inc"
+%include "platform/interrupt_vectors.inc"
 %include "pcsim/bios/rom_services.inc"
 
 %macro service 1
@@ -59,7 +60,7 @@ int08:
     mov word [BDA_TICK_COUNT+2], 0
     mov byte [BDA_MIDNIGHT], 1
 .hook:
-    int 1Ch
+    int USER_TICK_INTERRUPT
     cli
     mov al, 20h
     out 20h, al
@@ -121,7 +122,7 @@ dos_hlt:
 ; the registers the handler left; CF set ends the program.
 int21_break:
     clc
-    int 23h
+    int DOS_BREAK_INTERRUPT
     service SVC_BREAK_RETURNED
     jmp int21
 ; INT 24h over the caller's registers saved as DOS saves them (AX on top, ES
@@ -138,7 +139,7 @@ int21_critical:
     push bx
     push ax
     service SVC_CRITICAL_ENTER
-    int 24h
+    int DOS_CRITICAL_INTERRUPT
     service SVC_CRITICAL_ANSWER
     pop ax
     pop bx
@@ -170,7 +171,7 @@ int24:
     service SVC_CRITICAL_PROMPT
 .key:
     mov ah, 00h
-    int 16h
+    int KEYBOARD_INTERRUPT
     service SVC_CRITICAL_KEY
     jnz .key
     iret
@@ -183,10 +184,10 @@ int21_flush:
     push ax
 .peek:
     mov ah, 01h
-    int 16h
+    int KEYBOARD_INTERRUPT
     jz .empty
     mov ah, 00h
-    int 16h
+    int KEYBOARD_INTERRUPT
     jmp .peek
 .empty:
     pop ax
@@ -212,7 +213,7 @@ int09:
     push ax
     service SVC_KEYBOARD_IRQ
     jz .eoi
-    int 1Bh
+    int BREAK_KEY_INTERRUPT
     service SVC_BREAK_DONE
 .eoi:
     cli

@@ -7,6 +7,7 @@
 #include "platform/cpu_flags.h"
 #include "platform/dos_functions.h"
 #include "platform/dos_mcb.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
 namespace {
@@ -48,7 +49,9 @@ void Core::InitDos() {
     files.Init();
     // DOS's handlers: Ctrl-Break from the BIOS, and the ends of a program
     // that every PSP saves and every program's end puts back.
-    for (auto [v, off] : {std::pair{0x1B, rom.int1bDos}, {0x23, rom.int23}, {0x24, rom.int24}}) {
+    for (auto [v, off] : {std::pair{BREAK_KEY_INTERRUPT, rom.int1bDos},
+                          {DOS_BREAK_INTERRUPT, rom.int23},
+                          {DOS_CRITICAL_INTERRUPT, rom.int24}}) {
         SetWord(0, uint16_t(v * 4), off);
         SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
     }
