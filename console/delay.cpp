@@ -3,14 +3,13 @@
 // lasts as long on a fast machine as on a slow one.
 #include "console/timing.h"
 #include "platform/bios_data.h"
+#include "platform/io_ports.h"
 #include "platform/platform.h"
 
 uint16_t loopsPerMs = DEFAULT_LOOPS_PER_MS;
 
 namespace {
 
-constexpr uint16_t TIMER_CHANNEL0 = 0x40;
-constexpr uint16_t TIMER_CONTROL = 0x43;
 constexpr uint8_t LATCH_CHANNEL0 = 0x00;             // counter latch command, channel 0
 constexpr uint8_t READ_BACK_CHANNEL0_STATUS = 0xE2;  // read-back: the status of channel 0 only
 constexpr uint32_t COUNTS_PER_WRAP = 65536;
@@ -25,7 +24,6 @@ constexpr uint32_t MOST_TICKS_BETWEEN_READINGS = 2048;
 constexpr uint16_t STOPPED_READINGS = 1024;
 constexpr uint32_t PACE_FEWEST_COUNTS = 64, PACE_MOST_COUNTS = 256;
 constexpr uint16_t PACE_MOST_POLLS = 0x4000;
-constexpr uint16_t PIC_MASK = 0x21;
 constexpr uint8_t TIMER_IRQ_BIT = 0x01;
 
 // One BIOS tick is 54.925 ms = 3680 / 67 ms.
@@ -52,11 +50,11 @@ struct ClockReading {
 // interrupt flag then goes back to what it was.
 ClockReading ReadClock() {
     platform::InterruptGuard quiet;
-    platform::OutByte(TIMER_CONTROL, LATCH_CHANNEL0);
+    platform::OutByte(TIMER_CONTROL_PORT, LATCH_CHANNEL0);
     platform::IoDelay();
-    const uint8_t low = platform::InByte(TIMER_CHANNEL0);
+    const uint8_t low = platform::InByte(TIMER_CHANNEL0_PORT);
     platform::IoDelay();
-    const uint8_t high = platform::InByte(TIMER_CHANNEL0);
+    const uint8_t high = platform::InByte(TIMER_CHANNEL0_PORT);
     const uint32_t tick = platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT) |
                           uint32_t(platform::PeekWord(BDA_SEGMENT, BDA_TICK_COUNT + 2)) << 16;
     return ClockReading{platform::Word(high, low), tick};
@@ -123,7 +121,7 @@ private:
 // way the next reading of the clock decides.
 bool SleepUntilInterrupt(uint16_t head) {
     const uint16_t flags = platform::SaveFlagsAndDisable();
-    const bool tickComes = (flags & platform::FLAG_IF) && (platform::InByte(PIC_MASK) & TIMER_IRQ_BIT) == 0;
+    const bool tickComes = (flags & platform::FLAG_IF) && (platform::InByte(PIC_MASK_PORT) & TIMER_IRQ_BIT) == 0;
     const bool keyWaits = !fixedDelay && platform::PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL) != head;
     if (tickComes && !keyWaits) {
         platform::WaitForInterrupt();
@@ -141,9 +139,9 @@ bool CountsByTwo() {
     uint8_t status;
     {
         platform::InterruptGuard quiet;
-        platform::OutByte(TIMER_CONTROL, READ_BACK_CHANNEL0_STATUS);
+        platform::OutByte(TIMER_CONTROL_PORT, READ_BACK_CHANNEL0_STATUS);
         platform::IoDelay();
-        status = platform::InByte(TIMER_CHANNEL0);
+        status = platform::InByte(TIMER_CHANNEL0_PORT);
     }
     constexpr uint8_t ACCESS_AND_BCD = 0x31, LOW_THEN_HIGH = 0x30;
     const uint8_t mode = (status >> 1) & 3;  // modes 6 and 7 are 2 and 3 again

@@ -5,6 +5,7 @@
 #include "console/writers.h"
 #include "platform/bios_data.h"
 #include "platform/bios_functions.h"
+#include "platform/io_ports.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr uint16_t ROM_SIGNATURE = 0xFFEA;
 constexpr uint16_t ROM_MODEL = 0xFFFE;
 constexpr uint16_t SIGNATURE_COMPAQ = 0x4F43;  // "CO"
 
-constexpr uint8_t CRTC_CURSOR_HIGH = 0x0E;
-constexpr uint8_t CRTC_CURSOR_LOW = 0x0F;
 constexpr uint16_t CURSOR_HIDDEN = 0x2020;
 constexpr uint16_t CURSOR_DEFAULT_CGA = 0x0607;
 
@@ -59,7 +58,7 @@ void DetectAdapter() {
         shape == 0 || platform::Lo(shape) >= 15 || platform::Hi(shape) >= 15 || shape == CURSOR_DEFAULT_CGA;
     if (oddShape && videoMode == MODE_MONOCHROME) SetCursorShape(0x0B0C);
 
-    statusPort = static_cast<uint16_t>(platform::PeekWord(BDA_SEGMENT, BDA_CRTC_PORT) + 6);
+    statusPort = static_cast<uint16_t>(platform::PeekWord(BDA_SEGMENT, BDA_CRTC_PORT) + CRTC_STATUS_OFFSET);
     needsRetraceSync = 0;
 
     if (videoMode == MODE_MONOCHROME) {

@@ -7,21 +7,16 @@
 #include "console/format.h"
 #include "console/screen.h"
 #include "platform/bios_data.h"
+#include "platform/bios_functions.h"
+#include "platform/io_ports.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint8_t VIDEO_SERVICE = 0x10;
-constexpr uint8_t FN_SET_MODE = 0x00;
-constexpr uint8_t FN_SET_CURSOR_POSITION = 0x02;
-constexpr uint8_t FN_TELETYPE = 0x0E;
-constexpr uint8_t FN_READ_MODE = 0x0F;
 constexpr uint8_t MODE_NUMBER_BITS = 0x7F;  // bit 7: the mode was set without clearing
 constexpr uint8_t MODE_BW_80 = 2;
 constexpr uint8_t MODE_COLOUR_80 = 3;
-constexpr uint16_t MONO_CRTC_PORT = 0x3B4;
-constexpr uint16_t EQUIPMENT_VIDEO_BITS = 0x30;  // 30h: an 80-column monochrome adapter
-constexpr uint8_t TELETYPE_COLOUR = 0x07;        // the foreground colour in graphics modes
+constexpr uint8_t TELETYPE_COLOUR = 0x07;  // the foreground colour in graphics modes
 
 bool switched = false;
 uint8_t callerMode = 0;
@@ -31,7 +26,7 @@ platform::Regs VideoCall(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
     r.ax = ax;
     r.bx = bx;
     r.dx = dx;
-    platform::Interrupt(VIDEO_SERVICE, r);
+    platform::Interrupt(VIDEO_INTERRUPT, r);
     return r;
 }
 
@@ -41,20 +36,20 @@ bool IsEightyColumnText(uint8_t mode) {
 
 void BiosTeletype(char ch, void*) {
     if (ch == '\n') BiosTeletype('\r', nullptr);
-    VideoCall(platform::Word(FN_TELETYPE, static_cast<uint8_t>(ch)), TELETYPE_COLOUR);
+    VideoCall(platform::Word(BIOS_VIDEO_TELETYPE, static_cast<uint8_t>(ch)), TELETYPE_COLOUR);
 }
 
 }  // namespace
 
 void UseEightyColumnText() {
-    const uint8_t mode = platform::Lo(VideoCall(platform::Word(FN_READ_MODE, 0)).ax) & MODE_NUMBER_BITS;
+    const uint8_t mode = platform::Lo(VideoCall(platform::Word(BIOS_VIDEO_READ_MODE, 0)).ax) & MODE_NUMBER_BITS;
     if (IsEightyColumnText(mode)) return;
     const bool monochrome =
         platform::PeekWord(BDA_SEGMENT, BDA_CRTC_PORT) == MONO_CRTC_PORT ||
-        (platform::PeekWord(BDA_SEGMENT, BDA_EQUIPMENT) & EQUIPMENT_VIDEO_BITS) == EQUIPMENT_VIDEO_BITS;
+        (platform::PeekWord(BDA_SEGMENT, BDA_EQUIPMENT) & BDA_EQUIPMENT_VIDEO_BITS) == BDA_EQUIPMENT_VIDEO_MONO;
     callerMode = mode;
     switched = true;
-    VideoCall(platform::Word(FN_SET_MODE, monochrome ? MODE_MONOCHROME : MODE_COLOUR_80));
+    VideoCall(platform::Word(BIOS_VIDEO_SET_MODE, monochrome ? MODE_MONOCHROME : MODE_COLOUR_80));
     DetectAdapter();
     ReadVideoState();
     SelectVideoWriters();
@@ -63,12 +58,12 @@ void UseEightyColumnText() {
 bool RestoreCallerMode() {
     if (!switched) return false;
     switched = false;
-    VideoCall(platform::Word(FN_SET_MODE, callerMode));
+    VideoCall(platform::Word(BIOS_VIDEO_SET_MODE, callerMode));
     return true;
 }
 
 int16_t PrintThroughBios(const char* format, ...) {
-    VideoCall(platform::Word(FN_SET_CURSOR_POSITION, 0), 0,
+    VideoCall(platform::Word(BIOS_VIDEO_SET_CURSOR_POSITION, 0), 0,
               platform::Word(static_cast<uint8_t>(row), static_cast<uint8_t>(column)));
     va_list args;
     va_start(args, format);

@@ -1,13 +1,11 @@
 // Speaker tones: timer channel 2 drives the speaker through the gate bits of
 // port 61h.
 #include "console/timing.h"
+#include "platform/io_ports.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint16_t TIMER_CONTROL = 0x43;
-constexpr uint16_t TIMER_CHANNEL2 = 0x42;
-constexpr uint16_t SPEAKER_PORT = 0x61;
 // Channel 2, low byte then high byte, mode 3 (square wave), binary counting.
 constexpr uint8_t CHANNEL2_SQUARE_WAVE = 0xB6;
 constexpr uint8_t SPEAKER_GATE_AND_DATA = 0x03;
@@ -23,22 +21,22 @@ uint16_t ToneDivisor(uint16_t hertz) {
 void StartTone(uint16_t hertz) {
     uint16_t divisor = ToneDivisor(hertz);
     platform::DisableInterrupts();
-    platform::OutByte(TIMER_CONTROL, CHANNEL2_SQUARE_WAVE);
+    platform::OutByte(TIMER_CONTROL_PORT, CHANNEL2_SQUARE_WAVE);
     platform::IoDelay();
-    platform::OutByte(TIMER_CHANNEL2, platform::Lo(divisor));
+    platform::OutByte(TIMER_CHANNEL2_PORT, platform::Lo(divisor));
     platform::IoDelay();
-    platform::OutByte(TIMER_CHANNEL2, platform::Hi(divisor));
+    platform::OutByte(TIMER_CHANNEL2_PORT, platform::Hi(divisor));
     platform::IoDelay();
-    uint8_t speaker = platform::InByte(SPEAKER_PORT);
+    uint8_t speaker = platform::InByte(SYSTEM_CONTROL_PORT);
     platform::IoDelay();
-    platform::OutByte(SPEAKER_PORT, speaker | SPEAKER_GATE_AND_DATA);
+    platform::OutByte(SYSTEM_CONTROL_PORT, speaker | SPEAKER_GATE_AND_DATA);
     platform::EnableInterrupts();
 }
 
 void StopTone() {
-    uint8_t speaker = platform::InByte(SPEAKER_PORT);
+    uint8_t speaker = platform::InByte(SYSTEM_CONTROL_PORT);
     platform::IoDelay();
-    platform::OutByte(SPEAKER_PORT, speaker & ~SPEAKER_GATE_AND_DATA);
+    platform::OutByte(SYSTEM_CONTROL_PORT, speaker & ~SPEAKER_GATE_AND_DATA);
 }
 
 void PlayTone(uint16_t hertz, uint16_t milliseconds) {

@@ -13,6 +13,7 @@ constexpr uint16_t BDA_EQUIPMENT = 0x10;  // word: equipment list
 // number of floppy drives less one in bits 6-7.
 constexpr uint16_t BDA_EQUIPMENT_FLOPPY = 0x0001;
 constexpr uint16_t BDA_EQUIPMENT_TWO_FLOPPIES = 0x0040;
+constexpr uint16_t BDA_EQUIPMENT_VIDEO_BITS = 0x0030;
 constexpr uint16_t BDA_EQUIPMENT_VIDEO_COLOUR_80 = 0x0020;
 constexpr uint16_t BDA_EQUIPMENT_VIDEO_MONO = 0x0030;
 constexpr uint16_t BDA_MEMORY_KB = 0x13;  // word: conventional memory in KB
