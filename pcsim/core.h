@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "pcsim/bios/key_buffer.h"
+#include "pcsim/dos/dos_break.h"
+#include "pcsim/dos/dos_console.h"
+#include "pcsim/dos/dos_critical.h"
 #include "pcsim/dos/dos_files.h"
 #include "pcsim/dos/dos_memory.h"
 #include "pcsim/dos/floppy_drives.h"
@@ -110,13 +113,8 @@ constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
 
-// A critical error for INT 24h: AH (the operation, the answers allowed), AL
-// the drive, DI the error.
-struct CriticalError {
-    uint8_t ah = 0, drive = 0, code = 0;
-};
-
 struct MzHeader;  // loader.cpp
+struct DosCall;
 
 struct Core {
     Core(const Profile& profile, std::filesystem::path drive);
@@ -261,37 +259,13 @@ struct Core {
     std::string output;
     // A character to the console: kept in output and shown through the BIOS.
     void ConsoleWrite(uint8_t ch);
-    // Console input as DOS reads it from CON: a line with echo, ended by Enter.
-    std::string consoleLine;
-    bool consoleLineDone = false;
-    // Takes keys from the BIOS buffer into the line; false while Enter is still
-    // to come (the buffer ran empty).
-    bool ConsoleLineReady();
     bool breakPending = false;  // Ctrl-Break pressed, for the next INT 09h
-    struct DosCall;
-    // --- dos_console.cpp: functions 01h-0Bh
-    std::optional<uint8_t> pendingScan;  // an extended key's scan code, the read after its 00h
-    // The next character of the console: an extended key as 00h and then
-    // its scan code, the break's 0000 as 03h; remove takes it.
-    std::optional<uint8_t> ConsoleCharacter(bool remove);
-    // A line being typed (function 0Ah, a read of CON), kept across the
-    // waits for keys.
-    struct LineInput {
-        bool active = false;
-        uint32_t buffer = 0;   // 0Ah: linear address of the caller's buffer
-        std::string text;      // typed so far
-        std::string pattern;   // the template F1 and F3 copy from
-        size_t patternAt = 0;  // where F1 copies from
-    };
-    LineInput lineInput;
-    LineInput consoleInput;       // a read of CON
-    std::string consoleTemplate;  // the last line read from CON
-    // Keys into the line with DOS's editing keys until Enter (true), up to
-    // max - 1 characters; false while it waits or when a Ctrl-C broke it.
-    bool EditLine(LineInput& line, size_t max);
-    bool DosConsoleInput(const DosCall& call);
-    bool ReadLine(const DosCall& call);
-    bool inCriticalError = false;  // INT 24h runs: DOS takes only functions 01h-0Ch, 30h and 59h
+    // DOS's console input (dos_console.cpp), Ctrl-Break (dos_break.cpp) and
+    // critical errors (dos_critical.cpp) with the floppy drives.
+    DosConsole console{*this};
+    DosBreak dosBreak{*this};
+    FloppyDrives floppies{profile.floppyDrives};
+    DosCritical critical{*this};
     void KeyboardIrq();
     void BreakDone();
     void DosService();
@@ -306,40 +280,6 @@ struct Core {
     // error (3, resident, follows from resident).
     void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type = 0);
     uint16_t lastExit = 0;  // INT 21h 4Dh: the type in the high byte, the code in the low
-
-    // --- dos_break.cpp: Ctrl-Break as DOS sees it
-    bool dosBreak = false;           // DOS's INT 1Bh saw a Ctrl-Break not yet handled
-    bool breakChecking = false;      // BREAK ON: every function checks, not only the console's
-    bool breakDue = false;           // the call in progress stops for INT 23h
-    std::vector<uint16_t> breakSps;  // SP at each INT 23h in progress, innermost last
-    // Whether the call must stop for INT 23h before it is done; the ^C is echoed.
-    bool TakeBreak(const DosCall& call);
-    // A Ctrl-Break waiting for DOS: the flag, or a Ctrl-C (or the break's
-    // 0000) next in the key buffer, which is taken out.
-    bool BreakWaiting();
-    void BreakDueService();
-    void BreakReturned();
-    bool DosBreakFunctions(const DosCall& call);  // 33h
-
-    // --- dos_critical.cpp: critical errors through INT 24h, floppy drives
-    FloppyDrives floppies{profile.floppyDrives};
-    int swapPrompted = -1;       // the letter whose diskette DOS asked for, while it waits for the key
-    bool criticalDue = false;    // the call in progress stops for INT 24h
-    CriticalError critical;      // the one INT 24h is called for
-    uint8_t criticalAnswer = 0;  // what it answered, as DOS takes it
-    uint16_t lastError = 0;      // function 59h
-    // Before a call touches a floppy drive: DOS's prompt for the other
-    // diskette of a phantom drive, then a drive without a diskette or a
-    // write to a write-protected one. False when the call cannot be made
-    // now: it waits for the prompt's key, or criticalDue is set.
-    bool DriveReady(const DosCall& call);
-    void CriticalDueService();
-    void CriticalEnter();
-    void CriticalAnswered();
-    void CriticalResult();
-    void CriticalPrompt();
-    void CriticalKey();
-    bool DosDriveFunctions(const DosCall& call);  // 440Eh/440Fh, 59h
     void InitDos();
 
     std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
@@ -361,7 +301,7 @@ struct Core {
 
 // The registers of one INT 21h call, and how it ends: AX and the caller's
 // carry from a DOS error code (0: success).
-struct Core::DosCall {
+struct DosCall {
     Core& c;
     uint16_t ax, bx, cx, dx, ds, es, di;
     uint8_t ah, al;
@@ -380,7 +320,7 @@ struct Core::DosCall {
     void Finish(int error, uint16_t resultAx) const {
         c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
         c.SetCallerFlag(platform::FLAG_CF, error != 0);
-        if (error) c.lastError = uint16_t(error);
+        if (error) c.critical.NoteError(uint16_t(error));
     }
     std::string Name() const { return c.ReadString(ds, dx); }
 };

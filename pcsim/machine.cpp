@@ -194,7 +194,7 @@ RunResult Finish(Core& c, RunResult r) {
 RunResult Machine::Run(std::string_view program, std::string_view commandTail, const RunOptions& options) {
     if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
     ServeInterrupts();
-    core_->dosBreak = false;  // pressed before the program: its caller's
+    core_->dosBreak.TakeNote();  // pressed before the program: its caller's
     return Finish(*core_, core_->Load(std::string(program), commandTail, options));
 }
 
@@ -272,11 +272,7 @@ void Machine::PressCtrlBreak() {
     core_->pic.Raise(1);
 }
 
-bool Machine::TakeDosBreak() {
-    const bool noted = core_->dosBreak;
-    core_->dosBreak = false;
-    return noted;
-}
+bool Machine::TakeDosBreak() { return core_->dosBreak.TakeNote(); }
 
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
     uint64_t due = core_->ticksRaised + afterTicks;

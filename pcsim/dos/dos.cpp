@@ -107,10 +107,9 @@ void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8
         SetWord(0, uint16_t(v * 4), Word(psp, saved));
         SetWord(0, uint16_t(v * 4 + 2), Word(psp, uint16_t(saved + 2)));
     }
-    breakSps.clear();
-    lineInput = {};
-    inCriticalError = false;  // a handler that never came back leaves it with its program
-    swapPrompted = -1;
+    dosBreak.ProgramEnded();
+    console.ProgramEnded();
+    critical.ProgramEnded();
     lastExit = uint16_t((resident ? uint8_t(DOS_EXIT_RESIDENT) : type) << 8 | code);
     currentPsp = Word(psp, 0x16);
     dtaSeg = currentPsp;
@@ -126,16 +125,16 @@ void Core::DosService() {
     // set, the call is done; clear, it is not: it stops for INT 23h or INT
     // 24h, or it waits for a key and is made again.
     SetFlags(Flags() | FLAG_ZF);
-    if (TakeBreak(call)) {
-        breakDue = true;
+    if (dosBreak.TakeBreak(call)) {
+        dosBreak.SetDue();
         SetFlags(Flags() & ~uint32_t(FLAG_ZF));
         return;
     }
-    if (!DriveReady(call)) return;
-    if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosNamedFiles(call) ||
-        DosDriveFunctions(call) || DosHandles(call) || DosMemoryFunctions(call)) {
+    if (!critical.DriveReady(call)) return;
+    if (DosConsoleAndProcess(call) || console.Functions(call) || dosBreak.Functions(call) || DosNamedFiles(call) ||
+        critical.Functions(call) || DosHandles(call) || DosMemoryFunctions(call)) {
         // A Ctrl-C read into a line in progress breaks it off.
-        if (!(Flags() & FLAG_ZF) && dosBreak && TakeBreak(call)) breakDue = true;
+        if (!(Flags() & FLAG_ZF) && dosBreak.Noted() && dosBreak.TakeBreak(call)) dosBreak.SetDue();
         return;
     }
     Unsupported(call.ah, call.ax);

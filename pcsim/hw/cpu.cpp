@@ -204,15 +204,15 @@ void Core::OnService(uint8_t id) {
     case SVC_SYSTEM: SystemService(); break;
     case SVC_KEYBOARD_IRQ: KeyboardIrq(); break;
     case SVC_BREAK_DONE: BreakDone(); break;
-    case SVC_DOS_BREAK: dosBreak = true; break;
-    case SVC_BREAK_DUE: BreakDueService(); break;
-    case SVC_BREAK_RETURNED: BreakReturned(); break;
-    case SVC_CRITICAL_DUE: CriticalDueService(); break;
-    case SVC_CRITICAL_ENTER: CriticalEnter(); break;
-    case SVC_CRITICAL_ANSWER: CriticalAnswered(); break;
-    case SVC_CRITICAL_RESULT: CriticalResult(); break;
-    case SVC_CRITICAL_PROMPT: CriticalPrompt(); break;
-    case SVC_CRITICAL_KEY: CriticalKey(); break;
+    case SVC_DOS_BREAK: dosBreak.Note(); break;
+    case SVC_BREAK_DUE: dosBreak.DueService(); break;
+    case SVC_BREAK_RETURNED: dosBreak.Returned(); break;
+    case SVC_CRITICAL_DUE: critical.DueService(); break;
+    case SVC_CRITICAL_ENTER: critical.Enter(); break;
+    case SVC_CRITICAL_ANSWER: critical.Answered(); break;
+    case SVC_CRITICAL_RESULT: critical.Result(); break;
+    case SVC_CRITICAL_PROMPT: critical.Prompt(); break;
+    case SVC_CRITICAL_KEY: critical.Key(); break;
     default: {
         char text[64];
         snprintf(text, sizeof text, "unknown ROM service %u", id);
