@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pcsim/bios/key_buffer.h"
+#include "pcsim/bios/keyboard_bios.h"
+#include "pcsim/bios/video_bios.h"
 #include "pcsim/dos/dos_break.h"
 #include "pcsim/dos/dos_console.h"
 #include "pcsim/dos/dos_critical.h"
@@ -165,7 +165,6 @@ struct Core {
     bool realTime = false;
     std::chrono::steady_clock::time_point wallStart;
     uint64_t ticksRaised = 0;
-    uint64_t consecutiveEmptyPeeks = 0;
 
     uint64_t Now() const;  // time units since boot
     // Time units the instructions executed so far took at the profile's speed.
@@ -204,49 +203,20 @@ struct Core {
     Pit pit;
     Speaker speaker;
     Crtc crtc;
-    uint32_t bells = 0;
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);
     double NowMs() const;
 
-    // --- bios.cpp
+    // --- bios.cpp: the ROM, the BIOS data area and INT 15h; the keyboard
+    // and video services as components
     void LoadRom();
     void InitBiosData();
     uint8_t& Byte(uint16_t seg, uint16_t off) { return memory[(uint32_t(seg) << 4) + off]; }
     uint16_t Word(uint16_t seg, uint16_t off) const;
     void SetWord(uint16_t seg, uint16_t off, uint16_t value);
-
-    // --- keyboard_bios.cpp
-    KeyBuffer keyBuffer{memory};
-    std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
-    bool StoreKey(uint16_t code);                        // false: buffer full
-    // The first key in the buffer that the read delivers (extended: as stored,
-    // else as functions 00h/01h give it), dropping keys the read cannot give;
-    // remove takes it out of the buffer.
-    std::optional<uint16_t> NextKey(bool extended, bool remove);
-    void FeedQueuedKeys();
-    void KeyboardService();
-    void SystemService();  // INT 15h (bios.cpp)
-    void KeyboardReady();
-    // A look at the keyboard that found nothing: after enough of them in a
-    // row with no key queued, the run stops as waiting for input.
-    void EmptyPeek();
-    bool KeyboardWaitCanProgress() const;
-
-    // --- video_bios.cpp
-    void VideoService();
-    uint16_t VideoSegment() const;
-    uint16_t ActivePageStart() const;
-    void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
-    void Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right);
-    void Teletype(uint8_t ch);
-    void InitVideo();
-    // A mode's common part: page 0 shown, every page's cursor at the top
-    // left, video memory blanked when clear is set (SetVideoMode sets the
-    // mode's geometry first).
-    void SetTextMode(uint8_t mode, bool clear);
-    void SetVideoMode(uint8_t request);  // INT 10h AH=00h
-    bool IsTextMode() const;             // modes 0 to 3 and 7
+    void SystemService();  // INT 15h
+    KeyboardBios keyboard{*this, memory};
+    VideoBios video{*this};
 
     // --- dos.cpp (dispatch), loader.cpp; DOS's files and memory as components
     bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
@@ -259,15 +229,12 @@ struct Core {
     std::string output;
     // A character to the console: kept in output and shown through the BIOS.
     void ConsoleWrite(uint8_t ch);
-    bool breakPending = false;  // Ctrl-Break pressed, for the next INT 09h
     // DOS's console input (dos_console.cpp), Ctrl-Break (dos_break.cpp) and
     // critical errors (dos_critical.cpp) with the floppy drives.
     DosConsole console{*this};
     DosBreak dosBreak{*this};
     FloppyDrives floppies{profile.floppyDrives};
     DosCritical critical{*this};
-    void KeyboardIrq();
-    void BreakDone();
     void DosService();
     // The groups of INT 21h functions; each answers false for a function it
     // does not know.

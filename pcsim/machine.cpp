@@ -265,22 +265,19 @@ void Machine::ServeInterrupts() {
     if (r.stop == Stop::Error) throw std::runtime_error("pcsim: " + r.error);
 }
 
-void Machine::PressKey(uint16_t keyCode) { core_->StoreKey(keyCode); }
+void Machine::PressKey(uint16_t keyCode) { core_->keyboard.StoreKey(keyCode); }
 
-void Machine::PressCtrlBreak() {
-    core_->breakPending = true;
-    core_->pic.Raise(1);
-}
+void Machine::PressCtrlBreak() { core_->keyboard.PressBreak(); }
 
 bool Machine::TakeDosBreak() { return core_->dosBreak.TakeNote(); }
 
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
     uint64_t due = core_->ticksRaised + afterTicks;
-    for (uint16_t k : keyCodes) core_->keyQueue.emplace_back(k, due);
-    core_->FeedQueuedKeys();
+    for (uint16_t k : keyCodes) core_->keyboard.Queue(k, due);
+    core_->keyboard.FeedQueuedKeys();
 }
 
-size_t Machine::QueuedKeys() const { return core_->keyQueue.size(); }
+size_t Machine::QueuedKeys() const { return core_->keyboard.Queued(); }
 
 void Machine::SetShiftFlags(uint8_t flags17, uint8_t flags18) {
     core_->Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS) = flags17;
@@ -340,12 +337,12 @@ int Machine::Rows() const { return core_->profile.rows; }
 int Machine::Columns() const { return core_->Word(BDA_SEGMENT, BDA_COLUMNS); }
 
 uint8_t Machine::CharAt(int row, int column) const {
-    uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);
+    uint32_t a = (uint32_t(core_->video.Segment()) << 4) + uint32_t((row * Columns() + column) * 2);
     return core_->memory[a];
 }
 
 uint8_t Machine::AttributeAt(int row, int column) const {
-    uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);
+    uint32_t a = (uint32_t(core_->video.Segment()) << 4) + uint32_t((row * Columns() + column) * 2);
     return core_->memory[a + 1];
 }
 
@@ -418,7 +415,7 @@ std::vector<FileTableEntry> Machine::OpenFiles() const {
 }
 
 const std::vector<Tone>& Machine::Tones() const { return core_->speaker.Tones(); }
-uint32_t Machine::Bells() const { return core_->bells; }
+uint32_t Machine::Bells() const { return core_->video.Bells(); }
 uint64_t Machine::Instructions() const { return core_->executed; }
 uint64_t Machine::VideoStores() const { return core_->videoStores; }
 void Machine::AddVideoStores(uint64_t stores) { core_->videoStores += stores; }

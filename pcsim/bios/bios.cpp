@@ -75,7 +75,7 @@ void Core::InitBiosData() {
     SetWord(BDA_SEGMENT, BDA_BUFFER_START, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_END, BDA_DEFAULT_BUFFER_END);
     if (profile.enhancedKeyboard) Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS) = BDA_ENHANCED_KEYBOARD;
-    InitVideo();
+    video.Init();
 }
 
 }  // namespace pcsim::detail

@@ -82,7 +82,7 @@ void Core::InitDos() {
 
 void Core::ConsoleWrite(uint8_t ch) {
     output += char(ch);
-    Teletype(ch);
+    video.Teletype(ch);
 }
 
 void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type) {

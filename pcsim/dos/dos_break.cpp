@@ -39,12 +39,12 @@ bool NeverChecks(uint8_t ah) {
 }  // namespace
 
 bool DosBreak::Waiting() {
-    const std::optional<uint16_t> key = c_.keyBuffer.Front();
+    const std::optional<uint16_t> key = c_.keyboard.Buffer().Front();
     // The BIOS stores 0000 after the break: that key is the break itself.
     const bool breakKey = key && (*key == 0x0000 || (*key & 0xFF) == 0x03);
     if (!noted_ && !breakKey) return false;
     noted_ = false;
-    if (breakKey) c_.NextKey(true, true);
+    if (breakKey) c_.keyboard.NextKey(true, true);
     return true;
 }
 

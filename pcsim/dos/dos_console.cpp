@@ -29,7 +29,7 @@ std::optional<uint8_t> DosConsole::Character(bool remove) {
         if (remove) pendingScan_.reset();
         return scan;
     }
-    std::optional<uint16_t> key = c_.NextKey(false, remove);
+    std::optional<uint16_t> key = c_.keyboard.NextKey(false, remove);
     if (!key) return std::nullopt;
     if (*key == 0x0000) return uint8_t(0x03);
     const uint8_t ch = uint8_t(*key);
@@ -57,8 +57,8 @@ bool DosConsole::Functions(const DosCall& call) {
             Wait(c_);
             return true;
         }
-        c_.consecutiveEmptyPeeks = 0;
-        if (call.ah == DOS_FN_READ_CHARACTER && *ch != 0 && !extendedSecond) c_.Teletype(*ch);
+        c_.keyboard.KeyGiven();
+        if (call.ah == DOS_FN_READ_CHARACTER && *ch != 0 && !extendedSecond) c_.video.Teletype(*ch);
         SetAl(c_, *ch);
         return true;
     }
@@ -70,15 +70,15 @@ bool DosConsole::Functions(const DosCall& call) {
         std::optional<uint8_t> ch = Character(true);
         c_.SetCallerFlag(FLAG_ZF, !ch);
         SetAl(c_, ch ? *ch : 0);
-        if (ch) c_.consecutiveEmptyPeeks = 0;
-        else c_.EmptyPeek();
+        if (ch) c_.keyboard.KeyGiven();
+        else c_.keyboard.EmptyPeek();
         return true;
     }
     case DOS_FN_INPUT_STATUS: {
         const bool there = Character(false).has_value();
         SetAl(c_, there ? 0xFF : 0x00);
-        if (there) c_.consecutiveEmptyPeeks = 0;
-        else c_.EmptyPeek();
+        if (there) c_.keyboard.KeyGiven();
+        else c_.keyboard.EmptyPeek();
         return true;
     }
     case DOS_FN_READ_LINE: return ReadLine(call);
@@ -95,17 +95,17 @@ bool DosConsole::Functions(const DosCall& call) {
 bool DosConsole::EditLine(LineInput& line, size_t max) {
     auto add = [&](uint8_t ch) {
         if (line.text.size() + 1 >= max) {
-            c_.Teletype(7);
+            c_.video.Teletype(7);
             return;
         }
         line.text += char(ch);
-        c_.Teletype(ch);
+        c_.video.Teletype(ch);
         line.patternAt++;
     };
     for (;;) {
         std::optional<uint8_t> ch = Character(true);
         if (!ch) return false;
-        c_.consecutiveEmptyPeeks = 0;
+        c_.keyboard.KeyGiven();
         if (*ch == 0) {
             const uint8_t scan = Character(true).value_or(0);
             if (scan == kScanF1 || scan == kScanRight) {
@@ -117,16 +117,16 @@ bool DosConsole::EditLine(LineInput& line, size_t max) {
             continue;
         }
         switch (*ch) {
-        case '\r': c_.Teletype('\r'); return true;
+        case '\r': c_.video.Teletype('\r'); return true;
         case 0x08:
             if (!line.text.empty()) {
                 line.text.pop_back();
                 if (line.patternAt) line.patternAt--;
-                for (uint8_t c : {uint8_t(8), uint8_t(' '), uint8_t(8)}) c_.Teletype(c);
+                for (uint8_t c : {uint8_t(8), uint8_t(' '), uint8_t(8)}) c_.video.Teletype(c);
             }
             break;
         case 0x1B:
-            for (uint8_t c : {uint8_t('\\'), uint8_t('\r'), uint8_t('\n')}) c_.Teletype(c);
+            for (uint8_t c : {uint8_t('\\'), uint8_t('\r'), uint8_t('\n')}) c_.video.Teletype(c);
             line.text.clear();
             line.patternAt = 0;
             break;
@@ -175,7 +175,7 @@ bool DosConsole::ConLineReady() {
         conInput_.pattern = conTemplate_;
     }
     if (!EditLine(conInput_, kConLineMax + 1)) return false;
-    c_.Teletype('\n');
+    c_.video.Teletype('\n');
     conTemplate_ = conInput_.text;
     conLine_ = conInput_.text + "\r\n";
     conLineDone_ = true;

@@ -109,7 +109,7 @@ bool DosCritical::DriveReady(const DosCall& call) {
                 std::string("\r\nInsert diskette for drive ") + letter + ": and press any key when ready\r\n\r\n";
             for (char ch : text) c_.ConsoleWrite(uint8_t(ch));
         }
-        if (!c_.NextKey(true, true)) {
+        if (!c_.keyboard.NextKey(true, true)) {
             SetZf(c_, false);  // waits for the key, then the call is made again
             return false;
         }

@@ -345,7 +345,7 @@ int DosFiles::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint
         if (f.device->console)
             for (uint16_t i = 0; i < count; i++) {
                 if (index < 3) c_.ConsoleWrite(c_.memory[linear + i]);
-                else c_.Teletype(c_.memory[linear + i]);
+                else c_.video.Teletype(c_.memory[linear + i]);
             }
         *done = count;
         return 0;

@@ -189,9 +189,9 @@ void Core::OnInterrupt(uint32_t vector) {
 
 void Core::OnService(uint8_t id) {
     switch (id) {
-    case SVC_KEYBOARD: KeyboardService(); break;
-    case SVC_KEYBOARD_READY: KeyboardReady(); break;
-    case SVC_VIDEO: VideoService(); break;
+    case SVC_KEYBOARD: keyboard.Service(); break;
+    case SVC_KEYBOARD_READY: keyboard.Ready(); break;
+    case SVC_VIDEO: video.Service(); break;
     case SVC_DOS: DosService(); break;
     case SVC_TERMINATE20: Terminate(0, false, 0); break;
     case SVC_HOST_RETURN:
@@ -202,8 +202,8 @@ void Core::OnService(uint8_t id) {
     case SVC_MEMORY_SIZE: SetReg16(UC_X86_REG_AX, Word(BDA_SEGMENT, BDA_MEMORY_KB)); break;
     case SVC_IDLE28: break;
     case SVC_SYSTEM: SystemService(); break;
-    case SVC_KEYBOARD_IRQ: KeyboardIrq(); break;
-    case SVC_BREAK_DONE: BreakDone(); break;
+    case SVC_KEYBOARD_IRQ: keyboard.Irq(); break;
+    case SVC_BREAK_DONE: keyboard.BreakDone(); break;
     case SVC_DOS_BREAK: dosBreak.Note(); break;
     case SVC_BREAK_DUE: dosBreak.DueService(); break;
     case SVC_BREAK_RETURNED: dosBreak.Returned(); break;
@@ -286,7 +286,7 @@ RunResult Core::Execute(uint64_t until) {
     // Past the deadline (or from the start), a run without a result is a hang.
     const uint64_t limitAt = std::max(deadline, Now()) + runLimit;
     for (;;) {
-        FeedQueuedKeys();
+        keyboard.FeedQueuedKeys();
         RaiseDueTicks();
         const uint64_t now = Now();
         if (runLimit && !realTime && now > limitAt) {
@@ -337,7 +337,7 @@ std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now
     const bool atKeyboard =
         haltWaitsForKey ||
         (cs == kRomSegment && (ip == uint16_t(rom.keyboardHlt + 1) || ip == uint16_t(rom.dosHlt + 1)));
-    if (atKeyboard && KeyboardWaitCanProgress()) {
+    if (atKeyboard && keyboard.WaitCanProgress()) {
         halted = false;  // a key arrived: the keyboard interrupt would wake the CPU
         haltWaitsForKey = false;
         return std::nullopt;
@@ -348,7 +348,7 @@ std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now
         return RunResult{Stop::Error, 0, text};
     }
     if (pic.imr & 1) return RunResult{Stop::Error, 0, "HLT with the timer interrupt masked"};
-    if (atKeyboard && keyQueue.empty() && (!deadline || realTime)) return RunResult{Stop::WaitingForInput, 0, {}};
+    if (atKeyboard && keyboard.Queued() == 0 && (!deadline || realTime)) return RunResult{Stop::WaitingForInput, 0, {}};
     if (due > now) {
         if (realTime)
             std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) * (1'000'000'000 / kUnitsPerSecond)));
