@@ -300,13 +300,14 @@ constexpr std::pair<int, uint16_t Regs::*> kInterruptRegs[] = {
 
 }  // namespace
 
-Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
+Regs Machine::Interrupt(uint8_t vector, const Regs& in, bool interruptsEnabled) {
     Core& c = *core_;
     if (!c.savedContext) uc_context_alloc(c.uc, &c.savedContext);
     uc_context_save(c.uc, c.savedContext);
     bool wasHalted = c.halted, wasWaitingForKey = c.haltWaitsForKey;
     for (auto [reg, field] : kInterruptRegs) c.SetReg16(reg, in.*field);
-    c.SetFlags(in.flags | 0x0002);
+    const uint16_t flags = uint16_t((in.flags & ~platform::FLAG_IF) | (interruptsEnabled ? platform::FLAG_IF : 0));
+    c.SetFlags(flags | platform::FLAG_ALWAYS_ONE);
     c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
     c.SetReg16(UC_X86_REG_SP, c.foregroundSp);
     c.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
