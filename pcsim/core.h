@@ -21,6 +21,7 @@
 #include "pcsim/dos/dos_memory.h"
 #include "pcsim/dos/floppy_drives.h"
 #include "pcsim/hw/clock.h"
+#include "pcsim/hw/cpu.h"
 #include "pcsim/hw/crtc.h"
 #include "pcsim/hw/pic.h"
 #include "pcsim/hw/pit.h"
@@ -122,42 +123,14 @@ struct Core {
 
     Profile profile;
     std::vector<uint8_t> memory;
-    uc_engine* uc = nullptr;
-    uc_context* savedContext = nullptr;  // the CPU around a host-issued interrupt
+    Cpu cpu{*this, memory};
     RomTable rom{};
 
-    // --- cpu.cpp: execution
-    uint64_t executed = 0;  // instructions run
-    uint64_t skipped = 0;   // time units spent halted
-    uint64_t videoStores = 0;
-    // Blocks the CPU translated since it last dropped its translations. Code
-    // that writes code makes it translate again and again, and the space of
-    // the old translations is only reused after a flush of them all.
-    uint64_t translations = 0;
-    uint64_t renewals = 0;
-    bool inHostInterrupt = false;  // the CPU's state is saved in savedContext
-    void OnTranslation();
-    void RenewCpu();
-    uint64_t sliceCount = 0, sliceBudget = 0;
-    uint64_t stopAddress = 0;
-    bool budgetStop = false;
-    bool serviceStop = false;
-    struct BlockEntry {
-        uint32_t address = ~0u, size = 0, count = 0, generation = 0;
-    };
-    std::vector<BlockEntry> blockCache;  // direct-mapped by address
-    uint32_t cacheGeneration = 1;        // entries of older generations are stale
-    RunResult pending{};                 // what a service decided (exit, resident, error)
+    // --- run_loop.cpp: the run loop, time, the ROM's services
+    uint64_t skipped = 0;          // time units spent halted
+    bool inHostInterrupt = false;  // the CPU's registers are saved around a host-issued interrupt
+    RunResult pending{};           // what a service decided (exit, resident, error)
     bool programRunning = false;
-    bool halted = false;
-    bool keyWaitAnnounced = false;  // INT 15h AX=9002h: the next HLT waits for a key
-    bool haltWaitsForKey = false;   // the HLT in progress is such a wait
-    bool irqWaiting = false;        // an interrupt is held until IF is set
-    uint32_t lastBlockStart = 0, lastBlockSize = 0;
-    // True when the instruction that ends just before linear is STI, MOV SS or
-    // POP SS: the CPU takes no interrupt before the next instruction.
-    bool InInterruptShadow(uint32_t linear) const;
-    static uint32_t LastInstructionOffset(const uint8_t* code, uint32_t size);
     uint64_t deadline = 0;                     // of the Execute in progress, 0: none
     uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
     uint64_t refreshUnits = 0;                 // Run and Resume: TimeReached after this long
@@ -172,14 +145,6 @@ struct Core {
     // Instructions the profile's processor runs in that many time units (at least 1).
     uint64_t InstructionsIn(uint64_t units) const;
     uint64_t TickTime(uint64_t tick) const;
-    void InitCpu();
-    uint16_t Reg16(int reg) const;
-    void SetReg16(int reg, uint16_t value);
-    uint32_t Flags() const;
-    void SetFlags(uint32_t flags);
-    void Push(uint16_t value);
-    void EnterVector(uint8_t vector);            // the CPU's INT: push FLAGS, CS, IP; IVT jump
-    void SetCallerFlag(uint16_t mask, bool on);  // in the FLAGS word the INT pushed
     void StopWith(Stop stop, int code = 0, std::string error = {});
     void Fail(std::string error) { StopWith(Stop::Error, 0, std::move(error)); }
     // Runs guest code until a service stops it or the deadline (time units) passes.
@@ -192,9 +157,6 @@ struct Core {
     // With no program running: runs until the CPU is back in the idle loop
     // with no interrupt requested or in service.
     RunResult SettleIdle();
-    void FlushCode(uint32_t begin, uint32_t end);
-    static uint32_t BlockInstructions(const uint8_t* code, uint32_t size);
-    void OnBlock(uint64_t address, uint32_t size);
     void OnInterrupt(uint32_t vector);
     void OnService(uint8_t id);
 
@@ -275,18 +237,18 @@ struct DosCall {
 
     explicit DosCall(Core& core)
         : c(core),
-          ax(core.Reg16(UC_X86_REG_AX)),
-          bx(core.Reg16(UC_X86_REG_BX)),
-          cx(core.Reg16(UC_X86_REG_CX)),
-          dx(core.Reg16(UC_X86_REG_DX)),
-          ds(core.Reg16(UC_X86_REG_DS)),
-          es(core.Reg16(UC_X86_REG_ES)),
-          di(core.Reg16(UC_X86_REG_DI)),
+          ax(core.cpu.Reg16(UC_X86_REG_AX)),
+          bx(core.cpu.Reg16(UC_X86_REG_BX)),
+          cx(core.cpu.Reg16(UC_X86_REG_CX)),
+          dx(core.cpu.Reg16(UC_X86_REG_DX)),
+          ds(core.cpu.Reg16(UC_X86_REG_DS)),
+          es(core.cpu.Reg16(UC_X86_REG_ES)),
+          di(core.cpu.Reg16(UC_X86_REG_DI)),
           ah(uint8_t(ax >> 8)),
           al(uint8_t(ax)) {}
     void Finish(int error, uint16_t resultAx) const {
-        c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
-        c.SetCallerFlag(platform::FLAG_CF, error != 0);
+        c.cpu.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
+        c.cpu.SetCallerFlag(platform::FLAG_CF, error != 0);
         if (error) c.critical.NoteError(uint16_t(error));
     }
     std::string Name() const { return c.ReadString(ds, dx); }

@@ -103,7 +103,6 @@ Core::Core(const Profile& p, fs::path dir)
       dosMemory(*this) {
     fs::create_directories(files.Drive());
     wallStart = std::chrono::steady_clock::now();
-    InitCpu();
     LoadRom();
     InitBiosData();
     InitDos();
@@ -111,8 +110,6 @@ Core::Core(const Profile& p, fs::path dir)
 }
 
 Core::~Core() {
-    if (savedContext) uc_context_free(savedContext);
-    if (uc) uc_close(uc);
     if (ownDrive) {
         std::error_code ec;
         fs::remove_all(files.Drive(), ec);
@@ -302,18 +299,16 @@ constexpr std::pair<int, uint16_t Regs::*> kInterruptRegs[] = {
 
 Regs Machine::Interrupt(uint8_t vector, const Regs& in, bool interruptsEnabled) {
     Core& c = *core_;
-    if (!c.savedContext) uc_context_alloc(c.uc, &c.savedContext);
-    uc_context_save(c.uc, c.savedContext);
-    bool wasHalted = c.halted, wasWaitingForKey = c.haltWaitsForKey;
-    for (auto [reg, field] : kInterruptRegs) c.SetReg16(reg, in.*field);
+    c.cpu.SaveContext();
+    const detail::Cpu::Halt wasHalted = c.cpu.HaltState();
+    for (auto [reg, field] : kInterruptRegs) c.cpu.SetReg16(reg, in.*field);
     const uint16_t flags = uint16_t((in.flags & ~platform::FLAG_IF) | (interruptsEnabled ? platform::FLAG_IF : 0));
-    c.SetFlags(flags | platform::FLAG_ALWAYS_ONE);
-    c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
-    c.SetReg16(UC_X86_REG_SP, c.foregroundSp);
-    c.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
-    c.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
-    c.halted = false;
-    c.haltWaitsForKey = false;
+    c.cpu.SetFlags(flags | platform::FLAG_ALWAYS_ONE);
+    c.cpu.SetReg16(UC_X86_REG_SS, c.foregroundSs);
+    c.cpu.SetReg16(UC_X86_REG_SP, c.foregroundSp);
+    c.cpu.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
+    c.cpu.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
+    c.cpu.Wake();
     c.hostReturned = false;
     // With no deadline the CPU runs until the stub's interrupt comes back, or
     // the program ends, an error stops it, or it waits for a key none queued.
@@ -321,11 +316,10 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in, bool interruptsEnabled) 
     RunResult r = c.Execute(0);
     c.inHostInterrupt = false;
     Regs out;
-    for (auto [reg, field] : kInterruptRegs) out.*field = c.Reg16(reg);
-    out.flags = uint16_t(c.Flags());
-    uc_context_restore(c.uc, c.savedContext);
-    c.halted = wasHalted;
-    c.haltWaitsForKey = wasWaitingForKey;
+    for (auto [reg, field] : kInterruptRegs) out.*field = c.cpu.Reg16(reg);
+    out.flags = uint16_t(c.cpu.Flags());
+    c.cpu.RestoreContext();
+    c.cpu.SetHaltState(wasHalted);
     bool returned = c.hostReturned;
     c.hostReturned = false;
     if (!returned)
@@ -385,7 +379,7 @@ void Machine::WriteMemory(uint32_t linear, const void* data, size_t bytes) {
     if (linear >= detail::kMemorySize) return;
     bytes = std::min<size_t>(bytes, detail::kMemorySize - linear);
     std::memcpy(&core_->memory[linear], data, bytes);
-    core_->FlushCode(linear, uint32_t(linear + bytes));
+    core_->cpu.FlushCode(linear, uint32_t(linear + bytes));
 }
 
 std::vector<uint8_t> Machine::ReadMemory(uint32_t linear, size_t bytes) const {
@@ -417,9 +411,9 @@ std::vector<FileTableEntry> Machine::OpenFiles() const {
 
 const std::vector<Tone>& Machine::Tones() const { return core_->speaker.Tones(); }
 uint32_t Machine::Bells() const { return core_->video.Bells(); }
-uint64_t Machine::Instructions() const { return core_->executed; }
-uint64_t Machine::VideoStores() const { return core_->videoStores; }
-void Machine::AddVideoStores(uint64_t stores) { core_->videoStores += stores; }
+uint64_t Machine::Instructions() const { return core_->cpu.Executed(); }
+uint64_t Machine::VideoStores() const { return core_->cpu.VideoStores(); }
+void Machine::AddVideoStores(uint64_t stores) { core_->cpu.AddVideoStores(stores); }
 
 void Machine::SetRunLimit(double virtualSeconds) {
     core_->runLimit = uint64_t(virtualSeconds * double(detail::kUnitsPerSecond));

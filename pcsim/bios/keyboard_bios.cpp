@@ -68,8 +68,8 @@ void KeyboardBios::Irq() {
         buffer_.Clear();
         c_.Byte(BDA_SEGMENT, BDA_BREAK_FLAG) |= BDA_BREAK_SEEN;
     }
-    uint32_t f = c_.Flags();
-    c_.SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
+    uint32_t f = c_.cpu.Flags();
+    c_.cpu.SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
 void KeyboardBios::BreakDone() { StoreKey(0x0000); }
@@ -89,33 +89,33 @@ void KeyboardBios::EmptyPeek() {
 
 // ZF clear when the read that AH asks for can be served now.
 void KeyboardBios::Ready() {
-    uint8_t ah = uint8_t(c_.Reg16(UC_X86_REG_AX) >> 8);
+    uint8_t ah = uint8_t(c_.cpu.Reg16(UC_X86_REG_AX) >> 8);
     bool ready;
     if (ah == BIOS_KEY_EXTENDED_READ && !c_.profile.enhancedKeyboard)
         ready = true;  // an old BIOS does not know the function: it returns at once
     else ready = NextKey(ah == BIOS_KEY_EXTENDED_READ, false).has_value();
-    uint32_t f = c_.Flags();
-    c_.SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
+    uint32_t f = c_.cpu.Flags();
+    c_.cpu.SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
 void KeyboardBios::Service() {
-    uint16_t ax = c_.Reg16(UC_X86_REG_AX);
+    uint16_t ax = c_.cpu.Reg16(UC_X86_REG_AX);
     uint8_t ah = uint8_t(ax >> 8);
     bool enhanced = c_.profile.enhancedKeyboard;
     switch (ah) {
     case BIOS_KEY_READ:
     case BIOS_KEY_EXTENDED_READ:
         if (ah == BIOS_KEY_EXTENDED_READ && !enhanced) return;
-        if (auto code = NextKey(ah == BIOS_KEY_EXTENDED_READ, true)) c_.SetReg16(UC_X86_REG_AX, *code);
+        if (auto code = NextKey(ah == BIOS_KEY_EXTENDED_READ, true)) c_.cpu.SetReg16(UC_X86_REG_AX, *code);
         emptyPeeks_ = 0;
         return;
     case BIOS_KEY_PEEK:
     case BIOS_KEY_EXTENDED_PEEK: {
         if (ah == BIOS_KEY_EXTENDED_PEEK && !enhanced) return;
         auto code = NextKey(ah == BIOS_KEY_EXTENDED_PEEK, false);
-        c_.SetCallerFlag(FLAG_ZF, !code);
+        c_.cpu.SetCallerFlag(FLAG_ZF, !code);
         if (code) {
-            c_.SetReg16(UC_X86_REG_AX, *code);
+            c_.cpu.SetReg16(UC_X86_REG_AX, *code);
             emptyPeeks_ = 0;
         } else {
             EmptyPeek();
@@ -123,17 +123,17 @@ void KeyboardBios::Service() {
         return;
     }
     case BIOS_KEY_SHIFT_STATE:
-        c_.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     case BIOS_KEY_STORE:
         if (!enhanced) return;
-        c_.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(c_.Reg16(UC_X86_REG_CX)) ? 0 : 1)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(c_.cpu.Reg16(UC_X86_REG_CX)) ? 0 : 1)));
         return;
     case BIOS_KEY_EXTENDED_SHIFT_STATE: {
         if (!enhanced) return;
         uint8_t f18 = c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2), f96 = c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS);
         uint8_t high = uint8_t((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
-        c_.SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     }
     default: return;  // unknown functions return unchanged, as on a PC

@@ -168,8 +168,8 @@ void VideoBios::Teletype(uint8_t ch) {
 }
 
 void VideoBios::Service() {
-    uint16_t ax = c_.Reg16(UC_X86_REG_AX), bx = c_.Reg16(UC_X86_REG_BX), cx = c_.Reg16(UC_X86_REG_CX),
-             dx = c_.Reg16(UC_X86_REG_DX);
+    uint16_t ax = c_.cpu.Reg16(UC_X86_REG_AX), bx = c_.cpu.Reg16(UC_X86_REG_BX), cx = c_.cpu.Reg16(UC_X86_REG_CX),
+             dx = c_.cpu.Reg16(UC_X86_REG_DX);
     uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax), bh = uint8_t(bx >> 8), bl = uint8_t(bx);
     int cols = c_.Word(BDA_SEGMENT, BDA_COLUMNS);
     switch (ah) {
@@ -180,8 +180,8 @@ void VideoBios::Service() {
         return;
     case BIOS_VIDEO_SET_CURSOR_POSITION: SetCursorPosition(bh, uint8_t(dx >> 8), uint8_t(dx)); return;
     case BIOS_VIDEO_READ_CURSOR:
-        c_.SetReg16(UC_X86_REG_CX, c_.Word(BDA_SEGMENT, BDA_CURSOR_SHAPE));
-        c_.SetReg16(UC_X86_REG_DX, c_.Word(BDA_SEGMENT, CursorWord(bh & 7)));
+        c_.cpu.SetReg16(UC_X86_REG_CX, c_.Word(BDA_SEGMENT, BDA_CURSOR_SHAPE));
+        c_.cpu.SetReg16(UC_X86_REG_DX, c_.Word(BDA_SEGMENT, CursorWord(bh & 7)));
         return;
     case BIOS_VIDEO_SELECT_PAGE: {
         uint8_t page = al & 7;
@@ -203,7 +203,7 @@ void VideoBios::Service() {
         uint16_t pos = c_.Word(BDA_SEGMENT, CursorWord(page));
         uint32_t at = (uint32_t(Segment()) << 4) + uint32_t(((pos >> 8) * cols + (pos & 0xFF)) * 2);
         if (ah == BIOS_VIDEO_READ_CELL) {
-            c_.SetReg16(UC_X86_REG_AX, uint16_t(c_.memory[at + 1] << 8 | c_.memory[at]));
+            c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(c_.memory[at + 1] << 8 | c_.memory[at]));
             return;
         }
         uint32_t end = (uint32_t(Segment()) << 4) + uint32_t(c_.profile.rows * cols * 2);
@@ -215,18 +215,18 @@ void VideoBios::Service() {
     }
     case BIOS_VIDEO_TELETYPE: Teletype(al); return;
     case BIOS_VIDEO_READ_MODE:
-        c_.SetReg16(UC_X86_REG_AX, uint16_t(cols << 8 | c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE)));
-        c_.SetReg16(UC_X86_REG_BX, uint16_t(c_.Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) << 8 | bl));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(cols << 8 | c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE)));
+        c_.cpu.SetReg16(UC_X86_REG_BX, uint16_t(c_.Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) << 8 | bl));
         return;
     case BIOS_VIDEO_ALTERNATE_SELECT:
         if (bl != BIOS_VIDEO_EGA_INFO || !c_.profile.egaInfo) return;
-        c_.SetReg16(UC_X86_REG_BX, uint16_t((c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 1 : 0) << 8 | 3));
-        c_.SetReg16(UC_X86_REG_CX, c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 0x000B : 0x0009);
+        c_.cpu.SetReg16(UC_X86_REG_BX, uint16_t((c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 1 : 0) << 8 | 3));
+        c_.cpu.SetReg16(UC_X86_REG_CX, c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 0x000B : 0x0009);
         return;
     case BIOS_VIDEO_DISPLAY_COMBINATION:
         if (al != 0 || c_.profile.displayCode < 0) return;
-        c_.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | BIOS_VIDEO_DISPLAY_COMBINATION));
-        c_.SetReg16(UC_X86_REG_BX, uint16_t(c_.profile.displayCode & 0xFF));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | BIOS_VIDEO_DISPLAY_COMBINATION));
+        c_.cpu.SetReg16(UC_X86_REG_BX, uint16_t(c_.profile.displayCode & 0xFF));
         return;
     default: return;
     }

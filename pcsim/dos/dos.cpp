@@ -124,17 +124,17 @@ void Core::DosService() {
     // ZF in the flags the ROM's stub sees (the caller's come back by IRET):
     // set, the call is done; clear, it is not: it stops for INT 23h or INT
     // 24h, or it waits for a key and is made again.
-    SetFlags(Flags() | FLAG_ZF);
+    cpu.SetFlags(cpu.Flags() | FLAG_ZF);
     if (dosBreak.TakeBreak(call)) {
         dosBreak.SetDue();
-        SetFlags(Flags() & ~uint32_t(FLAG_ZF));
+        cpu.SetFlags(cpu.Flags() & ~uint32_t(FLAG_ZF));
         return;
     }
     if (!critical.DriveReady(call)) return;
     if (DosConsoleAndProcess(call) || console.Functions(call) || dosBreak.Functions(call) || DosNamedFiles(call) ||
         critical.Functions(call) || DosHandles(call) || DosMemoryFunctions(call)) {
         // A Ctrl-C read into a line in progress breaks it off.
-        if (!(Flags() & FLAG_ZF) && dosBreak.Noted() && dosBreak.TakeBreak(call)) dosBreak.SetDue();
+        if (!(cpu.Flags() & FLAG_ZF) && dosBreak.Noted() && dosBreak.TakeBreak(call)) dosBreak.SetDue();
         return;
     }
     Unsupported(call.ah, call.ax);
@@ -158,32 +158,32 @@ bool Core::DosConsoleAndProcess(const DosCall& call) {
         SetWord(0, uint16_t(call.al * 4 + 2), call.ds);
         return true;
     case DOS_FN_GET_DTA:
-        SetReg16(UC_X86_REG_ES, dtaSeg);
-        SetReg16(UC_X86_REG_BX, dtaOff);
+        cpu.SetReg16(UC_X86_REG_ES, dtaSeg);
+        cpu.SetReg16(UC_X86_REG_BX, dtaOff);
         return true;
     case DOS_FN_VERSION:
-        SetReg16(UC_X86_REG_AX, uint16_t(profile.dosMinor << 8 | profile.dosMajor));
-        SetReg16(UC_X86_REG_BX, 0xFF00);
-        SetReg16(UC_X86_REG_CX, 0);
+        cpu.SetReg16(UC_X86_REG_AX, uint16_t(profile.dosMinor << 8 | profile.dosMajor));
+        cpu.SetReg16(UC_X86_REG_BX, 0xFF00);
+        cpu.SetReg16(UC_X86_REG_CX, 0);
         return true;
     case DOS_FN_KEEP: Terminate(call.al, true, call.dx); return true;
     case DOS_FN_GET_VECTOR:
-        SetReg16(UC_X86_REG_BX, Word(0, uint16_t(call.al * 4)));
-        SetReg16(UC_X86_REG_ES, Word(0, uint16_t(call.al * 4 + 2)));
+        cpu.SetReg16(UC_X86_REG_BX, Word(0, uint16_t(call.al * 4)));
+        cpu.SetReg16(UC_X86_REG_ES, Word(0, uint16_t(call.al * 4 + 2)));
         return true;
     case DOS_FN_EXIT: Terminate(call.al, false, 0); return true;
     case DOS_FN_EXIT_CODE:
         // Given once, as DOS does: a second call answers 0.
-        SetReg16(UC_X86_REG_AX, lastExit);
+        cpu.SetReg16(UC_X86_REG_AX, lastExit);
         lastExit = 0;
         return true;
     case DOS_FN_SET_PSP: currentPsp = call.bx; return true;
     case DOS_FN_LIST_OF_LISTS:
-        SetReg16(UC_X86_REG_ES, kListSegment);
-        SetReg16(UC_X86_REG_BX, kListOffset);
+        cpu.SetReg16(UC_X86_REG_ES, kListSegment);
+        cpu.SetReg16(UC_X86_REG_BX, kListOffset);
         return true;
     case DOS_FN_GET_PSP:
-    case DOS_FN_GET_PSP_3: SetReg16(UC_X86_REG_BX, currentPsp); return true;
+    case DOS_FN_GET_PSP_3: cpu.SetReg16(UC_X86_REG_BX, currentPsp); return true;
     default: return false;
     }
 }
@@ -194,13 +194,13 @@ bool Core::DosNamedFiles(const DosCall& call) {
     case DOS_FN_FREE_SPACE: {
         DosFiles::DiskGeometry g{};
         if (!files.DiskFreeSpace(uint8_t(call.dx), &g)) {
-            SetReg16(UC_X86_REG_AX, 0xFFFF);
+            cpu.SetReg16(UC_X86_REG_AX, 0xFFFF);
             return true;
         }
-        SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
-        SetReg16(UC_X86_REG_BX, g.freeClusters);
-        SetReg16(UC_X86_REG_CX, g.bytesPerSector);
-        SetReg16(UC_X86_REG_DX, g.totalClusters);
+        cpu.SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
+        cpu.SetReg16(UC_X86_REG_BX, g.freeClusters);
+        cpu.SetReg16(UC_X86_REG_CX, g.bytesPerSector);
+        cpu.SetReg16(UC_X86_REG_DX, g.totalClusters);
         return true;
     }
     case DOS_FN_CREATE: {
@@ -222,7 +222,7 @@ bool Core::DosNamedFiles(const DosCall& call) {
         int e = call.al == 0   ? files.GetAttributes(name, &attr)
                 : call.al == 1 ? files.SetAttributesOf(name, call.cx)
                                : DOS_INVALID_FUNCTION;
-        if (!e) SetReg16(UC_X86_REG_CX, attr);
+        if (!e) cpu.SetReg16(UC_X86_REG_CX, attr);
         call.Finish(e, attr);
         return true;
     }
@@ -260,7 +260,7 @@ bool Core::DosHandles(const DosCall& call) {
         int e = call.ah == DOS_FN_READ ? files.ReadHandle(call.bx, linear, call.cx, &done)
                                        : files.WriteHandle(call.bx, linear, call.cx, &done);
         if (e < 0) {
-            SetFlags(Flags() & ~uint32_t(FLAG_ZF));  // waits for a key: made again
+            cpu.SetFlags(cpu.Flags() & ~uint32_t(FLAG_ZF));  // waits for a key: made again
             return true;
         }
         call.Finish(e, done);
@@ -269,7 +269,7 @@ bool Core::DosHandles(const DosCall& call) {
     case DOS_FN_SEEK: {
         uint32_t pos = 0;
         int e = files.SeekHandle(call.bx, call.al, int32_t(uint32_t(call.cx) << 16 | call.dx), &pos);
-        if (!e) SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
+        if (!e) cpu.SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
         call.Finish(e, uint16_t(pos));
         return true;
     }
@@ -279,7 +279,7 @@ bool Core::DosHandles(const DosCall& call) {
         uint16_t info = 0;
         int e = call.al <= DOS_IOCTL_SET_DEVICE_INFORMATION ? files.DeviceInformation(call.bx, &info)
                                                             : DOS_INVALID_FUNCTION;
-        if (!e && call.al == DOS_IOCTL_GET_DEVICE_INFORMATION) SetReg16(UC_X86_REG_DX, info);
+        if (!e && call.al == DOS_IOCTL_GET_DEVICE_INFORMATION) cpu.SetReg16(UC_X86_REG_DX, info);
         call.Finish(e, call.al == DOS_IOCTL_GET_DEVICE_INFORMATION ? info : call.ax);
         return true;
     }
@@ -318,7 +318,7 @@ bool Core::DosMemoryFunctions(const DosCall& call) {
     case DOS_FN_ALLOCATE: {
         uint16_t available = 0;
         uint16_t seg = dosMemory.AllocateForProgram(call.bx, currentPsp, &available);
-        if (!seg) SetReg16(UC_X86_REG_BX, available);
+        if (!seg) cpu.SetReg16(UC_X86_REG_BX, available);
         call.Finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
         return true;
     }
@@ -326,7 +326,7 @@ bool Core::DosMemoryFunctions(const DosCall& call) {
     case DOS_FN_RESIZE: {
         uint16_t available = 0;
         int e = dosMemory.ResizeBlock(call.es, call.bx, &available);
-        if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
+        if (e == DOS_NOT_ENOUGH_MEMORY) cpu.SetReg16(UC_X86_REG_BX, available);
         call.Finish(e, call.ax);
         return true;
     }

@@ -67,34 +67,34 @@ void DosBreak::DueService() {
     due_ = false;
     if (due) {
         if (sps_.size() >= kBreakNesting) sps_.erase(sps_.begin());
-        sps_.push_back(c_.Reg16(UC_X86_REG_SP));
+        sps_.push_back(c_.cpu.Reg16(UC_X86_REG_SP));
     }
-    c_.SetFlags(due ? c_.Flags() & ~FLAG_ZF : c_.Flags() | FLAG_ZF);
+    c_.cpu.SetFlags(due ? c_.cpu.Flags() & ~FLAG_ZF : c_.cpu.Flags() | FLAG_ZF);
 }
 
 void DosBreak::Returned() {
-    const uint16_t sp = c_.Reg16(UC_X86_REG_SP);
+    const uint16_t sp = c_.cpu.Reg16(UC_X86_REG_SP);
     if (!sps_.empty()) {
         // A plain far return leaves the flags the INT pushed.
-        if (sp == uint16_t(sps_.back() - 2)) c_.SetReg16(UC_X86_REG_SP, uint16_t(sp + 2));
+        if (sp == uint16_t(sps_.back() - 2)) c_.cpu.SetReg16(UC_X86_REG_SP, uint16_t(sp + 2));
         sps_.pop_back();
     }
     // With no program running the call is the host's own (a shell's), which
     // DOS cannot end: it goes on.
-    if ((c_.Flags() & FLAG_CF) && c_.currentPsp != kRootPsp) c_.Terminate(0, false, 0, DOS_EXIT_BREAK);
+    if ((c_.cpu.Flags() & FLAG_CF) && c_.currentPsp != kRootPsp) c_.Terminate(0, false, 0, DOS_EXIT_BREAK);
 }
 
 // Function 33h: the BREAK state and the boot drive.
 bool DosBreak::Functions(const DosCall& call) {
     if (call.ah != DOS_FN_BREAK_FLAG) return false;
     switch (call.al) {
-    case DOS_BREAK_GET: c_.SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | (checking_ ? 1 : 0))); break;
+    case DOS_BREAK_GET: c_.cpu.SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | (checking_ ? 1 : 0))); break;
     case DOS_BREAK_SET: checking_ = (call.dx & 0xFF) != 0; break;
     case DOS_BREAK_BOOT_DRIVE:
         if (c_.profile.dosMajor < 4) return false;
-        c_.SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | 3));  // C:
+        c_.cpu.SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | 3));  // C:
         break;
-    default: c_.SetReg16(UC_X86_REG_AX, uint16_t(call.ax | 0xFF)); break;
+    default: c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(call.ax | 0xFF)); break;
     }
     return true;
 }

@@ -40,9 +40,9 @@ std::optional<uint8_t> DosConsole::Character(bool remove) {
 namespace {
 
 // The call is not done: it waits for a key and is made again.
-void Wait(Core& c) { c.SetFlags(c.Flags() & ~uint32_t(FLAG_ZF)); }
+void Wait(Core& c) { c.cpu.SetFlags(c.cpu.Flags() & ~uint32_t(FLAG_ZF)); }
 
-void SetAl(Core& c, uint8_t al) { c.SetReg16(UC_X86_REG_AX, uint16_t((c.Reg16(UC_X86_REG_AX) & 0xFF00) | al)); }
+void SetAl(Core& c, uint8_t al) { c.cpu.SetReg16(UC_X86_REG_AX, uint16_t((c.cpu.Reg16(UC_X86_REG_AX) & 0xFF00) | al)); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ bool DosConsole::Functions(const DosCall& call) {
             return true;
         }
         std::optional<uint8_t> ch = Character(true);
-        c_.SetCallerFlag(FLAG_ZF, !ch);
+        c_.cpu.SetCallerFlag(FLAG_ZF, !ch);
         SetAl(c_, ch ? *ch : 0);
         if (ch) c_.keyboard.KeyGiven();
         else c_.keyboard.EmptyPeek();

@@ -41,7 +41,7 @@ int DriveOfName(const std::string& name) {
     return 2;  // the current drive: C:
 }
 
-void SetZf(Core& c, bool on) { c.SetFlags(on ? c.Flags() | FLAG_ZF : c.Flags() & ~uint32_t(FLAG_ZF)); }
+void SetZf(Core& c, bool on) { c.cpu.SetFlags(on ? c.cpu.Flags() | FLAG_ZF : c.cpu.Flags() & ~uint32_t(FLAG_ZF)); }
 
 bool CriticalAllowed(uint8_t ah) {
     switch (ah) {
@@ -143,10 +143,10 @@ void DosCritical::Enter() {
     c_.SetWord(kListSegment, kFloppyHeaderOffset + 2, 0xFFFF);
     c_.SetWord(kListSegment, kFloppyHeaderOffset + 4, 0x0800);  // a block device with removable media
     header[10] = c_.profile.floppyDrives == 1 ? 2 : c_.profile.floppyDrives;
-    c_.SetReg16(UC_X86_REG_AX, uint16_t(error_.ah << 8 | error_.drive));
-    c_.SetReg16(UC_X86_REG_DI, uint16_t((c_.Reg16(UC_X86_REG_DI) & 0xFF00) | error_.code));
-    c_.SetReg16(UC_X86_REG_BP, kListSegment);
-    c_.SetReg16(UC_X86_REG_SI, kFloppyHeaderOffset);
+    c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(error_.ah << 8 | error_.drive));
+    c_.cpu.SetReg16(UC_X86_REG_DI, uint16_t((c_.cpu.Reg16(UC_X86_REG_DI) & 0xFF00) | error_.code));
+    c_.cpu.SetReg16(UC_X86_REG_BP, kListSegment);
+    c_.cpu.SetReg16(UC_X86_REG_SI, kFloppyHeaderOffset);
     inHandler_ = true;
     lastError_ = uint16_t(kFirstCriticalError + error_.code);  // what 59h gives inside the handler
 }
@@ -155,7 +155,7 @@ void DosCritical::Enter() {
 // and Retry as Fail, Fail (when not allowed) as Abort.
 void DosCritical::Answered() {
     inHandler_ = false;
-    uint8_t answer = uint8_t(c_.Reg16(UC_X86_REG_AX));
+    uint8_t answer = uint8_t(c_.cpu.Reg16(UC_X86_REG_AX));
     if (answer > DOS_CRITICAL_FAIL) answer = DOS_CRITICAL_FAIL;
     if (answer == DOS_CRITICAL_IGNORE && !(error_.ah & DOS_CRITICAL_IGNORE_ALLOWED)) answer = DOS_CRITICAL_FAIL;
     if (answer == DOS_CRITICAL_RETRY && !(error_.ah & DOS_CRITICAL_RETRY_ALLOWED)) answer = DOS_CRITICAL_FAIL;
@@ -173,26 +173,26 @@ void DosCritical::Result() {
     const uint8_t answer = answer_;
     SetZf(c_, answer != DOS_CRITICAL_RETRY);
     if (answer == DOS_CRITICAL_RETRY) return;
-    const uint8_t ah = uint8_t(c_.Reg16(UC_X86_REG_AX) >> 8);
+    const uint8_t ah = uint8_t(c_.cpu.Reg16(UC_X86_REG_AX) >> 8);
     if (answer == DOS_CRITICAL_IGNORE) {
-        c_.SetReg16(UC_X86_REG_AX, ah == DOS_FN_WRITE ? c_.Reg16(UC_X86_REG_CX) : 0);
-        c_.SetCallerFlag(FLAG_CF, false);
+        c_.cpu.SetReg16(UC_X86_REG_AX, ah == DOS_FN_WRITE ? c_.cpu.Reg16(UC_X86_REG_CX) : 0);
+        c_.cpu.SetCallerFlag(FLAG_CF, false);
         return;
     }
     lastError_ = DOS_FAILED_ON_CRITICAL_ERROR;
     if (ah == DOS_FN_FREE_SPACE) {  // its failure is AX=FFFFh, as for a drive that does not exist
-        c_.SetReg16(UC_X86_REG_AX, 0xFFFF);
+        c_.cpu.SetReg16(UC_X86_REG_AX, 0xFFFF);
         return;
     }
-    c_.SetReg16(UC_X86_REG_AX, DOS_FAILED_ON_CRITICAL_ERROR);
-    c_.SetCallerFlag(FLAG_CF, true);
+    c_.cpu.SetReg16(UC_X86_REG_AX, DOS_FAILED_ON_CRITICAL_ERROR);
+    c_.cpu.SetCallerFlag(FLAG_CF, true);
 }
 
 // DOS's own INT 24h: the error, the operation and the drive on one line, and
 // the question with the answers allowed.
 void DosCritical::Prompt() {
-    const uint16_t ax = c_.Reg16(UC_X86_REG_AX);
-    const uint8_t ah = uint8_t(ax >> 8), code = uint8_t(c_.Reg16(UC_X86_REG_DI));
+    const uint16_t ax = c_.cpu.Reg16(UC_X86_REG_AX);
+    const uint8_t ah = uint8_t(ax >> 8), code = uint8_t(c_.cpu.Reg16(UC_X86_REG_DI));
     std::string text = "\r\n";
     text += code == DOS_CRITICAL_WRITE_PROTECTED ? "Write protect error"
             : code == DOS_CRITICAL_NOT_READY     ? "Not ready"
@@ -210,7 +210,7 @@ void DosCritical::Prompt() {
 // The key read for the question (AL): ZF set with the answer in AL once it
 // is one of the letters offered, echoed with a new line.
 void DosCritical::Key() {
-    const char typed = char(c_.Reg16(UC_X86_REG_AX) & 0xFF);
+    const char typed = char(c_.cpu.Reg16(UC_X86_REG_AX) & 0xFF);
     const char key = char(std::toupper(static_cast<unsigned char>(typed)));
     const uint8_t ah = error_.ah;
     int answer = -1;
@@ -221,7 +221,7 @@ void DosCritical::Key() {
     SetZf(c_, answer >= 0);
     if (answer < 0) return;
     for (uint8_t ch : {uint8_t(typed), uint8_t('\r'), uint8_t('\n')}) c_.ConsoleWrite(ch);
-    c_.SetReg16(UC_X86_REG_AX, uint16_t(answer));
+    c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(answer));
 }
 
 // IOCTL 440Eh and 440Fh, the letters of a drive (BL, 0 the current one);
@@ -243,9 +243,9 @@ bool DosCritical::Functions(const DosCall& call) {
                                                                                : kApplication;
         const uint8_t action = media ? kAfterUserAction : kAbort;
         const uint8_t locus = media || cls == kNotFound ? kBlockDevice : kLocusUnknown;
-        c_.SetReg16(UC_X86_REG_AX, e);
-        c_.SetReg16(UC_X86_REG_BX, e ? uint16_t(cls << 8 | action) : 0);
-        c_.SetReg16(UC_X86_REG_CX, uint16_t((c_.Reg16(UC_X86_REG_CX) & 0x00FF) | (e ? locus << 8 : 0)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, e);
+        c_.cpu.SetReg16(UC_X86_REG_BX, e ? uint16_t(cls << 8 | action) : 0);
+        c_.cpu.SetReg16(UC_X86_REG_CX, uint16_t((c_.cpu.Reg16(UC_X86_REG_CX) & 0x00FF) | (e ? locus << 8 : 0)));
         return true;
     }
     if (call.ah != DOS_FN_IOCTL || (call.al != DOS_IOCTL_GET_DRIVE_MAP && call.al != DOS_IOCTL_SET_DRIVE_MAP))

@@ -185,7 +185,7 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     for (uint32_t page = codeBegin & ~0xFFFu; page < codeEnd; page += 0x1000) {
         uint32_t from = std::max(page, codeBegin), to = std::min(page + 0x1000, codeEnd);
         if (!std::equal(before.begin() + (from - codeBegin), before.begin() + (to - codeBegin), memory.begin() + from))
-            FlushCode(from, to);
+            cpu.FlushCode(from, to);
     }
     StartProgram(psp, start);
     if (options.upperMemory) {
@@ -251,23 +251,21 @@ void Core::NameProgramBlock(uint16_t psp, const std::string& dosPath) {
 // The registers as DOS hands over to a program: segment registers at the PSP
 // but for CS:IP and SS:SP, CX 00FFh, DX the PSP, interrupts on.
 void Core::StartProgram(uint16_t psp, const ProgramStart& start) {
-    SetReg16(UC_X86_REG_FS, 0);
-    SetReg16(UC_X86_REG_GS, 0);
-    uint32_t zero = 0;
+    cpu.SetReg16(UC_X86_REG_FS, 0);
+    cpu.SetReg16(UC_X86_REG_GS, 0);
     for (int reg : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
                     UC_X86_REG_EBP, UC_X86_REG_ESP})
-        uc_reg_write(uc, reg, &zero);
-    SetReg16(UC_X86_REG_CX, 0x00FF);
-    SetReg16(UC_X86_REG_DX, psp);
-    SetReg16(UC_X86_REG_DS, psp);
-    SetReg16(UC_X86_REG_ES, psp);
-    SetReg16(UC_X86_REG_SS, start.ss);
-    SetReg16(UC_X86_REG_SP, start.sp);
-    SetReg16(UC_X86_REG_CS, start.cs);
-    SetReg16(UC_X86_REG_IP, start.ip);
-    SetFlags(0x0202);
-    halted = false;
-    haltWaitsForKey = false;
+        cpu.SetReg32(reg, 0);
+    cpu.SetReg16(UC_X86_REG_CX, 0x00FF);
+    cpu.SetReg16(UC_X86_REG_DX, psp);
+    cpu.SetReg16(UC_X86_REG_DS, psp);
+    cpu.SetReg16(UC_X86_REG_ES, psp);
+    cpu.SetReg16(UC_X86_REG_SS, start.ss);
+    cpu.SetReg16(UC_X86_REG_SP, start.sp);
+    cpu.SetReg16(UC_X86_REG_CS, start.cs);
+    cpu.SetReg16(UC_X86_REG_IP, start.ip);
+    cpu.SetFlags(0x0202);
+    cpu.Wake();
     currentPsp = psp;
     dtaSeg = psp;
     dtaOff = 0x80;
