@@ -4,7 +4,6 @@
 #include <unicorn/unicorn.h>
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -124,27 +123,17 @@ struct Core {
     Profile profile;
     std::vector<uint8_t> memory;
     Cpu cpu{*this, memory};
+    Clock clock{cpu, profile.instructionsPerSecond};
     RomTable rom{};
 
-    // --- run_loop.cpp: the run loop, time, the ROM's services
-    uint64_t skipped = 0;          // time units spent halted
+    // --- run_loop.cpp: the run loop and the ROM's services
     bool inHostInterrupt = false;  // the CPU's registers are saved around a host-issued interrupt
     RunResult pending{};           // what a service decided (exit, resident, error)
     bool programRunning = false;
     uint64_t deadline = 0;                     // of the Execute in progress, 0: none
     uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
     uint64_t refreshUnits = 0;                 // Run and Resume: TimeReached after this long
-    uint64_t RunDeadline() const { return refreshUnits ? Now() + refreshUnits : 0; }
-    bool realTime = false;
-    std::chrono::steady_clock::time_point wallStart;
-    uint64_t ticksRaised = 0;
-
-    uint64_t Now() const;  // time units since boot
-    // Time units the instructions executed so far took at the profile's speed.
-    uint64_t InstructionTime() const;
-    // Instructions the profile's processor runs in that many time units (at least 1).
-    uint64_t InstructionsIn(uint64_t units) const;
-    uint64_t TickTime(uint64_t tick) const;
+    uint64_t RunDeadline() const { return refreshUnits ? clock.Now() + refreshUnits : 0; }
     void StopWith(Stop stop, int code = 0, std::string error = {});
     void Fail(std::string error) { StopWith(Stop::Error, 0, std::move(error)); }
     // Runs guest code until a service stops it or the deadline (time units) passes.
@@ -152,7 +141,7 @@ struct Core {
     bool TakePendingInterrupt(uint32_t linear, bool* blocked, bool* shadow);
     std::optional<RunResult> WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now, uint64_t due);
     std::optional<RunResult> RunSlice(uint32_t linear, uint64_t now, uint64_t due, bool blocked, bool shadow);
-    void RaiseDueTicks();
+    void RaiseDueTicks();  // the ticks due by now to the interrupt controller
     void EnterIdle();
     // With no program running: runs until the CPU is back in the idle loop
     // with no interrupt requested or in service.
@@ -167,7 +156,6 @@ struct Core {
     Crtc crtc;
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);
-    double NowMs() const;
 
     // --- bios.cpp: the ROM, the BIOS data area and INT 15h; the keyboard
     // and video services as components

@@ -102,7 +102,6 @@ Core::Core(const Profile& p, fs::path dir)
       files(*this, ownDrive ? TemporaryDrive() : std::move(dir)),
       dosMemory(*this) {
     fs::create_directories(files.Drive());
-    wallStart = std::chrono::steady_clock::now();
     LoadRom();
     InitBiosData();
     InitDos();
@@ -226,28 +225,28 @@ RunResult AdvanceTo(Core& c, uint64_t deadline) {
 
 RunResult Machine::AdvanceTime(double milliseconds) {
     uint64_t units = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
-    return AdvanceTo(*core_, core_->Now() + std::max<uint64_t>(units, 1));
+    return AdvanceTo(*core_, core_->clock.Now() + std::max<uint64_t>(units, 1));
 }
 
 RunResult Machine::AdvanceTicks(uint32_t ticks) {
     Core& c = *core_;
     // Up to the last tick, and a little after it so that its handler has run.
-    uint64_t target = c.TickTime(c.ticksRaised + ticks) + 2000;
-    return AdvanceTo(c, std::max(target, c.Now() + 1));
+    uint64_t target = detail::Clock::TickTime(c.clock.Ticks() + ticks) + 2000;
+    return AdvanceTo(c, std::max(target, c.clock.Now() + 1));
 }
 
-double Machine::VirtualMs() const { return core_->NowMs(); }
-uint64_t Machine::Ticks() const { return core_->ticksRaised; }
+double Machine::VirtualMs() const { return core_->clock.NowMs(); }
+uint64_t Machine::Ticks() const { return core_->clock.Ticks(); }
 
 void Machine::Spend(uint64_t instructions) {
-    core_->skipped += instructions;
+    core_->clock.Skip(instructions);
     core_->RaiseDueTicks();
 }
 
 void Machine::SpendUntilNextTick() {
     Core& c = *core_;
-    uint64_t due = c.TickTime(c.ticksRaised + 1), now = c.Now();
-    if (!c.realTime) c.skipped += due > now ? due - now : 1;
+    uint64_t due = detail::Clock::TickTime(c.clock.Ticks() + 1), now = c.clock.Now();
+    if (!c.clock.RealTime()) c.clock.Skip(due > now ? due - now : 1);
     c.RaiseDueTicks();
 }
 
@@ -269,7 +268,7 @@ void Machine::PressCtrlBreak() { core_->keyboard.PressBreak(); }
 bool Machine::TakeDosBreak() { return core_->dosBreak.TakeNote(); }
 
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
-    uint64_t due = core_->ticksRaised + afterTicks;
+    uint64_t due = core_->clock.Ticks() + afterTicks;
     for (uint16_t k : keyCodes) core_->keyboard.Queue(k, due);
     core_->keyboard.FeedQueuedKeys();
 }
@@ -423,19 +422,7 @@ void Machine::SetRefreshInterval(double milliseconds) {
     core_->refreshUnits = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
 }
 
-void Machine::SetRealTime(bool on) {
-    Core& c = *core_;
-    if (on == c.realTime) return;
-    // Keep the clock continuous across the switch.
-    uint64_t now = c.Now();
-    c.realTime = on;
-    if (on) {
-        c.wallStart = std::chrono::steady_clock::now() -
-                      std::chrono::nanoseconds(now * (1'000'000'000 / detail::kUnitsPerSecond));
-    } else {
-        c.skipped = now > c.InstructionTime() ? now - c.InstructionTime() : 0;
-    }
-}
+void Machine::SetRealTime(bool on) { core_->clock.SetRealTime(on); }
 
 RunResult RunLettingTimePass(Machine& m, std::string_view program, std::string_view commandTail, double idleLimitMs) {
     RunResult r = m.Run(program, commandTail);

@@ -3,6 +3,7 @@
 // CPU wait and runs the CPU in slices between; and the ROM's host services,
 // each handed to its component. Time is counted from the instructions run.
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -75,35 +76,8 @@ void Core::OnService(uint8_t id) {
     }
 }
 
-uint64_t Core::InstructionTime() const {
-    const uint64_t rate = profile.instructionsPerSecond;
-    if (rate == kUnitsPerSecond || rate == 0) return cpu.Executed();
-    return uint64_t((unsigned __int128)cpu.Executed() * kUnitsPerSecond / rate);
-}
-
-uint64_t Core::InstructionsIn(uint64_t units) const {
-    const uint64_t rate = profile.instructionsPerSecond;
-    if (rate == kUnitsPerSecond || rate == 0) return std::max<uint64_t>(units, 1);
-    return std::max<uint64_t>(uint64_t((unsigned __int128)units * rate / kUnitsPerSecond), 1);
-}
-
-uint64_t Core::Now() const {
-    if (!realTime) return InstructionTime() + skipped;
-    auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count();
-    return uint64_t(ns) / (1'000'000'000 / kUnitsPerSecond);
-}
-
-double Core::NowMs() const { return double(Now()) * 1000.0 / double(kUnitsPerSecond); }
-
-uint64_t Core::TickTime(uint64_t tick) const { return tick * 65536 * kUnitsPerSecond / TIMER_CLOCK_HZ; }
-
 void Core::RaiseDueTicks() {
-    uint64_t now = Now();
-    while (now >= TickTime(ticksRaised + 1)) {
-        ticksRaised++;
-        pic.Raise(0);
-    }
+    if (clock.TakeDueTicks()) pic.Raise(0);
 }
 
 void Core::EnterIdle() {
@@ -117,11 +91,11 @@ void Core::EnterIdle() {
 
 RunResult Core::SettleIdle() {
     constexpr uint64_t kStep = 1000;  // time units between looks
-    for (uint64_t spent = 0; spent < 2 * TickTime(1); spent += kStep) {
+    for (uint64_t spent = 0; spent < 2 * Clock::TickTime(1); spent += kStep) {
         uint16_t ip = cpu.Reg16(UC_X86_REG_IP);
         bool atIdle = cpu.Reg16(UC_X86_REG_CS) == kRomSegment && ip >= rom.idle && ip <= rom.idle + 4;
         if (atIdle && pic.isr == 0 && pic.Pending() < 0) return RunResult{Stop::TimeReached, 0, {}};
-        RunResult r = Execute(Now() + kStep);
+        RunResult r = Execute(clock.Now() + kStep);
         if (r.stop == Stop::Error) return r;
         if (r.stop != Stop::TimeReached)
             return RunResult{Stop::Error, 0, "a program ended inside an interrupt handler"};
@@ -135,14 +109,14 @@ RunResult Core::SettleIdle() {
 // or runs one slice of instructions.
 RunResult Core::Execute(uint64_t until) {
     deadline = until;
-    const uint64_t hardStop = deadline ? deadline + TickTime(1) : 0;
+    const uint64_t hardStop = deadline ? deadline + Clock::TickTime(1) : 0;
     // Past the deadline (or from the start), a run without a result is a hang.
-    const uint64_t limitAt = std::max(deadline, Now()) + runLimit;
+    const uint64_t limitAt = std::max(deadline, clock.Now()) + runLimit;
     for (;;) {
         keyboard.FeedQueuedKeys();
         RaiseDueTicks();
-        const uint64_t now = Now();
-        if (runLimit && !realTime && now > limitAt) {
+        const uint64_t now = clock.Now();
+        if (runLimit && !clock.RealTime() && now > limitAt) {
             char text[128];
             snprintf(text, sizeof text, "no result after %.0f s of virtual time, at %04X:%04X",
                      double(runLimit) / kUnitsPerSecond, cpu.Reg16(UC_X86_REG_CS), cpu.Reg16(UC_X86_REG_IP));
@@ -156,7 +130,7 @@ RunResult Core::Execute(uint64_t until) {
         bool blocked = false, shadow = false;
         if (TakePendingInterrupt(linear, &blocked, &shadow)) continue;
         // The next moment the loop must look again: the next tick or the deadline.
-        uint64_t due = TickTime(ticksRaised + 1);
+        uint64_t due = Clock::TickTime(clock.Ticks() + 1);
         if (deadline) due = std::min(due, deadline);
         std::optional<RunResult> result =
             cpu.Halted() ? WaitInHalt(cs, ip, now, due) : RunSlice(linear, now, due, blocked, shadow);
@@ -199,11 +173,12 @@ std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now
         return RunResult{Stop::Error, 0, text};
     }
     if (pic.imr & 1) return RunResult{Stop::Error, 0, "HLT with the timer interrupt masked"};
-    if (atKeyboard && keyboard.Queued() == 0 && (!deadline || realTime)) return RunResult{Stop::WaitingForInput, 0, {}};
+    if (atKeyboard && keyboard.Queued() == 0 && (!deadline || clock.RealTime()))
+        return RunResult{Stop::WaitingForInput, 0, {}};
     if (due > now) {
-        if (realTime)
+        if (clock.RealTime())
             std::this_thread::sleep_for(std::chrono::nanoseconds((due - now) * (1'000'000'000 / kUnitsPerSecond)));
-        else skipped += due - now;
+        else clock.Skip(due - now);
     }
     return std::nullopt;
 }
@@ -212,7 +187,8 @@ std::optional<RunResult> Core::WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now
 // (one block in an interrupt shadow); it ends early at a service call, which
 // may bring a result, or at HLT.
 std::optional<RunResult> Core::RunSlice(uint32_t linear, uint64_t now, uint64_t due, bool blocked, bool shadow) {
-    uint64_t budget = realTime ? 200'000 : std::min<uint64_t>(InstructionsIn(due > now ? due - now : 1), kMaxSlice);
+    uint64_t budget =
+        clock.RealTime() ? 200'000 : std::min<uint64_t>(clock.InstructionsIn(due > now ? due - now : 1), kMaxSlice);
     if (shadow) budget = 1;  // one block: the shadowed instruction
     std::string error;
     switch (cpu.RunSlice(linear, budget, blocked, !inHostInterrupt, &error)) {

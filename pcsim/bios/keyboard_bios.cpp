@@ -36,7 +36,7 @@ bool KeyboardBios::StoreKey(uint16_t code) {
 void KeyboardBios::FeedQueuedKeys() {
     // Keys after a Ctrl-Break wait until the keyboard interrupt has taken it
     // (it empties the buffer).
-    while (!queue_.empty() && queue_.front().second <= c_.ticksRaised && !breakPending_) {
+    while (!queue_.empty() && queue_.front().second <= c_.clock.Ticks() && !breakPending_) {
         if (queue_.front().first == kCtrlBreakKey) {  // the code the BIOS stores for it
             breakPending_ = true;
             c_.pic.Raise(1);
