@@ -13,6 +13,7 @@
 
 #include "pcsim/bios/keyboard_bios.h"
 #include "pcsim/bios/video_bios.h"
+#include "pcsim/dos/dos.h"
 #include "pcsim/dos/dos_break.h"
 #include "pcsim/dos/dos_console.h"
 #include "pcsim/dos/dos_critical.h"
@@ -168,40 +169,19 @@ struct Core {
     KeyboardBios keyboard{*this, memory};
     VideoBios video{*this};
 
-    // --- dos.cpp (dispatch), loader.cpp; DOS's files and memory as components
+    // --- DOS: INT 21h and the process (dos.cpp), its files, memory,
+    // console input, Ctrl-Break and critical errors with the floppy drives;
+    // the loader (loader.cpp)
     bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
     DosFiles files;
     DosMemory dosMemory;
-    bool hostReturned = false;
-    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
-    uint16_t currentPsp = kRootPsp;
-    uint16_t dtaSeg = kRootPsp, dtaOff = 0x80;
-    std::string output;
-    // A character to the console: kept in output and shown through the BIOS.
-    void ConsoleWrite(uint8_t ch);
-    // DOS's console input (dos_console.cpp), Ctrl-Break (dos_break.cpp) and
-    // critical errors (dos_critical.cpp) with the floppy drives.
+    Dos dos{*this};
     DosConsole console{*this};
     DosBreak dosBreak{*this};
     FloppyDrives floppies{profile.floppyDrives};
     DosCritical critical{*this};
-    void DosService();
-    // The groups of INT 21h functions; each answers false for a function it
-    // does not know.
-    bool DosConsoleAndProcess(const DosCall& call);
-    bool DosNamedFiles(const DosCall& call);
-    bool DosHandles(const DosCall& call);
-    bool DosMemoryFunctions(const DosCall& call);
-    void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
-    // Ends the current program: type 0 normal, 1 Ctrl-Break, 2 critical
-    // error (3, resident, follows from resident).
-    void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type = 0);
-    uint16_t lastExit = 0;  // INT 21h 4Dh: the type in the high byte, the code in the low
-    void InitDos();
-
-    std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
-    // A read of a device: CON's line from the keyboard, nothing from the others.
-    int ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
+    bool hostReturned = false;  // the host-issued interrupt came back to its stub
+    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
 
     // loader
     struct ProgramStart {
@@ -239,7 +219,7 @@ struct DosCall {
         c.cpu.SetCallerFlag(platform::FLAG_CF, error != 0);
         if (error) c.critical.NoteError(uint16_t(error));
     }
-    std::string Name() const { return c.ReadString(ds, dx); }
+    std::string Name() const { return c.dos.ReadString(ds, dx); }
 };
 
 // DOS 8.3 form of one path component: upper case, name cut to 8, extension to 3.

@@ -104,7 +104,7 @@ Core::Core(const Profile& p, fs::path dir)
     fs::create_directories(files.Drive());
     LoadRom();
     InitBiosData();
-    InitDos();
+    dos.Init();
     EnterIdle();
 }
 
@@ -174,9 +174,9 @@ RunResult Finish(Core& c, RunResult r) {
     if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) {
         if (r.stop == Stop::Error && c.programRunning) {
             // The program cannot go on: end it as DOS would after a fatal error.
-            c.files.CloseAllHandles(c.currentPsp);
-            c.dosMemory.FreeOwnedBy(c.currentPsp);
-            c.currentPsp = detail::kRootPsp;
+            c.files.CloseAllHandles(c.dos.CurrentPsp());
+            c.dosMemory.FreeOwnedBy(c.dos.CurrentPsp());
+            c.dos.SetCurrentPsp(detail::kRootPsp);
         }
         c.programRunning = false;
         c.dosMemory.EndLoadingHigh();
@@ -197,15 +197,15 @@ RunResult Machine::Run(std::string_view program, std::string_view commandTail, c
 RunResult Machine::Resume() { return Finish(*core_, core_->Execute(core_->RunDeadline())); }
 
 bool Machine::ProgramRunning() const { return core_->programRunning; }
-uint16_t Machine::CurrentPsp() const { return core_->currentPsp; }
+uint16_t Machine::CurrentPsp() const { return core_->dos.CurrentPsp(); }
 
 std::string Machine::TakeOutput() {
     std::string out;
-    out.swap(core_->output);
+    out.swap(core_->dos.Output());
     return out;
 }
 
-const std::string& Machine::Output() const { return core_->output; }
+const std::string& Machine::Output() const { return core_->dos.Output(); }
 
 namespace {
 

@@ -47,8 +47,8 @@ void Core::OnService(uint8_t id) {
     case SVC_KEYBOARD: keyboard.Service(); break;
     case SVC_KEYBOARD_READY: keyboard.Ready(); break;
     case SVC_VIDEO: video.Service(); break;
-    case SVC_DOS: DosService(); break;
-    case SVC_TERMINATE20: Terminate(0, false, 0); break;
+    case SVC_DOS: dos.Service(); break;
+    case SVC_TERMINATE20: dos.Terminate(0, false, 0); break;
     case SVC_HOST_RETURN:
         hostReturned = true;
         StopWith(Stop::TimeReached, 0);

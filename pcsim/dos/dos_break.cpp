@@ -58,7 +58,7 @@ bool DosBreak::TakeBreak(const DosCall& call) {
     if (!console && !checking_ && !c_.profile.breakEveryCall) return false;
     if (!Waiting()) return false;
     c_.console.GiveUpLines();
-    for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) c_.ConsoleWrite(ch);
+    for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) c_.dos.ConsoleWrite(ch);
     return true;
 }
 
@@ -81,7 +81,7 @@ void DosBreak::Returned() {
     }
     // With no program running the call is the host's own (a shell's), which
     // DOS cannot end: it goes on.
-    if ((c_.cpu.Flags() & FLAG_CF) && c_.currentPsp != kRootPsp) c_.Terminate(0, false, 0, DOS_EXIT_BREAK);
+    if ((c_.cpu.Flags() & FLAG_CF) && c_.dos.CurrentPsp() != kRootPsp) c_.dos.Terminate(0, false, 0, DOS_EXIT_BREAK);
 }
 
 // Function 33h: the BREAK state and the boot drive.

@@ -64,7 +64,7 @@ bool DosConsole::Functions(const DosCall& call) {
     }
     case DOS_FN_DIRECT_CONSOLE: {
         if ((call.dx & 0xFF) != 0xFF) {
-            c_.ConsoleWrite(uint8_t(call.dx));
+            c_.dos.ConsoleWrite(uint8_t(call.dx));
             return true;
         }
         std::optional<uint8_t> ch = Character(true);

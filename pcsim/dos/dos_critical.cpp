@@ -107,7 +107,7 @@ bool DosCritical::DriveReady(const DosCall& call) {
             swapPrompted_ = use.drive + 1;
             const std::string text =
                 std::string("\r\nInsert diskette for drive ") + letter + ": and press any key when ready\r\n\r\n";
-            for (char ch : text) c_.ConsoleWrite(uint8_t(ch));
+            for (char ch : text) c_.dos.ConsoleWrite(uint8_t(ch));
         }
         if (!c_.keyboard.NextKey(true, true)) {
             SetZf(c_, false);  // waits for the key, then the call is made again
@@ -161,9 +161,9 @@ void DosCritical::Answered() {
     if (answer == DOS_CRITICAL_RETRY && !(error_.ah & DOS_CRITICAL_RETRY_ALLOWED)) answer = DOS_CRITICAL_FAIL;
     if (answer == DOS_CRITICAL_FAIL && !(error_.ah & DOS_CRITICAL_FAIL_ALLOWED)) answer = DOS_CRITICAL_ABORT;
     // With no program running the call is the host's own: it fails instead.
-    if (answer == DOS_CRITICAL_ABORT && c_.currentPsp == kRootPsp) answer = DOS_CRITICAL_FAIL;
+    if (answer == DOS_CRITICAL_ABORT && c_.dos.CurrentPsp() == kRootPsp) answer = DOS_CRITICAL_FAIL;
     answer_ = answer;
-    if (answer == DOS_CRITICAL_ABORT) c_.Terminate(0, false, 0, DOS_EXIT_CRITICAL);
+    if (answer == DOS_CRITICAL_ABORT) c_.dos.Terminate(0, false, 0, DOS_EXIT_CRITICAL);
 }
 
 // With the caller's registers back: Retry (ZF clear) makes the call again;
@@ -204,7 +204,7 @@ void DosCritical::Prompt() {
     if (ah & DOS_CRITICAL_IGNORE_ALLOWED) text += ", Ignore";
     if (ah & DOS_CRITICAL_FAIL_ALLOWED) text += ", Fail";
     text += "?";
-    for (char ch : text) c_.ConsoleWrite(uint8_t(ch));
+    for (char ch : text) c_.dos.ConsoleWrite(uint8_t(ch));
 }
 
 // The key read for the question (AL): ZF set with the answer in AL once it
@@ -220,7 +220,7 @@ void DosCritical::Key() {
     if (key == 'F' && (ah & DOS_CRITICAL_FAIL_ALLOWED)) answer = DOS_CRITICAL_FAIL;
     SetZf(c_, answer >= 0);
     if (answer < 0) return;
-    for (uint8_t ch : {uint8_t(typed), uint8_t('\r'), uint8_t('\n')}) c_.ConsoleWrite(ch);
+    for (uint8_t ch : {uint8_t(typed), uint8_t('\r'), uint8_t('\n')}) c_.dos.ConsoleWrite(ch);
     c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(answer));
 }
 

@@ -38,10 +38,10 @@ const CharDevice* DeviceNamed(std::string_view path) {
 }
 
 // Returns -1 when the read must wait for a key (the console line is not done).
-int Core::ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done) {
+int DosFiles::ReadDevice(const OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done) {
     *done = 0;
     if (!f.device->console || count == 0) return 0;
-    return console.ReadCon(linear, count, done) ? 0 : -1;
+    return c_.console.ReadCon(linear, count, done) ? 0 : -1;
 }
 
 int DosFiles::DeviceInformation(uint16_t handle, uint16_t* info) {

@@ -181,7 +181,7 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     SetWord(uint16_t(envSeg - 1), MCB_OWNER, psp);
     SetWord(uint16_t(psp - 1), MCB_OWNER, psp);
     NameProgramBlock(psp, dosPath);
-    BuildPsp(psp, uint16_t(psp + blockParas), envSeg, currentPsp, tail);
+    BuildPsp(psp, uint16_t(psp + blockParas), envSeg, dos.CurrentPsp(), tail);
     for (uint32_t page = codeBegin & ~0xFFFu; page < codeEnd; page += 0x1000) {
         uint32_t from = std::max(page, codeBegin), to = std::min(page + 0x1000, codeEnd);
         if (!std::equal(before.begin() + (from - codeBegin), before.begin() + (to - codeBegin), memory.begin() + from))
@@ -266,9 +266,7 @@ void Core::StartProgram(uint16_t psp, const ProgramStart& start) {
     cpu.SetReg16(UC_X86_REG_IP, start.ip);
     cpu.SetFlags(0x0202);
     cpu.Wake();
-    currentPsp = psp;
-    dtaSeg = psp;
-    dtaOff = 0x80;
+    dos.StartProcess(psp);
     programRunning = true;
 }
 
