@@ -20,6 +20,7 @@
 #include "pcsim/dos/dos_files.h"
 #include "pcsim/dos/dos_memory.h"
 #include "pcsim/dos/floppy_drives.h"
+#include "pcsim/dos/loader.h"
 #include "pcsim/hw/clock.h"
 #include "pcsim/hw/cpu.h"
 #include "pcsim/hw/crtc.h"
@@ -114,7 +115,6 @@ constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
 
-struct MzHeader;  // loader.cpp
 struct DosCall;
 
 struct Core {
@@ -171,7 +171,7 @@ struct Core {
 
     // --- DOS: INT 21h and the process (dos.cpp), its files, memory,
     // console input, Ctrl-Break and critical errors with the floppy drives;
-    // the loader (loader.cpp)
+    // the loader
     bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
     DosFiles files;
     DosMemory dosMemory;
@@ -180,20 +180,9 @@ struct Core {
     DosBreak dosBreak{*this};
     FloppyDrives floppies{profile.floppyDrives};
     DosCritical critical{*this};
+    Loader loader{*this};
     bool hostReturned = false;  // the host-issued interrupt came back to its stub
     uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
-
-    // loader
-    struct ProgramStart {
-        uint16_t cs, ip, ss, sp;
-    };
-    RunResult Load(const std::string& program, std::string_view tail, const RunOptions& options);
-    bool AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp);
-    bool PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start);
-    bool PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start);
-    void NameProgramBlock(uint16_t psp, const std::string& dosPath);
-    void StartProgram(uint16_t psp, const ProgramStart& start);
-    uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail);
 };
 
 // The registers of one INT 21h call, and how it ends: AX and the caller's

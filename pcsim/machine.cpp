@@ -191,7 +191,9 @@ RunResult Machine::Run(std::string_view program, std::string_view commandTail, c
     if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
     ServeInterrupts();
     core_->dosBreak.TakeNote();  // pressed before the program: its caller's
-    return Finish(*core_, core_->Load(std::string(program), commandTail, options));
+    if (std::optional<RunResult> error = core_->loader.Load(std::string(program), commandTail, options))
+        return Finish(*core_, *error);
+    return Finish(*core_, core_->Execute(core_->RunDeadline()));
 }
 
 RunResult Machine::Resume() { return Finish(*core_, core_->Execute(core_->RunDeadline())); }

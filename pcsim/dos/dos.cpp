@@ -55,7 +55,7 @@ void Dos::Init() {
         c_.SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
     }
     // DOS's own PSP: the parent of every program the host starts.
-    c_.BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
+    c_.loader.BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
     currentPsp_ = kRootPsp;
     dtaSeg_ = kRootPsp;
     dtaOff_ = 0x80;
