@@ -1,4 +1,5 @@
-// Internal state of a pcsim machine, shared by the service files.
+// Inside a pcsim machine: one of each component, wired together, and the
+// addresses of the ROM and DOS's areas that they share.
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -117,6 +118,10 @@ constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
 
 struct DosCall;
 
+// Each component keeps its own state and reaches the others through the
+// core; what stays here is the run loop (run_loop.cpp: the ROM's services to
+// their components, time to the devices), the bus (ports.cpp), the ROM and
+// the BIOS data area (bios.cpp) and the machine's API (machine.cpp).
 struct Core {
     Core(const Profile& profile, std::filesystem::path drive);
     ~Core();
