@@ -123,7 +123,7 @@ void DisableInterrupts() {
 }
 
 uint16_t SaveFlagsAndDisable() {
-    uint16_t flags = uint16_t(hostFlags | 0x0002);
+    uint16_t flags = uint16_t(hostFlags | FLAG_ALWAYS_ONE);
     DisableInterrupts();
     return flags;
 }
@@ -153,11 +153,9 @@ void Interrupt(uint8_t vector, Regs& regs) {
         return;
     }
     // The caller's status flags; IF is the host's.
-    pcsim::Regs in{
-        regs.ax, regs.bx, regs.cx, regs.dx, regs.si,
-        regs.di, regs.bp, regs.ds, regs.es, uint16_t((regs.flags & STATUS_FLAGS) | (hostFlags & FLAG_IF) | 0x0002)};
-    pcsim::Regs out = m.Interrupt(vector, in);
-    regs = Regs{out.ax, out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.ds, out.es, out.flags};
+    Regs in = regs;
+    in.flags = uint16_t(regs.flags & STATUS_FLAGS);
+    regs = m.Interrupt(vector, in, (hostFlags & FLAG_IF) != 0);
 }
 
 ServiceBuffer::ServiceBuffer(void* data, uint16_t bytes, BufferUse use)

@@ -1,23 +1,29 @@
-// Internal state of a pcsim machine, shared by the service files.
+// Inside a pcsim machine: one of each component, wired together, and the
+// addresses of the ROM and DOS's areas that they share.
 #pragma once
 
 #include <unicorn/unicorn.h>
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pcsim/bios/key_buffer.h"
+#include "pcsim/bios/keyboard_bios.h"
+#include "pcsim/bios/video_bios.h"
+#include "pcsim/dos/dos.h"
+#include "pcsim/dos/dos_break.h"
+#include "pcsim/dos/dos_console.h"
+#include "pcsim/dos/dos_critical.h"
 #include "pcsim/dos/dos_files.h"
 #include "pcsim/dos/dos_memory.h"
 #include "pcsim/dos/floppy_drives.h"
+#include "pcsim/dos/loader.h"
 #include "pcsim/hw/clock.h"
+#include "pcsim/hw/cpu.h"
 #include "pcsim/hw/crtc.h"
 #include "pcsim/hw/pic.h"
 #include "pcsim/hw/pit.h"
@@ -110,79 +116,30 @@ constexpr uint16_t ROM_TABLE_INT1B_DOS = offsetof(RomTable, int1bDos);
 constexpr uint16_t ROM_TABLE_INT23 = offsetof(RomTable, int23);
 constexpr uint16_t ROM_TABLE_INT24 = offsetof(RomTable, int24);
 
-// A critical error for INT 24h: AH (the operation, the answers allowed), AL
-// the drive, DI the error.
-struct CriticalError {
-    uint8_t ah = 0, drive = 0, code = 0;
-};
+struct DosCall;
 
-struct MzHeader;  // loader.cpp
-
+// Each component keeps its own state and reaches the others through the
+// core; what stays here is the run loop (run_loop.cpp: the ROM's services to
+// their components, time to the devices), the bus (ports.cpp), the ROM and
+// the BIOS data area (bios.cpp) and the machine's API (machine.cpp).
 struct Core {
     Core(const Profile& profile, std::filesystem::path drive);
     ~Core();
 
     Profile profile;
     std::vector<uint8_t> memory;
-    uc_engine* uc = nullptr;
-    uc_context* savedContext = nullptr;  // the CPU around a host-issued interrupt
+    Cpu cpu{*this, memory};
+    Clock clock{cpu, profile.instructionsPerSecond};
     RomTable rom{};
 
-    // --- cpu.cpp: execution
-    uint64_t executed = 0;  // instructions run
-    uint64_t skipped = 0;   // time units spent halted
-    uint64_t videoStores = 0;
-    // Blocks the CPU translated since it last dropped its translations. Code
-    // that writes code makes it translate again and again, and the space of
-    // the old translations is only reused after a flush of them all.
-    uint64_t translations = 0;
-    uint64_t renewals = 0;
-    bool inHostInterrupt = false;  // the CPU's state is saved in savedContext
-    void OnTranslation();
-    void RenewCpu();
-    uint64_t sliceCount = 0, sliceBudget = 0;
-    uint64_t stopAddress = 0;
-    bool budgetStop = false;
-    bool serviceStop = false;
-    struct BlockEntry {
-        uint32_t address = ~0u, size = 0, count = 0, generation = 0;
-    };
-    std::vector<BlockEntry> blockCache;  // direct-mapped by address
-    uint32_t cacheGeneration = 1;        // entries of older generations are stale
-    RunResult pending{};                 // what a service decided (exit, resident, error)
+    // --- run_loop.cpp: the run loop and the ROM's services
+    bool inHostInterrupt = false;  // the CPU's registers are saved around a host-issued interrupt
+    RunResult pending{};           // what a service decided (exit, resident, error)
     bool programRunning = false;
-    bool halted = false;
-    bool keyWaitAnnounced = false;  // INT 15h AX=9002h: the next HLT waits for a key
-    bool haltWaitsForKey = false;   // the HLT in progress is such a wait
-    bool irqWaiting = false;        // an interrupt is held until IF is set
-    uint32_t lastBlockStart = 0, lastBlockSize = 0;
-    // True when the instruction that ends just before linear is STI, MOV SS or
-    // POP SS: the CPU takes no interrupt before the next instruction.
-    bool InInterruptShadow(uint32_t linear) const;
-    static uint32_t LastInstructionOffset(const uint8_t* code, uint32_t size);
     uint64_t deadline = 0;                     // of the Execute in progress, 0: none
     uint64_t runLimit = 60 * kUnitsPerSecond;  // per Execute without a result; 0: none
     uint64_t refreshUnits = 0;                 // Run and Resume: TimeReached after this long
-    uint64_t RunDeadline() const { return refreshUnits ? Now() + refreshUnits : 0; }
-    bool realTime = false;
-    std::chrono::steady_clock::time_point wallStart;
-    uint64_t ticksRaised = 0;
-    uint64_t consecutiveEmptyPeeks = 0;
-
-    uint64_t Now() const;  // time units since boot
-    // Time units the instructions executed so far took at the profile's speed.
-    uint64_t InstructionTime() const;
-    // Instructions the profile's processor runs in that many time units (at least 1).
-    uint64_t InstructionsIn(uint64_t units) const;
-    uint64_t TickTime(uint64_t tick) const;
-    void InitCpu();
-    uint16_t Reg16(int reg) const;
-    void SetReg16(int reg, uint16_t value);
-    uint32_t Flags() const;
-    void SetFlags(uint32_t flags);
-    void Push(uint16_t value);
-    void EnterVector(uint8_t vector);            // the CPU's INT: push FLAGS, CS, IP; IVT jump
-    void SetCallerFlag(uint16_t mask, bool on);  // in the FLAGS word the INT pushed
+    uint64_t RunDeadline() const { return refreshUnits ? clock.Now() + refreshUnits : 0; }
     void StopWith(Stop stop, int code = 0, std::string error = {});
     void Fail(std::string error) { StopWith(Stop::Error, 0, std::move(error)); }
     // Runs guest code until a service stops it or the deadline (time units) passes.
@@ -190,14 +147,11 @@ struct Core {
     bool TakePendingInterrupt(uint32_t linear, bool* blocked, bool* shadow);
     std::optional<RunResult> WaitInHalt(uint16_t cs, uint16_t ip, uint64_t now, uint64_t due);
     std::optional<RunResult> RunSlice(uint32_t linear, uint64_t now, uint64_t due, bool blocked, bool shadow);
-    void RaiseDueTicks();
+    void RaiseDueTicks();  // the ticks due by now to the interrupt controller
     void EnterIdle();
     // With no program running: runs until the CPU is back in the idle loop
     // with no interrupt requested or in service.
     RunResult SettleIdle();
-    void FlushCode(uint32_t begin, uint32_t end);
-    static uint32_t BlockInstructions(const uint8_t* code, uint32_t size);
-    void OnBlock(uint64_t address, uint32_t size);
     void OnInterrupt(uint32_t vector);
     void OnService(uint8_t id);
 
@@ -206,183 +160,60 @@ struct Core {
     Pit pit;
     Speaker speaker;
     Crtc crtc;
-    uint32_t bells = 0;
     uint8_t PortIn(uint16_t port);
     void PortOut(uint16_t port, uint8_t value);
-    double NowMs() const;
 
-    // --- bios.cpp
+    // --- bios.cpp: the ROM, the BIOS data area and INT 15h; the keyboard
+    // and video services as components
     void LoadRom();
     void InitBiosData();
     uint8_t& Byte(uint16_t seg, uint16_t off) { return memory[(uint32_t(seg) << 4) + off]; }
     uint16_t Word(uint16_t seg, uint16_t off) const;
     void SetWord(uint16_t seg, uint16_t off, uint16_t value);
+    void SystemService();  // INT 15h
+    KeyboardBios keyboard{*this, memory};
+    VideoBios video{*this};
 
-    // --- keyboard_bios.cpp
-    KeyBuffer keyBuffer{memory};
-    std::deque<std::pair<uint16_t, uint64_t>> keyQueue;  // code, tick due
-    bool StoreKey(uint16_t code);                        // false: buffer full
-    // The first key in the buffer that the read delivers (extended: as stored,
-    // else as functions 00h/01h give it), dropping keys the read cannot give;
-    // remove takes it out of the buffer.
-    std::optional<uint16_t> NextKey(bool extended, bool remove);
-    void FeedQueuedKeys();
-    void KeyboardService();
-    void SystemService();  // INT 15h (bios.cpp)
-    void KeyboardReady();
-    // A look at the keyboard that found nothing: after enough of them in a
-    // row with no key queued, the run stops as waiting for input.
-    void EmptyPeek();
-    bool KeyboardWaitCanProgress() const;
-
-    // --- video_bios.cpp
-    void VideoService();
-    uint16_t VideoSegment() const;
-    uint16_t ActivePageStart() const;
-    void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
-    void Scroll(int lines, uint8_t attr, int top, int left, int bottom, int right);
-    void Teletype(uint8_t ch);
-    void InitVideo();
-    // A mode's common part: page 0 shown, every page's cursor at the top
-    // left, video memory blanked when clear is set (SetVideoMode sets the
-    // mode's geometry first).
-    void SetTextMode(uint8_t mode, bool clear);
-    void SetVideoMode(uint8_t request);  // INT 10h AH=00h
-    bool IsTextMode() const;             // modes 0 to 3 and 7
-
-    // --- dos.cpp (dispatch), loader.cpp; DOS's files and memory as components
+    // --- DOS: INT 21h and the process (dos.cpp), its files, memory,
+    // console input, Ctrl-Break and critical errors with the floppy drives;
+    // the loader
     bool ownDrive = false;  // drive C: is a temporary directory, removed with the machine
     DosFiles files;
     DosMemory dosMemory;
-    bool hostReturned = false;
-    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
-    uint16_t currentPsp = kRootPsp;
-    uint16_t dtaSeg = kRootPsp, dtaOff = 0x80;
-    std::string output;
-    // A character to the console: kept in output and shown through the BIOS.
-    void ConsoleWrite(uint8_t ch);
-    // Console input as DOS reads it from CON: a line with echo, ended by Enter.
-    std::string consoleLine;
-    bool consoleLineDone = false;
-    // Takes keys from the BIOS buffer into the line; false while Enter is still
-    // to come (the buffer ran empty).
-    bool ConsoleLineReady();
-    bool breakPending = false;  // Ctrl-Break pressed, for the next INT 09h
-    struct DosCall;
-    // --- dos_console.cpp: functions 01h-0Bh
-    std::optional<uint8_t> pendingScan;  // an extended key's scan code, the read after its 00h
-    // The next character of the console: an extended key as 00h and then
-    // its scan code, the break's 0000 as 03h; remove takes it.
-    std::optional<uint8_t> ConsoleCharacter(bool remove);
-    // A line being typed (function 0Ah, a read of CON), kept across the
-    // waits for keys.
-    struct LineInput {
-        bool active = false;
-        uint32_t buffer = 0;   // 0Ah: linear address of the caller's buffer
-        std::string text;      // typed so far
-        std::string pattern;   // the template F1 and F3 copy from
-        size_t patternAt = 0;  // where F1 copies from
-    };
-    LineInput lineInput;
-    LineInput consoleInput;       // a read of CON
-    std::string consoleTemplate;  // the last line read from CON
-    // Keys into the line with DOS's editing keys until Enter (true), up to
-    // max - 1 characters; false while it waits or when a Ctrl-C broke it.
-    bool EditLine(LineInput& line, size_t max);
-    bool DosConsoleInput(const DosCall& call);
-    bool ReadLine(const DosCall& call);
-    bool inCriticalError = false;  // INT 24h runs: DOS takes only functions 01h-0Ch, 30h and 59h
-    void KeyboardIrq();
-    void BreakDone();
-    void DosService();
-    // The groups of INT 21h functions; each answers false for a function it
-    // does not know.
-    bool DosConsoleAndProcess(const DosCall& call);
-    bool DosNamedFiles(const DosCall& call);
-    bool DosHandles(const DosCall& call);
-    bool DosMemoryFunctions(const DosCall& call);
-    void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
-    // Ends the current program: type 0 normal, 1 Ctrl-Break, 2 critical
-    // error (3, resident, follows from resident).
-    void Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type = 0);
-    uint16_t lastExit = 0;  // INT 21h 4Dh: the type in the high byte, the code in the low
-
-    // --- dos_break.cpp: Ctrl-Break as DOS sees it
-    bool dosBreak = false;           // DOS's INT 1Bh saw a Ctrl-Break not yet handled
-    bool breakChecking = false;      // BREAK ON: every function checks, not only the console's
-    bool breakDue = false;           // the call in progress stops for INT 23h
-    std::vector<uint16_t> breakSps;  // SP at each INT 23h in progress, innermost last
-    // Whether the call must stop for INT 23h before it is done; the ^C is echoed.
-    bool TakeBreak(const DosCall& call);
-    // A Ctrl-Break waiting for DOS: the flag, or a Ctrl-C (or the break's
-    // 0000) next in the key buffer, which is taken out.
-    bool BreakWaiting();
-    void BreakDueService();
-    void BreakReturned();
-    bool DosBreakFunctions(const DosCall& call);  // 33h
-
-    // --- dos_critical.cpp: critical errors through INT 24h, floppy drives
+    Dos dos{*this};
+    DosConsole console{*this};
+    DosBreak dosBreak{*this};
     FloppyDrives floppies{profile.floppyDrives};
-    int swapPrompted = -1;       // the letter whose diskette DOS asked for, while it waits for the key
-    bool criticalDue = false;    // the call in progress stops for INT 24h
-    CriticalError critical;      // the one INT 24h is called for
-    uint8_t criticalAnswer = 0;  // what it answered, as DOS takes it
-    uint16_t lastError = 0;      // function 59h
-    // Before a call touches a floppy drive: DOS's prompt for the other
-    // diskette of a phantom drive, then a drive without a diskette or a
-    // write to a write-protected one. False when the call cannot be made
-    // now: it waits for the prompt's key, or criticalDue is set.
-    bool DriveReady(const DosCall& call);
-    void CriticalDueService();
-    void CriticalEnter();
-    void CriticalAnswered();
-    void CriticalResult();
-    void CriticalPrompt();
-    void CriticalKey();
-    bool DosDriveFunctions(const DosCall& call);  // 440Eh/440Fh, 59h
-    void InitDos();
-
-    std::string ReadString(uint16_t seg, uint16_t off, size_t max = 128) const;
-    // A read of a device: CON's line from the keyboard, nothing from the others.
-    int ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
-
-    // loader
-    struct ProgramStart {
-        uint16_t cs, ip, ss, sp;
-    };
-    RunResult Load(const std::string& program, std::string_view tail, const RunOptions& options);
-    bool AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp);
-    bool PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start);
-    bool PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start);
-    void NameProgramBlock(uint16_t psp, const std::string& dosPath);
-    void StartProgram(uint16_t psp, const ProgramStart& start);
-    uint16_t BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail);
+    DosCritical critical{*this};
+    Loader loader{*this};
+    bool hostReturned = false;  // the host-issued interrupt came back to its stub
+    uint16_t foregroundSs = kIdleStackSegment, foregroundSp = kForegroundStackTop;
 };
 
 // The registers of one INT 21h call, and how it ends: AX and the caller's
 // carry from a DOS error code (0: success).
-struct Core::DosCall {
+struct DosCall {
     Core& c;
     uint16_t ax, bx, cx, dx, ds, es, di;
     uint8_t ah, al;
 
     explicit DosCall(Core& core)
         : c(core),
-          ax(core.Reg16(UC_X86_REG_AX)),
-          bx(core.Reg16(UC_X86_REG_BX)),
-          cx(core.Reg16(UC_X86_REG_CX)),
-          dx(core.Reg16(UC_X86_REG_DX)),
-          ds(core.Reg16(UC_X86_REG_DS)),
-          es(core.Reg16(UC_X86_REG_ES)),
-          di(core.Reg16(UC_X86_REG_DI)),
+          ax(core.cpu.Reg16(UC_X86_REG_AX)),
+          bx(core.cpu.Reg16(UC_X86_REG_BX)),
+          cx(core.cpu.Reg16(UC_X86_REG_CX)),
+          dx(core.cpu.Reg16(UC_X86_REG_DX)),
+          ds(core.cpu.Reg16(UC_X86_REG_DS)),
+          es(core.cpu.Reg16(UC_X86_REG_ES)),
+          di(core.cpu.Reg16(UC_X86_REG_DI)),
           ah(uint8_t(ax >> 8)),
           al(uint8_t(ax)) {}
     void Finish(int error, uint16_t resultAx) const {
-        c.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
-        c.SetCallerFlag(platform::FLAG_CF, error != 0);
-        if (error) c.lastError = uint16_t(error);
+        c.cpu.SetReg16(UC_X86_REG_AX, error ? uint16_t(error) : resultAx);
+        c.cpu.SetCallerFlag(platform::FLAG_CF, error != 0);
+        if (error) c.critical.NoteError(uint16_t(error));
     }
-    std::string Name() const { return c.ReadString(ds, dx); }
+    std::string Name() const { return c.dos.ReadString(ds, dx); }
 };
 
 // DOS 8.3 form of one path component: upper case, name cut to 8, extension to 3.

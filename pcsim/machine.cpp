@@ -102,17 +102,13 @@ Core::Core(const Profile& p, fs::path dir)
       files(*this, ownDrive ? TemporaryDrive() : std::move(dir)),
       dosMemory(*this) {
     fs::create_directories(files.Drive());
-    wallStart = std::chrono::steady_clock::now();
-    InitCpu();
     LoadRom();
     InitBiosData();
-    InitDos();
+    dos.Init();
     EnterIdle();
 }
 
 Core::~Core() {
-    if (savedContext) uc_context_free(savedContext);
-    if (uc) uc_close(uc);
     if (ownDrive) {
         std::error_code ec;
         fs::remove_all(files.Drive(), ec);
@@ -178,9 +174,9 @@ RunResult Finish(Core& c, RunResult r) {
     if (r.stop == Stop::Exited || r.stop == Stop::Resident || r.stop == Stop::Error) {
         if (r.stop == Stop::Error && c.programRunning) {
             // The program cannot go on: end it as DOS would after a fatal error.
-            c.files.CloseAllHandles(c.currentPsp);
-            c.dosMemory.FreeOwnedBy(c.currentPsp);
-            c.currentPsp = detail::kRootPsp;
+            c.files.CloseAllHandles(c.dos.CurrentPsp());
+            c.dosMemory.FreeOwnedBy(c.dos.CurrentPsp());
+            c.dos.SetCurrentPsp(detail::kRootPsp);
         }
         c.programRunning = false;
         c.dosMemory.EndLoadingHigh();
@@ -194,22 +190,24 @@ RunResult Finish(Core& c, RunResult r) {
 RunResult Machine::Run(std::string_view program, std::string_view commandTail, const RunOptions& options) {
     if (core_->programRunning) return RunResult{Stop::Error, 0, "a program is already running"};
     ServeInterrupts();
-    core_->dosBreak = false;  // pressed before the program: its caller's
-    return Finish(*core_, core_->Load(std::string(program), commandTail, options));
+    core_->dosBreak.TakeNote();  // pressed before the program: its caller's
+    if (std::optional<RunResult> error = core_->loader.Load(std::string(program), commandTail, options))
+        return Finish(*core_, *error);
+    return Finish(*core_, core_->Execute(core_->RunDeadline()));
 }
 
 RunResult Machine::Resume() { return Finish(*core_, core_->Execute(core_->RunDeadline())); }
 
 bool Machine::ProgramRunning() const { return core_->programRunning; }
-uint16_t Machine::CurrentPsp() const { return core_->currentPsp; }
+uint16_t Machine::CurrentPsp() const { return core_->dos.CurrentPsp(); }
 
 std::string Machine::TakeOutput() {
     std::string out;
-    out.swap(core_->output);
+    out.swap(core_->dos.Output());
     return out;
 }
 
-const std::string& Machine::Output() const { return core_->output; }
+const std::string& Machine::Output() const { return core_->dos.Output(); }
 
 namespace {
 
@@ -229,28 +227,28 @@ RunResult AdvanceTo(Core& c, uint64_t deadline) {
 
 RunResult Machine::AdvanceTime(double milliseconds) {
     uint64_t units = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
-    return AdvanceTo(*core_, core_->Now() + std::max<uint64_t>(units, 1));
+    return AdvanceTo(*core_, core_->clock.Now() + std::max<uint64_t>(units, 1));
 }
 
 RunResult Machine::AdvanceTicks(uint32_t ticks) {
     Core& c = *core_;
     // Up to the last tick, and a little after it so that its handler has run.
-    uint64_t target = c.TickTime(c.ticksRaised + ticks) + 2000;
-    return AdvanceTo(c, std::max(target, c.Now() + 1));
+    uint64_t target = detail::Clock::TickTime(c.clock.Ticks() + ticks) + 2000;
+    return AdvanceTo(c, std::max(target, c.clock.Now() + 1));
 }
 
-double Machine::VirtualMs() const { return core_->NowMs(); }
-uint64_t Machine::Ticks() const { return core_->ticksRaised; }
+double Machine::VirtualMs() const { return core_->clock.NowMs(); }
+uint64_t Machine::Ticks() const { return core_->clock.Ticks(); }
 
 void Machine::Spend(uint64_t instructions) {
-    core_->skipped += instructions;
+    core_->clock.Skip(instructions);
     core_->RaiseDueTicks();
 }
 
 void Machine::SpendUntilNextTick() {
     Core& c = *core_;
-    uint64_t due = c.TickTime(c.ticksRaised + 1), now = c.Now();
-    if (!c.realTime) c.skipped += due > now ? due - now : 1;
+    uint64_t due = detail::Clock::TickTime(c.clock.Ticks() + 1), now = c.clock.Now();
+    if (!c.clock.RealTime()) c.clock.Skip(due > now ? due - now : 1);
     c.RaiseDueTicks();
 }
 
@@ -265,26 +263,19 @@ void Machine::ServeInterrupts() {
     if (r.stop == Stop::Error) throw std::runtime_error("pcsim: " + r.error);
 }
 
-void Machine::PressKey(uint16_t keyCode) { core_->StoreKey(keyCode); }
+void Machine::PressKey(uint16_t keyCode) { core_->keyboard.StoreKey(keyCode); }
 
-void Machine::PressCtrlBreak() {
-    core_->breakPending = true;
-    core_->pic.Raise(1);
-}
+void Machine::PressCtrlBreak() { core_->keyboard.PressBreak(); }
 
-bool Machine::TakeDosBreak() {
-    const bool noted = core_->dosBreak;
-    core_->dosBreak = false;
-    return noted;
-}
+bool Machine::TakeDosBreak() { return core_->dosBreak.TakeNote(); }
 
 void Machine::QueueKeys(const std::vector<uint16_t>& keyCodes, uint32_t afterTicks) {
-    uint64_t due = core_->ticksRaised + afterTicks;
-    for (uint16_t k : keyCodes) core_->keyQueue.emplace_back(k, due);
-    core_->FeedQueuedKeys();
+    uint64_t due = core_->clock.Ticks() + afterTicks;
+    for (uint16_t k : keyCodes) core_->keyboard.Queue(k, due);
+    core_->keyboard.FeedQueuedKeys();
 }
 
-size_t Machine::QueuedKeys() const { return core_->keyQueue.size(); }
+size_t Machine::QueuedKeys() const { return core_->keyboard.Queued(); }
 
 void Machine::SetShiftFlags(uint8_t flags17, uint8_t flags18) {
     core_->Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS) = flags17;
@@ -307,19 +298,18 @@ constexpr std::pair<int, uint16_t Regs::*> kInterruptRegs[] = {
 
 }  // namespace
 
-Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
+Regs Machine::Interrupt(uint8_t vector, const Regs& in, bool interruptsEnabled) {
     Core& c = *core_;
-    if (!c.savedContext) uc_context_alloc(c.uc, &c.savedContext);
-    uc_context_save(c.uc, c.savedContext);
-    bool wasHalted = c.halted, wasWaitingForKey = c.haltWaitsForKey;
-    for (auto [reg, field] : kInterruptRegs) c.SetReg16(reg, in.*field);
-    c.SetFlags(in.flags | 0x0002);
-    c.SetReg16(UC_X86_REG_SS, c.foregroundSs);
-    c.SetReg16(UC_X86_REG_SP, c.foregroundSp);
-    c.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
-    c.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
-    c.halted = false;
-    c.haltWaitsForKey = false;
+    c.cpu.SaveContext();
+    const detail::Cpu::Halt wasHalted = c.cpu.HaltState();
+    for (auto [reg, field] : kInterruptRegs) c.cpu.SetReg16(reg, in.*field);
+    const uint16_t flags = uint16_t((in.flags & ~platform::FLAG_IF) | (interruptsEnabled ? platform::FLAG_IF : 0));
+    c.cpu.SetFlags(flags | platform::FLAG_ALWAYS_ONE);
+    c.cpu.SetReg16(UC_X86_REG_SS, c.foregroundSs);
+    c.cpu.SetReg16(UC_X86_REG_SP, c.foregroundSp);
+    c.cpu.SetReg16(UC_X86_REG_CS, detail::kRomSegment);
+    c.cpu.SetReg16(UC_X86_REG_IP, uint16_t(c.rom.foreground + 5 * vector));
+    c.cpu.Wake();
     c.hostReturned = false;
     // With no deadline the CPU runs until the stub's interrupt comes back, or
     // the program ends, an error stops it, or it waits for a key none queued.
@@ -327,11 +317,10 @@ Regs Machine::Interrupt(uint8_t vector, const Regs& in) {
     RunResult r = c.Execute(0);
     c.inHostInterrupt = false;
     Regs out;
-    for (auto [reg, field] : kInterruptRegs) out.*field = c.Reg16(reg);
-    out.flags = uint16_t(c.Flags());
-    uc_context_restore(c.uc, c.savedContext);
-    c.halted = wasHalted;
-    c.haltWaitsForKey = wasWaitingForKey;
+    for (auto [reg, field] : kInterruptRegs) out.*field = c.cpu.Reg16(reg);
+    out.flags = uint16_t(c.cpu.Flags());
+    c.cpu.RestoreContext();
+    c.cpu.SetHaltState(wasHalted);
     bool returned = c.hostReturned;
     c.hostReturned = false;
     if (!returned)
@@ -344,12 +333,12 @@ int Machine::Rows() const { return core_->profile.rows; }
 int Machine::Columns() const { return core_->Word(BDA_SEGMENT, BDA_COLUMNS); }
 
 uint8_t Machine::CharAt(int row, int column) const {
-    uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);
+    uint32_t a = (uint32_t(core_->video.Segment()) << 4) + uint32_t((row * Columns() + column) * 2);
     return core_->memory[a];
 }
 
 uint8_t Machine::AttributeAt(int row, int column) const {
-    uint32_t a = (uint32_t(core_->VideoSegment()) << 4) + uint32_t((row * Columns() + column) * 2);
+    uint32_t a = (uint32_t(core_->video.Segment()) << 4) + uint32_t((row * Columns() + column) * 2);
     return core_->memory[a + 1];
 }
 
@@ -391,7 +380,7 @@ void Machine::WriteMemory(uint32_t linear, const void* data, size_t bytes) {
     if (linear >= detail::kMemorySize) return;
     bytes = std::min<size_t>(bytes, detail::kMemorySize - linear);
     std::memcpy(&core_->memory[linear], data, bytes);
-    core_->FlushCode(linear, uint32_t(linear + bytes));
+    core_->cpu.FlushCode(linear, uint32_t(linear + bytes));
 }
 
 std::vector<uint8_t> Machine::ReadMemory(uint32_t linear, size_t bytes) const {
@@ -422,10 +411,10 @@ std::vector<FileTableEntry> Machine::OpenFiles() const {
 }
 
 const std::vector<Tone>& Machine::Tones() const { return core_->speaker.Tones(); }
-uint32_t Machine::Bells() const { return core_->bells; }
-uint64_t Machine::Instructions() const { return core_->executed; }
-uint64_t Machine::VideoStores() const { return core_->videoStores; }
-void Machine::AddVideoStores(uint64_t stores) { core_->videoStores += stores; }
+uint32_t Machine::Bells() const { return core_->video.Bells(); }
+uint64_t Machine::Instructions() const { return core_->cpu.Executed(); }
+uint64_t Machine::VideoStores() const { return core_->cpu.VideoStores(); }
+void Machine::AddVideoStores(uint64_t stores) { core_->cpu.AddVideoStores(stores); }
 
 void Machine::SetRunLimit(double virtualSeconds) {
     core_->runLimit = uint64_t(virtualSeconds * double(detail::kUnitsPerSecond));
@@ -435,19 +424,7 @@ void Machine::SetRefreshInterval(double milliseconds) {
     core_->refreshUnits = uint64_t(milliseconds * double(detail::kUnitsPerSecond) / 1000.0);
 }
 
-void Machine::SetRealTime(bool on) {
-    Core& c = *core_;
-    if (on == c.realTime) return;
-    // Keep the clock continuous across the switch.
-    uint64_t now = c.Now();
-    c.realTime = on;
-    if (on) {
-        c.wallStart = std::chrono::steady_clock::now() -
-                      std::chrono::nanoseconds(now * (1'000'000'000 / detail::kUnitsPerSecond));
-    } else {
-        c.skipped = now > c.InstructionTime() ? now - c.InstructionTime() : 0;
-    }
-}
+void Machine::SetRealTime(bool on) { core_->clock.SetRealTime(on); }
 
 RunResult RunLettingTimePass(Machine& m, std::string_view program, std::string_view commandTail, double idleLimitMs) {
     RunResult r = m.Run(program, commandTail);

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regs.h"
+
 namespace pcsim {
 
 // What kind of PC the machine is. The named presets are what the command line
@@ -77,11 +79,11 @@ struct RunResult {
 
 const char* StopName(Stop stop);
 
-// Registers for Interrupt(); all fields go in and come back out.
-struct Regs {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0;
-    uint16_t flags = 0x0202;
-};
+// Registers for Interrupt(): the system's own register set, so that the
+// host backend passes its caller's as they are. All fields go in and come
+// back out; the flags going in are the caller's status flags (Interrupt
+// gives IF and the always-one bit itself).
+using Regs = platform::Regs;
 
 struct Mcb {
     uint16_t segment;  // of the MCB itself; the block starts at segment + 1
@@ -186,10 +188,12 @@ public:
     bool TakeDosBreak();
 
     // A software interrupt issued as a foreground program would: "int n" in
-    // a ROM stub, so that hooks in the IVT see it; IF comes from in.flags.
+    // a ROM stub, so that hooks in the IVT see it. The flags are in.flags
+    // with IF set as interruptsEnabled says (a program that calls with
+    // interrupts enabled, unless a host keeps them off).
     // Throws std::runtime_error when it does not come back (it waits for a
     // key with none queued, ends the program, or hits an error).
-    Regs Interrupt(uint8_t vector, const Regs& in);
+    Regs Interrupt(uint8_t vector, const Regs& in, bool interruptsEnabled = true);
     // Issue interrupts on this stack (default: one of their own in DOS's area).
     void SetForegroundStack(uint16_t ss, uint16_t sp);
 

@@ -8,6 +8,7 @@ namespace platform {
 
 enum : uint16_t {
     FLAG_CF = 0x0001,
+    FLAG_ALWAYS_ONE = 0x0002,  // bit 1: the 8086 keeps it set whatever is written
     FLAG_PF = 0x0004,
     FLAG_AF = 0x0010,
     FLAG_ZF = 0x0040,

@@ -7,27 +7,9 @@
 
 #include "platform/cpu_flags.h"
 #include "platform/interrupt_vectors.h"
+#include "platform/regs.h"
 
 namespace platform {
-
-// Register set for a software interrupt. Every field goes in and comes back out.
-struct Regs {
-    uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
-};
-
-// Its layout as the real-mode backend's NASM code reads it (platform/regs.inc).
-enum : uint16_t {
-    REGS_AX = offsetof(Regs, ax),
-    REGS_BX = offsetof(Regs, bx),
-    REGS_CX = offsetof(Regs, cx),
-    REGS_DX = offsetof(Regs, dx),
-    REGS_SI = offsetof(Regs, si),
-    REGS_DI = offsetof(Regs, di),
-    REGS_BP = offsetof(Regs, bp),
-    REGS_DS = offsetof(Regs, ds),
-    REGS_ES = offsetof(Regs, es),
-    REGS_FLAGS = offsetof(Regs, flags),
-};
 
 constexpr uint8_t Lo(uint16_t w) { return static_cast<uint8_t>(w); }
 constexpr uint8_t Hi(uint16_t w) { return static_cast<uint8_t>(w >> 8); }

@@ -56,11 +56,11 @@ void Core::LoadRom() {
 // for a key and halts next; the answer is "go on waiting" (CF clear, AH=0).
 // Other functions are not supported: CF set, AH=86h.
 void Core::SystemService() {
-    uint16_t ax = Reg16(UC_X86_REG_AX);
+    uint16_t ax = cpu.Reg16(UC_X86_REG_AX);
     bool busy = (ax >> 8) == 0x90;
-    if (busy) keyWaitAnnounced = (ax & 0xFF) == 0x02;
-    SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : 0x86) << 8 | (ax & 0xFF)));
-    SetCallerFlag(platform::FLAG_CF, !busy);
+    if (busy) cpu.AnnounceKeyWait((ax & 0xFF) == 0x02);
+    cpu.SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : 0x86) << 8 | (ax & 0xFF)));
+    cpu.SetCallerFlag(platform::FLAG_CF, !busy);
 }
 
 void Core::InitBiosData() {
@@ -75,7 +75,7 @@ void Core::InitBiosData() {
     SetWord(BDA_SEGMENT, BDA_BUFFER_START, BDA_DEFAULT_BUFFER);
     SetWord(BDA_SEGMENT, BDA_BUFFER_END, BDA_DEFAULT_BUFFER_END);
     if (profile.enhancedKeyboard) Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS) = BDA_ENHANCED_KEYBOARD;
-    InitVideo();
+    video.Init();
 }
 
 }  // namespace pcsim::detail

@@ -2,6 +2,8 @@
 // (key_buffer.h), and the keys the host queues for it. Functions 00h and 01h give the codes of
 // the original keyboard: keys only the enhanced keyboard has are dropped and
 // the grey keys' E0h codes are folded; 10h and 11h report codes as stored.
+#include "pcsim/bios/keyboard_bios.h"
+
 #include "keymodel/keycode.h"
 #include "pcsim/core.h"
 #include "platform/bios_functions.h"
@@ -25,35 +27,33 @@ std::optional<uint16_t> Classic(uint16_t code) {
 
 }  // namespace
 
-bool Core::StoreKey(uint16_t code) {
-    if (!keyBuffer.Store(code)) return false;
-    consecutiveEmptyPeeks = 0;
+bool KeyboardBios::StoreKey(uint16_t code) {
+    if (!buffer_.Store(code)) return false;
+    emptyPeeks_ = 0;
     return true;
 }
 
-void Core::FeedQueuedKeys() {
+void KeyboardBios::FeedQueuedKeys() {
     // Keys after a Ctrl-Break wait until the keyboard interrupt has taken it
     // (it empties the buffer).
-    while (!keyQueue.empty() && keyQueue.front().second <= ticksRaised && !breakPending) {
-        if (keyQueue.front().first == kCtrlBreakKey) {  // the code the BIOS stores for it
-            breakPending = true;
-            pic.Raise(1);
-        } else if (!StoreKey(keyQueue.front().first)) {
+    while (!queue_.empty() && queue_.front().second <= c_.clock.Ticks() && !breakPending_) {
+        if (queue_.front().first == kCtrlBreakKey) {  // the code the BIOS stores for it
+            breakPending_ = true;
+            c_.pic.Raise(1);
+        } else if (!StoreKey(queue_.front().first)) {
             break;  // typed as the buffer has room
         }
-        keyQueue.pop_front();
+        queue_.pop_front();
     }
 }
 
-bool Core::KeyboardWaitCanProgress() const { return !keyBuffer.Empty(); }
-
-std::optional<uint16_t> Core::NextKey(bool extended, bool remove) {
+std::optional<uint16_t> KeyboardBios::NextKey(bool extended, bool remove) {
     for (;;) {
-        const std::optional<uint16_t> code = keyBuffer.Front();
+        const std::optional<uint16_t> code = buffer_.Front();
         if (!code) return std::nullopt;
         std::optional<uint16_t> out = extended ? code : Classic(*code);
         if (out && !remove) return out;
-        keyBuffer.DropFront();  // taken, or dropped as a PC BIOS does
+        buffer_.DropFront();  // taken, or dropped as a PC BIOS does
         if (out) return out;
     }
 }
@@ -61,74 +61,79 @@ std::optional<uint16_t> Core::NextKey(bool extended, bool remove) {
 // INT 09h, raised by the host for Ctrl-Break (ordinary keys are stored
 // directly): ZF clear when it was Ctrl-Break, after the buffer was emptied
 // and the break flag (0040:0071 bit 7) set.
-void Core::KeyboardIrq() {
-    bool pressed = breakPending;
-    breakPending = false;
+void KeyboardBios::Irq() {
+    bool pressed = breakPending_;
+    breakPending_ = false;
     if (pressed) {
-        keyBuffer.Clear();
-        Byte(BDA_SEGMENT, BDA_BREAK_FLAG) |= BDA_BREAK_SEEN;
+        buffer_.Clear();
+        c_.Byte(BDA_SEGMENT, BDA_BREAK_FLAG) |= BDA_BREAK_SEEN;
     }
-    uint32_t f = Flags();
-    SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
+    uint32_t f = c_.cpu.Flags();
+    c_.cpu.SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
-void Core::BreakDone() { StoreKey(0x0000); }
+void KeyboardBios::BreakDone() { StoreKey(0x0000); }
 
-void Core::EmptyPeek() {
-    if (++consecutiveEmptyPeeks >= kIdlePeeks && keyQueue.empty() && !deadline &&
-        !inHostInterrupt) {  // a host that peeks gets its answer
-        consecutiveEmptyPeeks = 0;
-        StopWith(Stop::WaitingForInput);
+void KeyboardBios::PressBreak() {
+    breakPending_ = true;
+    c_.pic.Raise(1);
+}
+
+void KeyboardBios::EmptyPeek() {
+    if (++emptyPeeks_ >= kIdlePeeks && queue_.empty() && !c_.deadline &&
+        !c_.inHostInterrupt) {  // a host that peeks gets its answer
+        emptyPeeks_ = 0;
+        c_.StopWith(Stop::WaitingForInput);
     }
 }
 
 // ZF clear when the read that AH asks for can be served now.
-void Core::KeyboardReady() {
-    uint8_t ah = uint8_t(Reg16(UC_X86_REG_AX) >> 8);
+void KeyboardBios::Ready() {
+    uint8_t ah = uint8_t(c_.cpu.Reg16(UC_X86_REG_AX) >> 8);
     bool ready;
-    if (ah == BIOS_KEY_EXTENDED_READ && !profile.enhancedKeyboard)
+    if (ah == BIOS_KEY_EXTENDED_READ && !c_.profile.enhancedKeyboard)
         ready = true;  // an old BIOS does not know the function: it returns at once
     else ready = NextKey(ah == BIOS_KEY_EXTENDED_READ, false).has_value();
-    uint32_t f = Flags();
-    SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
+    uint32_t f = c_.cpu.Flags();
+    c_.cpu.SetFlags(ready ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
-void Core::KeyboardService() {
-    uint16_t ax = Reg16(UC_X86_REG_AX);
+void KeyboardBios::Service() {
+    uint16_t ax = c_.cpu.Reg16(UC_X86_REG_AX);
     uint8_t ah = uint8_t(ax >> 8);
-    bool enhanced = profile.enhancedKeyboard;
+    bool enhanced = c_.profile.enhancedKeyboard;
     switch (ah) {
     case BIOS_KEY_READ:
     case BIOS_KEY_EXTENDED_READ:
         if (ah == BIOS_KEY_EXTENDED_READ && !enhanced) return;
-        if (auto code = NextKey(ah == BIOS_KEY_EXTENDED_READ, true)) SetReg16(UC_X86_REG_AX, *code);
-        consecutiveEmptyPeeks = 0;
+        if (auto code = NextKey(ah == BIOS_KEY_EXTENDED_READ, true)) c_.cpu.SetReg16(UC_X86_REG_AX, *code);
+        emptyPeeks_ = 0;
         return;
     case BIOS_KEY_PEEK:
     case BIOS_KEY_EXTENDED_PEEK: {
         if (ah == BIOS_KEY_EXTENDED_PEEK && !enhanced) return;
         auto code = NextKey(ah == BIOS_KEY_EXTENDED_PEEK, false);
-        SetCallerFlag(FLAG_ZF, !code);
+        c_.cpu.SetCallerFlag(FLAG_ZF, !code);
         if (code) {
-            SetReg16(UC_X86_REG_AX, *code);
-            consecutiveEmptyPeeks = 0;
+            c_.cpu.SetReg16(UC_X86_REG_AX, *code);
+            emptyPeeks_ = 0;
         } else {
             EmptyPeek();
         }
         return;
     }
     case BIOS_KEY_SHIFT_STATE:
-        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     case BIOS_KEY_STORE:
         if (!enhanced) return;
-        SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(Reg16(UC_X86_REG_CX)) ? 0 : 1)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t((ax & 0xFF00) | (StoreKey(c_.cpu.Reg16(UC_X86_REG_CX)) ? 0 : 1)));
         return;
     case BIOS_KEY_EXTENDED_SHIFT_STATE: {
         if (!enhanced) return;
-        uint8_t f18 = Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2), f96 = Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS);
+        uint8_t f18 = c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2), f96 = c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS);
         uint8_t high = uint8_t((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
-        SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     }
     default: return;  // unknown functions return unchanged, as on a PC

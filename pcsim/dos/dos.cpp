@@ -1,6 +1,8 @@
 // DOS INT 21h: the functions this system's programs use, served on the host.
 // A function outside this set ends the run with an error that names it, so a
 // program never silently gets an answer DOS would not give.
+#include "pcsim/dos/dos.h"
+
 #include <cstring>
 
 #include "pcsim/core.h"
@@ -38,213 +40,220 @@ void BuildListOfLists(Core& c) {
 
 }  // namespace
 
-std::string Core::ReadString(uint16_t seg, uint16_t off, size_t max) const {
+std::string Dos::ReadString(uint16_t seg, uint16_t off, size_t max) const {
     std::string s;
     uint32_t a = (uint32_t(seg) << 4) + off;
-    while (s.size() < max && a < kMemorySize && memory[a]) s += char(memory[a++]);
+    while (s.size() < max && a < kMemorySize && c_.memory[a]) s += char(c_.memory[a++]);
     return s;
 }
 
-void Core::InitDos() {
-    files.Init();
+void Dos::Init() {
+    c_.files.Init();
     // DOS's handlers: Ctrl-Break from the BIOS, and the ends of a program
     // that every PSP saves and every program's end puts back.
-    for (auto [v, off] : {std::pair{BREAK_KEY_INTERRUPT, rom.int1bDos},
-                          {DOS_BREAK_INTERRUPT, rom.int23},
-                          {DOS_CRITICAL_INTERRUPT, rom.int24}}) {
-        SetWord(0, uint16_t(v * 4), off);
-        SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+    for (auto [v, off] : {std::pair{BREAK_KEY_INTERRUPT, c_.rom.int1bDos},
+                          {DOS_BREAK_INTERRUPT, c_.rom.int23},
+                          {DOS_CRITICAL_INTERRUPT, c_.rom.int24}}) {
+        c_.SetWord(0, uint16_t(v * 4), off);
+        c_.SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
     }
     // DOS's own PSP: the parent of every program the host starts.
-    BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
-    currentPsp = kRootPsp;
-    dtaSeg = kRootPsp;
-    dtaOff = 0x80;
+    c_.loader.BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
+    currentPsp_ = kRootPsp;
+    dtaSeg_ = kRootPsp;
+    dtaOff_ = 0x80;
     // Conventional memory and the upper range, each one free block, and
     // between them DOS's block over the video range, not linked. Without
     // upper memory, conventional memory is all there is.
-    Byte(kFirstMcb, MCB_TYPE) = MCB_LAST;
-    SetWord(kFirstMcb, MCB_OWNER, MCB_OWNER_FREE);
-    dosMemory.Reset();
-    if (!profile.upperMemoryBlocks) {
-        SetWord(kFirstMcb, MCB_SIZE, uint16_t(kConventionalEnd - kFirstMcb - 1));
-        BuildListOfLists(*this);
+    c_.Byte(kFirstMcb, MCB_TYPE) = MCB_LAST;
+    c_.SetWord(kFirstMcb, MCB_OWNER, MCB_OWNER_FREE);
+    c_.dosMemory.Reset();
+    if (!c_.profile.upperMemoryBlocks) {
+        c_.SetWord(kFirstMcb, MCB_SIZE, uint16_t(kConventionalEnd - kFirstMcb - 1));
+        BuildListOfLists(c_);
         return;
     }
-    SetWord(kFirstMcb, MCB_SIZE, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
-    Byte(kUpperLinkMcb, MCB_TYPE) = MCB_MIDDLE;
-    SetWord(kUpperLinkMcb, MCB_OWNER, MCB_OWNER_DOS);
-    SetWord(kUpperLinkMcb, MCB_SIZE, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
-    std::memset(&Byte(kUpperLinkMcb, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));
-    std::memcpy(&Byte(kUpperLinkMcb, MCB_NAME), "SC", 2);
-    Byte(kUpperMcb, MCB_TYPE) = MCB_LAST;
-    SetWord(kUpperMcb, MCB_OWNER, MCB_OWNER_FREE);
-    SetWord(kUpperMcb, MCB_SIZE, uint16_t(kUpperEnd - kUpperMcb - 1));
-    BuildListOfLists(*this);
+    c_.SetWord(kFirstMcb, MCB_SIZE, uint16_t(kUpperLinkMcb - kFirstMcb - 1));
+    c_.Byte(kUpperLinkMcb, MCB_TYPE) = MCB_MIDDLE;
+    c_.SetWord(kUpperLinkMcb, MCB_OWNER, MCB_OWNER_DOS);
+    c_.SetWord(kUpperLinkMcb, MCB_SIZE, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
+    std::memset(&c_.Byte(kUpperLinkMcb, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));
+    std::memcpy(&c_.Byte(kUpperLinkMcb, MCB_NAME), "SC", 2);
+    c_.Byte(kUpperMcb, MCB_TYPE) = MCB_LAST;
+    c_.SetWord(kUpperMcb, MCB_OWNER, MCB_OWNER_FREE);
+    c_.SetWord(kUpperMcb, MCB_SIZE, uint16_t(kUpperEnd - kUpperMcb - 1));
+    BuildListOfLists(c_);
 }
 
-void Core::ConsoleWrite(uint8_t ch) {
-    output += char(ch);
-    Teletype(ch);
+void Dos::StartProcess(uint16_t psp) {
+    currentPsp_ = psp;
+    dtaSeg_ = psp;
+    dtaOff_ = 0x80;
 }
 
-void Core::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type) {
-    uint16_t psp = currentPsp;
+void Dos::ConsoleWrite(uint8_t ch) {
+    output_ += char(ch);
+    c_.video.Teletype(ch);
+}
+
+void Dos::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_t type) {
+    uint16_t psp = currentPsp_;
     if (psp == kRootPsp) {
-        Fail("program end requested with no program running");
+        c_.Fail("program end requested with no program running");
         return;
     }
     if (resident) {
         uint16_t keep = std::max<uint16_t>(keepParagraphs, 6);
         uint16_t available = 0;
-        if (dosMemory.ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY)
-            dosMemory.ResizeBlock(psp, available, nullptr);
+        if (c_.dosMemory.ResizeBlock(psp, keep, &available) == DOS_NOT_ENOUGH_MEMORY)
+            c_.dosMemory.ResizeBlock(psp, available, nullptr);
     } else {
-        files.CloseAllHandles(psp);
-        dosMemory.FreeOwnedBy(psp);
+        c_.files.CloseAllHandles(psp);
+        c_.dosMemory.FreeOwnedBy(psp);
     }
-    dosMemory.EndLoadingHigh();
+    c_.dosMemory.EndLoadingHigh();
     // The program's end handlers go back to what they were when it started.
     for (uint16_t v : {0x22, 0x23, 0x24}) {
         const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
-        SetWord(0, uint16_t(v * 4), Word(psp, saved));
-        SetWord(0, uint16_t(v * 4 + 2), Word(psp, uint16_t(saved + 2)));
+        c_.SetWord(0, uint16_t(v * 4), c_.Word(psp, saved));
+        c_.SetWord(0, uint16_t(v * 4 + 2), c_.Word(psp, uint16_t(saved + 2)));
     }
-    breakSps.clear();
-    lineInput = {};
-    inCriticalError = false;  // a handler that never came back leaves it with its program
-    swapPrompted = -1;
-    lastExit = uint16_t((resident ? uint8_t(DOS_EXIT_RESIDENT) : type) << 8 | code);
-    currentPsp = Word(psp, 0x16);
-    dtaSeg = currentPsp;
-    dtaOff = 0x80;
-    programRunning = false;
-    StopWith(resident ? Stop::Resident : Stop::Exited, code);
-    pending.endType = uint8_t(lastExit >> 8);
+    c_.dosBreak.ProgramEnded();
+    c_.console.ProgramEnded();
+    c_.critical.ProgramEnded();
+    lastExit_ = uint16_t((resident ? uint8_t(DOS_EXIT_RESIDENT) : type) << 8 | code);
+    currentPsp_ = c_.Word(psp, 0x16);
+    dtaSeg_ = currentPsp_;
+    dtaOff_ = 0x80;
+    c_.programRunning = false;
+    c_.StopWith(resident ? Stop::Resident : Stop::Exited, code);
+    c_.pending.endType = uint8_t(lastExit_ >> 8);
 }
 
-void Core::DosService() {
-    const DosCall call(*this);
+void Dos::Service() {
+    const DosCall call(c_);
     // ZF in the flags the ROM's stub sees (the caller's come back by IRET):
     // set, the call is done; clear, it is not: it stops for INT 23h or INT
     // 24h, or it waits for a key and is made again.
-    SetFlags(Flags() | FLAG_ZF);
-    if (TakeBreak(call)) {
-        breakDue = true;
-        SetFlags(Flags() & ~uint32_t(FLAG_ZF));
+    c_.cpu.SetFlags(c_.cpu.Flags() | FLAG_ZF);
+    if (c_.dosBreak.TakeBreak(call)) {
+        c_.dosBreak.SetDue();
+        c_.cpu.SetFlags(c_.cpu.Flags() & ~uint32_t(FLAG_ZF));
         return;
     }
-    if (!DriveReady(call)) return;
-    if (DosConsoleAndProcess(call) || DosConsoleInput(call) || DosBreakFunctions(call) || DosNamedFiles(call) ||
-        DosDriveFunctions(call) || DosHandles(call) || DosMemoryFunctions(call)) {
+    if (!c_.critical.DriveReady(call)) return;
+    if (ConsoleAndProcess(call) || c_.console.Functions(call) || c_.dosBreak.Functions(call) || NamedFiles(call) ||
+        c_.critical.Functions(call) || Handles(call) || MemoryFunctions(call)) {
         // A Ctrl-C read into a line in progress breaks it off.
-        if (!(Flags() & FLAG_ZF) && dosBreak && TakeBreak(call)) breakDue = true;
+        if (!(c_.cpu.Flags() & FLAG_ZF) && c_.dosBreak.Noted() && c_.dosBreak.TakeBreak(call)) c_.dosBreak.SetDue();
         return;
     }
     Unsupported(call.ah, call.ax);
 }
 
 // Console output, vectors, the DTA, the version, the PSP and the program's end.
-bool Core::DosConsoleAndProcess(const DosCall& call) {
+bool Dos::ConsoleAndProcess(const DosCall& call) {
     switch (call.ah) {
     case DOS_FN_WRITE_CHARACTER: ConsoleWrite(uint8_t(call.dx)); return true;
     case DOS_FN_WRITE_STRING: {
         uint32_t a = (uint32_t(call.ds) << 4) + call.dx;
-        for (size_t n = 0; n < 0x10000 && memory[a] != '$'; n++, a++) ConsoleWrite(memory[a]);
+        for (size_t n = 0; n < 0x10000 && c_.memory[a] != '$'; n++, a++) ConsoleWrite(c_.memory[a]);
         return true;
     }
     case DOS_FN_SET_DTA:
-        dtaSeg = call.ds;
-        dtaOff = call.dx;
+        dtaSeg_ = call.ds;
+        dtaOff_ = call.dx;
         return true;
     case DOS_FN_SET_VECTOR:
-        SetWord(0, uint16_t(call.al * 4), call.dx);
-        SetWord(0, uint16_t(call.al * 4 + 2), call.ds);
+        c_.SetWord(0, uint16_t(call.al * 4), call.dx);
+        c_.SetWord(0, uint16_t(call.al * 4 + 2), call.ds);
         return true;
     case DOS_FN_GET_DTA:
-        SetReg16(UC_X86_REG_ES, dtaSeg);
-        SetReg16(UC_X86_REG_BX, dtaOff);
+        c_.cpu.SetReg16(UC_X86_REG_ES, dtaSeg_);
+        c_.cpu.SetReg16(UC_X86_REG_BX, dtaOff_);
         return true;
     case DOS_FN_VERSION:
-        SetReg16(UC_X86_REG_AX, uint16_t(profile.dosMinor << 8 | profile.dosMajor));
-        SetReg16(UC_X86_REG_BX, 0xFF00);
-        SetReg16(UC_X86_REG_CX, 0);
+        c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(c_.profile.dosMinor << 8 | c_.profile.dosMajor));
+        c_.cpu.SetReg16(UC_X86_REG_BX, 0xFF00);
+        c_.cpu.SetReg16(UC_X86_REG_CX, 0);
         return true;
     case DOS_FN_KEEP: Terminate(call.al, true, call.dx); return true;
     case DOS_FN_GET_VECTOR:
-        SetReg16(UC_X86_REG_BX, Word(0, uint16_t(call.al * 4)));
-        SetReg16(UC_X86_REG_ES, Word(0, uint16_t(call.al * 4 + 2)));
+        c_.cpu.SetReg16(UC_X86_REG_BX, c_.Word(0, uint16_t(call.al * 4)));
+        c_.cpu.SetReg16(UC_X86_REG_ES, c_.Word(0, uint16_t(call.al * 4 + 2)));
         return true;
     case DOS_FN_EXIT: Terminate(call.al, false, 0); return true;
     case DOS_FN_EXIT_CODE:
         // Given once, as DOS does: a second call answers 0.
-        SetReg16(UC_X86_REG_AX, lastExit);
-        lastExit = 0;
+        c_.cpu.SetReg16(UC_X86_REG_AX, lastExit_);
+        lastExit_ = 0;
         return true;
-    case DOS_FN_SET_PSP: currentPsp = call.bx; return true;
+    case DOS_FN_SET_PSP: currentPsp_ = call.bx; return true;
     case DOS_FN_LIST_OF_LISTS:
-        SetReg16(UC_X86_REG_ES, kListSegment);
-        SetReg16(UC_X86_REG_BX, kListOffset);
+        c_.cpu.SetReg16(UC_X86_REG_ES, kListSegment);
+        c_.cpu.SetReg16(UC_X86_REG_BX, kListOffset);
         return true;
     case DOS_FN_GET_PSP:
-    case DOS_FN_GET_PSP_3: SetReg16(UC_X86_REG_BX, currentPsp); return true;
+    case DOS_FN_GET_PSP_3: c_.cpu.SetReg16(UC_X86_REG_BX, currentPsp_); return true;
     default: return false;
     }
 }
 
 // Files by name: create, open, delete, attributes, search, rename, free space.
-bool Core::DosNamedFiles(const DosCall& call) {
+bool Dos::NamedFiles(const DosCall& call) {
     switch (call.ah) {
     case DOS_FN_FREE_SPACE: {
         DosFiles::DiskGeometry g{};
-        if (!files.DiskFreeSpace(uint8_t(call.dx), &g)) {
-            SetReg16(UC_X86_REG_AX, 0xFFFF);
+        if (!c_.files.DiskFreeSpace(uint8_t(call.dx), &g)) {
+            c_.cpu.SetReg16(UC_X86_REG_AX, 0xFFFF);
             return true;
         }
-        SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
-        SetReg16(UC_X86_REG_BX, g.freeClusters);
-        SetReg16(UC_X86_REG_CX, g.bytesPerSector);
-        SetReg16(UC_X86_REG_DX, g.totalClusters);
+        c_.cpu.SetReg16(UC_X86_REG_AX, g.sectorsPerCluster);
+        c_.cpu.SetReg16(UC_X86_REG_BX, g.freeClusters);
+        c_.cpu.SetReg16(UC_X86_REG_CX, g.bytesPerSector);
+        c_.cpu.SetReg16(UC_X86_REG_DX, g.totalClusters);
         return true;
     }
     case DOS_FN_CREATE: {
         uint16_t h = 0;
-        int e = files.CreateFile(call.Name(), uint8_t(call.cx), &h);
+        int e = c_.files.CreateFile(call.Name(), uint8_t(call.cx), &h);
         call.Finish(e, h);
         return true;
     }
     case DOS_FN_OPEN: {
         uint16_t h = 0;
-        int e = files.OpenFileHandle(call.Name(), call.al, &h);
+        int e = c_.files.OpenFileHandle(call.Name(), call.al, &h);
         call.Finish(e, h);
         return true;
     }
-    case DOS_FN_DELETE: call.Finish(files.DeleteFile(call.Name()), call.ax); return true;
+    case DOS_FN_DELETE: call.Finish(c_.files.DeleteFile(call.Name()), call.ax); return true;
     case DOS_FN_ATTRIBUTES: {
         uint16_t attr = call.cx;
         const std::string name = call.Name();
-        int e = call.al == 0   ? files.GetAttributes(name, &attr)
-                : call.al == 1 ? files.SetAttributesOf(name, call.cx)
+        int e = call.al == 0   ? c_.files.GetAttributes(name, &attr)
+                : call.al == 1 ? c_.files.SetAttributesOf(name, call.cx)
                                : DOS_INVALID_FUNCTION;
-        if (!e) SetReg16(UC_X86_REG_CX, attr);
+        if (!e) c_.cpu.SetReg16(UC_X86_REG_CX, attr);
         call.Finish(e, attr);
         return true;
     }
-    case DOS_FN_FIND_FIRST: call.Finish(files.FindFirst(call.Name(), uint8_t(call.cx)), 0); return true;
-    case DOS_FN_FIND_NEXT: call.Finish(files.FindNext(), 0); return true;
-    case DOS_FN_RENAME: call.Finish(files.RenameFile(call.Name(), ReadString(call.es, call.di)), call.ax); return true;
+    case DOS_FN_FIND_FIRST: call.Finish(c_.files.FindFirst(call.Name(), uint8_t(call.cx)), 0); return true;
+    case DOS_FN_FIND_NEXT: call.Finish(c_.files.FindNext(), 0); return true;
+    case DOS_FN_RENAME:
+        call.Finish(c_.files.RenameFile(call.Name(), ReadString(call.es, call.di)), call.ax);
+        return true;
     case DOS_FN_CREATE_UNIQUE: {
-        if (profile.dosMajor < 3) return false;  // a DOS 3 function
+        if (c_.profile.dosMajor < 3) return false;  // a DOS 3 function
         // The name is written behind the directory, as DOS does.
         std::string directory = call.Name(), name;
         if (!directory.empty() && directory.back() != '\\' && directory.back() != '/' && directory.back() != ':')
             directory += '\\';
         uint16_t h = 0;
-        int e = files.CreateUniqueFile(directory, uint8_t(call.cx), &h, &name);
+        int e = c_.files.CreateUniqueFile(directory, uint8_t(call.cx), &h, &name);
         if (!e) {
             std::string path = directory + name;
             uint32_t a = (uint32_t(call.ds) << 4) + call.dx;
-            std::memcpy(&memory[a], path.c_str(), path.size() + 1);
+            std::memcpy(&c_.memory[a], path.c_str(), path.size() + 1);
         }
         call.Finish(e, h);
         return true;
@@ -254,17 +263,17 @@ bool Core::DosNamedFiles(const DosCall& call) {
 }
 
 // Open handles: close, read, write, seek, device information, duplicates.
-bool Core::DosHandles(const DosCall& call) {
+bool Dos::Handles(const DosCall& call) {
     switch (call.ah) {
-    case DOS_FN_CLOSE: call.Finish(files.CloseHandle(call.bx), call.ax); return true;
+    case DOS_FN_CLOSE: call.Finish(c_.files.CloseHandle(call.bx), call.ax); return true;
     case DOS_FN_READ:
     case DOS_FN_WRITE: {
         uint16_t done = 0;
         uint32_t linear = (uint32_t(call.ds) << 4) + call.dx;
-        int e = call.ah == DOS_FN_READ ? files.ReadHandle(call.bx, linear, call.cx, &done)
-                                       : files.WriteHandle(call.bx, linear, call.cx, &done);
+        int e = call.ah == DOS_FN_READ ? c_.files.ReadHandle(call.bx, linear, call.cx, &done)
+                                       : c_.files.WriteHandle(call.bx, linear, call.cx, &done);
         if (e < 0) {
-            SetFlags(Flags() & ~uint32_t(FLAG_ZF));  // waits for a key: made again
+            c_.cpu.SetFlags(c_.cpu.Flags() & ~uint32_t(FLAG_ZF));  // waits for a key: made again
             return true;
         }
         call.Finish(e, done);
@@ -272,8 +281,8 @@ bool Core::DosHandles(const DosCall& call) {
     }
     case DOS_FN_SEEK: {
         uint32_t pos = 0;
-        int e = files.SeekHandle(call.bx, call.al, int32_t(uint32_t(call.cx) << 16 | call.dx), &pos);
-        if (!e) SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
+        int e = c_.files.SeekHandle(call.bx, call.al, int32_t(uint32_t(call.cx) << 16 | call.dx), &pos);
+        if (!e) c_.cpu.SetReg16(UC_X86_REG_DX, uint16_t(pos >> 16));
         call.Finish(e, uint16_t(pos));
         return true;
     }
@@ -281,33 +290,33 @@ bool Core::DosHandles(const DosCall& call) {
         // Device information; setting it is accepted (raw or cooked mode
         // makes no difference here); other subfunctions are unknown.
         uint16_t info = 0;
-        int e = call.al <= DOS_IOCTL_SET_DEVICE_INFORMATION ? files.DeviceInformation(call.bx, &info)
+        int e = call.al <= DOS_IOCTL_SET_DEVICE_INFORMATION ? c_.files.DeviceInformation(call.bx, &info)
                                                             : DOS_INVALID_FUNCTION;
-        if (!e && call.al == DOS_IOCTL_GET_DEVICE_INFORMATION) SetReg16(UC_X86_REG_DX, info);
+        if (!e && call.al == DOS_IOCTL_GET_DEVICE_INFORMATION) c_.cpu.SetReg16(UC_X86_REG_DX, info);
         call.Finish(e, call.al == DOS_IOCTL_GET_DEVICE_INFORMATION ? info : call.ax);
         return true;
     }
     case DOS_FN_DUPLICATE: {
         // A second handle to the same open file, sharing its position (the
         // shell saves a standard handle this way).
-        int index = files.SftIndex(call.bx);
+        int index = c_.files.SftIndex(call.bx);
         uint16_t h = 0;
-        int e = index < 0 ? DOS_INVALID_HANDLE : files.NewHandle(index, &h);
+        int e = index < 0 ? DOS_INVALID_HANDLE : c_.files.NewHandle(index, &h);
         call.Finish(e, h);
         return true;
     }
     case DOS_FN_FORCE_DUPLICATE: {
         // Handle CX becomes a copy of BX, closed first if open (how output is
         // redirected for a program and put back after).
-        int index = files.SftIndex(call.bx);
-        if (index < 0 || call.cx >= Word(currentPsp, 0x32)) {
+        int index = c_.files.SftIndex(call.bx);
+        if (index < 0 || call.cx >= c_.Word(currentPsp_, 0x32)) {
             call.Finish(DOS_INVALID_HANDLE, call.ax);
             return true;
         }
         if (call.cx != call.bx) {
-            if (files.SftIndex(call.cx) >= 0) files.CloseHandle(call.cx);
-            memory[files.HandleTable() + call.cx] = uint8_t(index);
-            files.File(index).refs++;
+            if (c_.files.SftIndex(call.cx) >= 0) c_.files.CloseHandle(call.cx);
+            c_.memory[c_.files.HandleTable() + call.cx] = uint8_t(index);
+            c_.files.File(index).refs++;
         }
         call.Finish(0, call.ax);
         return true;
@@ -317,35 +326,35 @@ bool Core::DosHandles(const DosCall& call) {
 }
 
 // Memory blocks, the allocation strategy and the upper-memory link.
-bool Core::DosMemoryFunctions(const DosCall& call) {
+bool Dos::MemoryFunctions(const DosCall& call) {
     switch (call.ah) {
     case DOS_FN_ALLOCATE: {
         uint16_t available = 0;
-        uint16_t seg = dosMemory.AllocateForProgram(call.bx, currentPsp, &available);
-        if (!seg) SetReg16(UC_X86_REG_BX, available);
+        uint16_t seg = c_.dosMemory.AllocateForProgram(call.bx, currentPsp_, &available);
+        if (!seg) c_.cpu.SetReg16(UC_X86_REG_BX, available);
         call.Finish(seg ? 0 : DOS_NOT_ENOUGH_MEMORY, seg);
         return true;
     }
-    case DOS_FN_FREE: call.Finish(dosMemory.FreeBlock(call.es), call.ax); return true;
+    case DOS_FN_FREE: call.Finish(c_.dosMemory.FreeBlock(call.es), call.ax); return true;
     case DOS_FN_RESIZE: {
         uint16_t available = 0;
-        int e = dosMemory.ResizeBlock(call.es, call.bx, &available);
-        if (e == DOS_NOT_ENOUGH_MEMORY) SetReg16(UC_X86_REG_BX, available);
+        int e = c_.dosMemory.ResizeBlock(call.es, call.bx, &available);
+        if (e == DOS_NOT_ENOUGH_MEMORY) c_.cpu.SetReg16(UC_X86_REG_BX, available);
         call.Finish(e, call.ax);
         return true;
     }
     case DOS_FN_MEMORY_STRATEGY: {
         const bool fitOk = (call.bx & 0x3F) <= 2 && (call.bx & 0xC0) != 0xC0;
         switch (call.al) {
-        case DOS_STRATEGY_GET: call.Finish(0, dosMemory.Strategy()); return true;
+        case DOS_STRATEGY_GET: call.Finish(0, c_.dosMemory.Strategy()); return true;
         case DOS_STRATEGY_SET:
-            if (fitOk) dosMemory.SetStrategy(uint8_t(call.bx));
+            if (fitOk) c_.dosMemory.SetStrategy(uint8_t(call.bx));
             call.Finish(fitOk ? 0 : DOS_INVALID_FUNCTION, call.ax);
             return true;
-        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, dosMemory.UpperLinked() ? 1 : 0); return true;
+        case DOS_STRATEGY_GET_UPPER_LINK: call.Finish(0, c_.dosMemory.UpperLinked() ? 1 : 0); return true;
         case DOS_STRATEGY_SET_UPPER_LINK: {
-            const bool ok = call.bx <= 1 && profile.upperMemoryBlocks;
-            if (ok) dosMemory.LinkUpperMemory(call.bx == 1);
+            const bool ok = call.bx <= 1 && c_.profile.upperMemoryBlocks;
+            if (ok) c_.dosMemory.LinkUpperMemory(call.bx == 1);
             call.Finish(ok ? 0 : DOS_INVALID_FUNCTION, call.ax);
             return true;
         }
@@ -356,10 +365,10 @@ bool Core::DosMemoryFunctions(const DosCall& call) {
     }
 }
 
-void Core::Unsupported(uint8_t ah, uint16_t ax) {
+void Dos::Unsupported(uint8_t ah, uint16_t ax) {
     char text[96];
     snprintf(text, sizeof text, "INT 21h function %02Xh (AX=%04X) is not supported", ah, ax);
-    Fail(text);
+    c_.Fail(text);
 }
 
 }  // namespace pcsim::detail

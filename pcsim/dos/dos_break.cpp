@@ -7,6 +7,8 @@
 // with CF set, as DOS's own handler does, ends the program as a Ctrl-Break
 // end (type 1 for function 4Dh). A break pressed while no program runs is
 // the host's (its prompt read it): a program started next does not see it.
+#include "pcsim/dos/dos_break.h"
+
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_functions.h"
@@ -36,67 +38,63 @@ bool NeverChecks(uint8_t ah) {
 
 }  // namespace
 
-bool Core::BreakWaiting() {
-    const std::optional<uint16_t> key = keyBuffer.Front();
+bool DosBreak::Waiting() {
+    const std::optional<uint16_t> key = c_.keyboard.Buffer().Front();
     // The BIOS stores 0000 after the break: that key is the break itself.
     const bool breakKey = key && (*key == 0x0000 || (*key & 0xFF) == 0x03);
-    if (!dosBreak && !breakKey) return false;
-    dosBreak = false;
-    if (breakKey) NextKey(true, true);
+    if (!noted_ && !breakKey) return false;
+    noted_ = false;
+    if (breakKey) c_.keyboard.NextKey(true, true);
     return true;
 }
 
-bool Core::TakeBreak(const DosCall& call) {
-    if (inCriticalError || NeverChecks(call.ah)) return false;
+bool DosBreak::TakeBreak(const DosCall& call) {
+    if (c_.critical.InHandler() || NeverChecks(call.ah)) return false;
     bool console = call.ah >= DOS_FN_READ_CHARACTER && call.ah <= DOS_FN_FLUSH_AND_READ;
-    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && files.SftIndex(call.bx) >= 0) {
-        const OpenFile& f = files.File(files.SftIndex(call.bx));
+    if ((call.ah == DOS_FN_READ || call.ah == DOS_FN_WRITE) && c_.files.SftIndex(call.bx) >= 0) {
+        const OpenFile& f = c_.files.File(c_.files.SftIndex(call.bx));
         console = f.device && f.device->console;
     }
-    if (!console && !breakChecking && !profile.breakEveryCall) return false;
-    if (!BreakWaiting()) return false;
-    // The line being typed is given up.
-    consoleLine.clear();
-    consoleLineDone = false;
-    consoleInput = {};
-    lineInput = {};
-    for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) ConsoleWrite(ch);
+    if (!console && !checking_ && !c_.profile.breakEveryCall) return false;
+    if (!Waiting()) return false;
+    c_.console.GiveUpLines();
+    for (uint8_t ch : {uint8_t('^'), uint8_t('C'), uint8_t('\r'), uint8_t('\n')}) c_.dos.ConsoleWrite(ch);
     return true;
 }
 
-void Core::BreakDueService() {
-    const bool due = breakDue;
-    breakDue = false;
+void DosBreak::DueService() {
+    const bool due = due_;
+    due_ = false;
     if (due) {
-        if (breakSps.size() >= kBreakNesting) breakSps.erase(breakSps.begin());
-        breakSps.push_back(Reg16(UC_X86_REG_SP));
+        if (sps_.size() >= kBreakNesting) sps_.erase(sps_.begin());
+        sps_.push_back(c_.cpu.Reg16(UC_X86_REG_SP));
     }
-    SetFlags(due ? Flags() & ~FLAG_ZF : Flags() | FLAG_ZF);
+    c_.cpu.SetFlags(due ? c_.cpu.Flags() & ~FLAG_ZF : c_.cpu.Flags() | FLAG_ZF);
 }
 
-void Core::BreakReturned() {
-    const uint16_t sp = Reg16(UC_X86_REG_SP);
-    if (!breakSps.empty()) {
+void DosBreak::Returned() {
+    const uint16_t sp = c_.cpu.Reg16(UC_X86_REG_SP);
+    if (!sps_.empty()) {
         // A plain far return leaves the flags the INT pushed.
-        if (sp == uint16_t(breakSps.back() - 2)) SetReg16(UC_X86_REG_SP, uint16_t(sp + 2));
-        breakSps.pop_back();
+        if (sp == uint16_t(sps_.back() - 2)) c_.cpu.SetReg16(UC_X86_REG_SP, uint16_t(sp + 2));
+        sps_.pop_back();
     }
     // With no program running the call is the host's own (a shell's), which
     // DOS cannot end: it goes on.
-    if ((Flags() & FLAG_CF) && currentPsp != kRootPsp) Terminate(0, false, 0, DOS_EXIT_BREAK);
+    if ((c_.cpu.Flags() & FLAG_CF) && c_.dos.CurrentPsp() != kRootPsp) c_.dos.Terminate(0, false, 0, DOS_EXIT_BREAK);
 }
 
 // Function 33h: the BREAK state and the boot drive.
-bool Core::DosBreakFunctions(const DosCall& call) {
+bool DosBreak::Functions(const DosCall& call) {
     if (call.ah != DOS_FN_BREAK_FLAG) return false;
     switch (call.al) {
-    case DOS_BREAK_GET: SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | (breakChecking ? 1 : 0))); break;
-    case DOS_BREAK_SET: breakChecking = (call.dx & 0xFF) != 0; break;
+    case DOS_BREAK_GET: c_.cpu.SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | (checking_ ? 1 : 0))); break;
+    case DOS_BREAK_SET: checking_ = (call.dx & 0xFF) != 0; break;
     case DOS_BREAK_BOOT_DRIVE:
-        if (profile.dosMajor < 4) return false;
-        SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | 3));  // C:
+        if (c_.profile.dosMajor < 4) return false;
+        c_.cpu.SetReg16(UC_X86_REG_DX, uint16_t((call.dx & 0xFF00) | 3));  // C:
         break;
-    default: SetReg16(UC_X86_REG_AX, uint16_t(call.ax | 0xFF)); break;
+    default: c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(call.ax | 0xFF)); break;
     }
     return true;
 }

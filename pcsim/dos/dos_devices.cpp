@@ -5,7 +5,6 @@
 // keys (dos_console.cpp); every other device
 // swallows what is written and reads nothing.
 #include <algorithm>
-#include <cstring>
 
 #include "pcsim/core.h"
 
@@ -19,8 +18,6 @@ constexpr CharDevice kDevices[] = {
     {"CLOCK$", 0x80A0, false}, {"LPT1", 0x80A0, false}, {"LPT2", 0x80A0, false}, {"LPT3", 0x80A0, false},
     {"COM1", 0x80A0, false},   {"COM2", 0x80A0, false}, {"COM3", 0x80A0, false}, {"COM4", 0x80A0, false},
 };
-
-constexpr size_t kConsoleLineMax = 126;  // characters before the CR LF, as DOS's line buffer
 
 }  // namespace
 
@@ -40,35 +37,11 @@ const CharDevice* DeviceNamed(std::string_view path) {
     return nullptr;
 }
 
-// A read of CON takes a line through DOS's line editor, the last line read
-// being its template, and gives it with CR LF (both echoed).
-bool Core::ConsoleLineReady() {
-    if (consoleLineDone) return true;
-    if (!consoleInput.active) {
-        consoleInput = LineInput{};
-        consoleInput.active = true;
-        consoleInput.pattern = consoleTemplate;
-    }
-    if (!EditLine(consoleInput, kConsoleLineMax + 1)) return false;
-    Teletype('\n');
-    consoleTemplate = consoleInput.text;
-    consoleLine = consoleInput.text + "\r\n";
-    consoleLineDone = true;
-    consoleInput = LineInput{};
-    return true;
-}
-
 // Returns -1 when the read must wait for a key (the console line is not done).
-int Core::ReadDevice(OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done) {
+int DosFiles::ReadDevice(const OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done) {
     *done = 0;
     if (!f.device->console || count == 0) return 0;
-    if (!ConsoleLineReady()) return -1;
-    size_t n = std::min<size_t>({count, consoleLine.size(), kMemorySize - linear});
-    std::memcpy(&memory[linear], consoleLine.data(), n);
-    consoleLine.erase(0, n);
-    if (consoleLine.empty()) consoleLineDone = false;
-    *done = uint16_t(n);
-    return 0;
+    return c_.console.ReadCon(linear, count, done) ? 0 : -1;
 }
 
 int DosFiles::DeviceInformation(uint16_t handle, uint16_t* info) {

@@ -205,11 +205,11 @@ void DosFiles::Init() {
 }
 
 uint32_t DosFiles::HandleTable() const {
-    return (uint32_t(c_.Word(c_.currentPsp, 0x36)) << 4) + c_.Word(c_.currentPsp, 0x34);
+    return (uint32_t(c_.Word(c_.dos.CurrentPsp(), 0x36)) << 4) + c_.Word(c_.dos.CurrentPsp(), 0x34);
 }
 
 int DosFiles::FreeHandle() const {
-    uint16_t size = c_.Word(c_.currentPsp, 0x32);
+    uint16_t size = c_.Word(c_.dos.CurrentPsp(), 0x32);
     uint32_t table = HandleTable();
     for (uint16_t h = 0; h < size; h++)
         if (c_.memory[table + h] == 0xFF) return h;
@@ -217,7 +217,7 @@ int DosFiles::FreeHandle() const {
 }
 
 int DosFiles::SftIndex(uint16_t handle) const {
-    uint16_t size = c_.Word(c_.currentPsp, 0x32);
+    uint16_t size = c_.Word(c_.dos.CurrentPsp(), 0x32);
     if (handle >= size) return -1;
     uint8_t entry = c_.memory[HandleTable() + handle];
     if (entry == 0xFF || entry >= sft_.size() || sft_[entry].refs == 0) return -1;
@@ -324,7 +324,7 @@ int DosFiles::ReadHandle(uint16_t handle, uint32_t linear, uint16_t count, uint1
     if (index < 0) return DOS_INVALID_HANDLE;
     OpenFile& f = sft_[index];
     *done = 0;
-    if (f.device) return c_.ReadDevice(f, linear, count, done);
+    if (f.device) return ReadDevice(f, linear, count, done);
     if (f.access == FileAccess::Write) return DOS_ACCESS_DENIED;
     ssize_t n = ::pread(f.fd, &c_.memory[linear], std::min<size_t>(count, kMemorySize - linear), f.position);
     if (n < 0) return DOS_ACCESS_DENIED;
@@ -344,8 +344,8 @@ int DosFiles::WriteHandle(uint16_t handle, uint32_t linear, uint16_t count, uint
         // opened by name writes to the screen only, as with output redirected.
         if (f.device->console)
             for (uint16_t i = 0; i < count; i++) {
-                if (index < 3) c_.ConsoleWrite(c_.memory[linear + i]);
-                else c_.Teletype(c_.memory[linear + i]);
+                if (index < 3) c_.dos.ConsoleWrite(c_.memory[linear + i]);
+                else c_.video.Teletype(c_.memory[linear + i]);
             }
         *done = count;
         return 0;
@@ -455,7 +455,7 @@ void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& ho
 // The search state lives in the first 21 bytes of the record, as in DOS:
 // drive, FCB-form pattern, attribute mask, next entry, search slot.
 int DosFiles::FindNext() {
-    uint8_t* dta = &c_.memory[(uint32_t(c_.dtaSeg) << 4) + c_.dtaOff];
+    uint8_t* dta = &c_.memory[(uint32_t(c_.dos.DtaSegment()) << 4) + c_.dos.DtaOffset()];
     uint16_t slot = uint16_t(dta[15] | dta[16] << 8);
     if (dta[0] != 3 || slot >= searches_.size()) return DOS_NO_MORE_FILES;
     std::string pattern(reinterpret_cast<char*>(dta + 1), 11);
@@ -492,7 +492,7 @@ int DosFiles::FindFirst(const std::string& pattern, uint8_t attr) {
     uint16_t slot = uint16_t(searchCount_++ % 256);  // the oldest searches_ are forgotten
     if (searches_.size() <= slot) searches_.resize(slot + 1u);
     searches_[slot] = Search{dir, dosDir};
-    uint8_t* dta = &c_.memory[(uint32_t(c_.dtaSeg) << 4) + c_.dtaOff];
+    uint8_t* dta = &c_.memory[(uint32_t(c_.dos.DtaSegment()) << 4) + c_.dos.DtaOffset()];
     std::memset(dta, 0, 43);
     dta[0] = 3;
     std::memcpy(dta + 1, FcbPattern(last).data(), 11);
@@ -527,12 +527,12 @@ int DosFiles::SetAttributesOf(const std::string& name, uint16_t attr) {
 }
 
 void DosFiles::CloseAllHandles(uint16_t psp) {
-    uint16_t saved = c_.currentPsp;
-    c_.currentPsp = psp;
+    uint16_t saved = c_.dos.CurrentPsp();
+    c_.dos.SetCurrentPsp(psp);
     uint16_t size = c_.Word(psp, 0x32);
     for (uint16_t h = 0; h < size; h++)
         if (SftIndex(h) >= 0) CloseHandle(h);
-    c_.currentPsp = saved;
+    c_.dos.SetCurrentPsp(saved);
 }
 
 // One drive, C:, of 4 KB clusters; its free space is what SetDiskSpace left

@@ -108,6 +108,9 @@ private:
     uint8_t AttributesOf(const std::string& dosPath, const std::filesystem::path& host) const;
     int OpenDevice(const CharDevice* device, uint16_t* handle);
     int FreeHandle() const;  // the current PSP's first free entry, -1: all in use
+    // A read of a device: CON's line from the keyboard, nothing from the
+    // others; -1 while CON's line is not done.
+    int ReadDevice(const OpenFile& f, uint32_t linear, uint16_t count, uint16_t* done);
 
     Core& c_;
     std::filesystem::path drive_;                // drive C:

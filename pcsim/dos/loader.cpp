@@ -2,6 +2,8 @@
 // free block for the program, both owned by its PSP; the PSP with the
 // terminate call, memory top, handle table, FCB areas and command tail; MZ
 // images relocated to their load segment, COM images at PSP:0100h.
+#include "pcsim/dos/loader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -93,58 +95,58 @@ std::string EnvironmentBlock(const std::vector<std::string>& extra, uint8_t dosM
 
 }  // namespace
 
-uint16_t Core::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail) {
+uint16_t Loader::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail) {
     uint32_t a = uint32_t(psp) << 4;
-    std::memset(&memory[a], 0, 0x100);
-    memory[a] = 0xCD;  // INT 20h
-    memory[a + 1] = 0x20;
-    SetWord(psp, 0x02, memoryTop);
+    std::memset(&c_.memory[a], 0, 0x100);
+    c_.memory[a] = 0xCD;  // INT 20h
+    c_.memory[a + 1] = 0x20;
+    c_.SetWord(psp, 0x02, memoryTop);
     for (uint16_t v : {0x22, 0x23, 0x24}) {  // the end handlers in force, put back at the end
         const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
-        SetWord(psp, saved, Word(0, uint16_t(v * 4)));
-        SetWord(psp, uint16_t(saved + 2), Word(0, uint16_t(v * 4 + 2)));
+        c_.SetWord(psp, saved, c_.Word(0, uint16_t(v * 4)));
+        c_.SetWord(psp, uint16_t(saved + 2), c_.Word(0, uint16_t(v * 4 + 2)));
     }
-    SetWord(psp, 0x16, parent);
-    std::memset(&memory[a + 0x18], 0xFF, 20);
-    SetWord(psp, 0x2C, env);
-    SetWord(psp, 0x32, 20);
-    SetWord(psp, 0x34, 0x18);
-    SetWord(psp, 0x36, psp);
-    memory[a + 0x50] = 0xCD;  // INT 21h; RETF
-    memory[a + 0x51] = 0x21;
-    memory[a + 0x52] = 0xCB;
-    std::memset(&memory[a + 0x5D], ' ', 11);
-    std::memset(&memory[a + 0x6D], ' ', 11);
+    c_.SetWord(psp, 0x16, parent);
+    std::memset(&c_.memory[a + 0x18], 0xFF, 20);
+    c_.SetWord(psp, 0x2C, env);
+    c_.SetWord(psp, 0x32, 20);
+    c_.SetWord(psp, 0x34, 0x18);
+    c_.SetWord(psp, 0x36, psp);
+    c_.memory[a + 0x50] = 0xCD;  // INT 21h; RETF
+    c_.memory[a + 0x51] = 0x21;
+    c_.memory[a + 0x52] = 0xCB;
+    std::memset(&c_.memory[a + 0x5D], ' ', 11);
+    std::memset(&c_.memory[a + 0x6D], ' ', 11);
     // Up to 127 characters; the carriage return follows when there is room.
     size_t n = std::min<size_t>(tail.size(), 127);
-    memory[a + 0x80] = uint8_t(n);
-    if (n) std::memcpy(&memory[a + 0x81], tail.data(), n);
-    if (n < 127) memory[a + 0x81 + n] = 0x0D;
+    c_.memory[a + 0x80] = uint8_t(n);
+    if (n) std::memcpy(&c_.memory[a + 0x81], tail.data(), n);
+    if (n < 127) c_.memory[a + 0x81 + n] = 0x0D;
     // Handles: DOS's own PSP starts with the console on 0 to 2; a program
     // inherits its parent's open handles, so that a redirection the parent
     // set up on 0 to 2 holds for it.
     if (psp == parent) {
         for (int h = 0; h < 3; h++) {
-            memory[a + 0x18 + h] = uint8_t(h);
-            files.AddReference(uint8_t(h));
+            c_.memory[a + 0x18 + h] = uint8_t(h);
+            c_.files.AddReference(uint8_t(h));
         }
         return psp;
     }
-    uint32_t table = (uint32_t(Word(parent, 0x36)) << 4) + Word(parent, 0x34);
-    uint16_t count = std::min<uint16_t>(Word(parent, 0x32), 20);
+    uint32_t table = (uint32_t(c_.Word(parent, 0x36)) << 4) + c_.Word(parent, 0x34);
+    uint16_t count = std::min<uint16_t>(c_.Word(parent, 0x32), 20);
     for (uint16_t h = 0; h < count; h++) {
-        uint8_t entry = memory[table + h];
-        if (entry == 0xFF || !files.IsOpen(entry)) continue;
-        memory[a + 0x18 + h] = entry;
-        files.AddReference(entry);
+        uint8_t entry = c_.memory[table + h];
+        if (entry == 0xFF || !c_.files.IsOpen(entry)) continue;
+        c_.memory[a + 0x18 + h] = entry;
+        c_.files.AddReference(entry);
     }
     return psp;
 }
 
-RunResult Core::Load(const std::string& program, std::string_view tail, const RunOptions& options) {
+std::optional<RunResult> Loader::Load(const std::string& program, std::string_view tail, const RunOptions& options) {
     std::filesystem::path host;
     std::string dosPath;
-    if (files.Resolve(program, &host, &dosPath) != 0 || !std::filesystem::is_regular_file(host))
+    if (c_.files.Resolve(program, &host, &dosPath) != 0 || !std::filesystem::is_regular_file(host))
         return LoadError("program not found: " + program);
     std::string image;
     {
@@ -158,56 +160,57 @@ RunResult Core::Load(const std::string& program, std::string_view tail, const Ru
     // Paragraphs the program needs, PSP included: an MZ image and its minimum
     // allocation, or 64 KiB for a COM program.
     const uint32_t needed = exe ? 0x10 + mz.ImageParas() + mz.minAlloc : 0x1000;
-    const std::string env = EnvironmentBlock(options.environment, profile.dosMajor, dosPath);
+    const std::string env = EnvironmentBlock(options.environment, c_.profile.dosMajor, dosPath);
     uint16_t envSeg = 0, psp = 0;
     if (!AllocateProgram(uint16_t((env.size() + 15) / 16), needed, options.upperMemory, &envSeg, &psp))
         return LoadError("not enough memory for " + program);
-    std::memcpy(&memory[uint32_t(envSeg) << 4], env.data(), env.size());
+    std::memcpy(&c_.memory[uint32_t(envSeg) << 4], env.data(), env.size());
 
     // What the CPU may have translated from this memory before: when the new
     // image is byte for byte the same, the translations stay valid.
     const uint32_t codeBegin = uint32_t(psp) << 4;
     const uint32_t codeEnd = std::min<uint32_t>(codeBegin + 0x100 + uint32_t(image.size()), kMemorySize);
-    std::vector<uint8_t> before(memory.begin() + codeBegin, memory.begin() + codeEnd);
+    std::vector<uint8_t> before(c_.memory.begin() + codeBegin, c_.memory.begin() + codeEnd);
 
     ProgramStart start{};
     const bool placed = exe ? PlaceMz(image, mz, psp, &start) : PlaceCom(image, psp, &start);
     if (!placed) {
-        dosMemory.FreeBlock(envSeg);
-        dosMemory.FreeBlock(psp);
+        c_.dosMemory.FreeBlock(envSeg);
+        c_.dosMemory.FreeBlock(psp);
         return LoadError("not enough memory for " + program);
     }
-    const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
-    SetWord(uint16_t(envSeg - 1), MCB_OWNER, psp);
-    SetWord(uint16_t(psp - 1), MCB_OWNER, psp);
+    const uint16_t blockParas = c_.Word(uint16_t(psp - 1), MCB_SIZE);
+    c_.SetWord(uint16_t(envSeg - 1), MCB_OWNER, psp);
+    c_.SetWord(uint16_t(psp - 1), MCB_OWNER, psp);
     NameProgramBlock(psp, dosPath);
-    BuildPsp(psp, uint16_t(psp + blockParas), envSeg, currentPsp, tail);
+    BuildPsp(psp, uint16_t(psp + blockParas), envSeg, c_.dos.CurrentPsp(), tail);
     for (uint32_t page = codeBegin & ~0xFFFu; page < codeEnd; page += 0x1000) {
         uint32_t from = std::max(page, codeBegin), to = std::min(page + 0x1000, codeEnd);
-        if (!std::equal(before.begin() + (from - codeBegin), before.begin() + (to - codeBegin), memory.begin() + from))
-            FlushCode(from, to);
+        if (!std::equal(before.begin() + (from - codeBegin), before.begin() + (to - codeBegin),
+                        c_.memory.begin() + from))
+            c_.cpu.FlushCode(from, to);
     }
     StartProgram(psp, start);
     if (options.upperMemory) {
         // As LOADHIGH: upper memory stays linked while the program runs.
-        dosMemory.StartLoadingHigh();
+        c_.dosMemory.StartLoadingHigh();
     }
-    return Execute(RunDeadline());
+    return std::nullopt;
 }
 
 // Loading high puts the environment and the program into upper memory when
 // both fit there, and into conventional memory otherwise. The program gets the
 // largest block that holds what it needs.
-bool Core::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp) {
+bool Loader::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16_t* envSeg, uint16_t* psp) {
     for (bool upper : {true, false}) {
         if (upper && !high) continue;
-        *envSeg = dosMemory.AllocateBlock(envParas, 0xFFFF, upper, DosMemory::Fit::First, nullptr);
+        *envSeg = c_.dosMemory.AllocateBlock(envParas, 0xFFFF, upper, DosMemory::Fit::First, nullptr);
         if (!*envSeg) continue;
         uint16_t available = 0;
-        *psp = dosMemory.AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper,
-                                       DosMemory::Fit::Largest, &available);
+        *psp = c_.dosMemory.AllocateBlock(uint16_t(std::min<uint32_t>(needed, 0xFFFF)), 0xFFFF, upper,
+                                          DosMemory::Fit::Largest, &available);
         if (*psp) return true;
-        dosMemory.FreeBlock(*envSeg);
+        c_.dosMemory.FreeBlock(*envSeg);
         *envSeg = 0;
     }
     return false;
@@ -215,63 +218,59 @@ bool Core::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint16
 
 // The image behind the PSP, relocated to its load segment; the block shrinks
 // to what the header's maximum allocation asks for.
-bool Core::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start) {
-    const uint16_t blockParas = Word(uint16_t(psp - 1), MCB_SIZE);
+bool Loader::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start) {
+    const uint16_t blockParas = c_.Word(uint16_t(psp - 1), MCB_SIZE);
     if (0x10 + mz.ImageParas() + mz.minAlloc > blockParas) return false;
     const uint32_t wanted = std::min<uint32_t>(0x10 + mz.ImageParas() + uint32_t(mz.maxAlloc), 0xFFFF);
-    if (wanted < blockParas) dosMemory.ResizeBlock(psp, uint16_t(wanted), nullptr);
+    if (wanted < blockParas) c_.dosMemory.ResizeBlock(psp, uint16_t(wanted), nullptr);
     const uint16_t loadSeg = uint16_t(psp + 0x10);
-    std::memcpy(&memory[uint32_t(loadSeg) << 4], image.data() + mz.header, mz.loadBytes);
+    std::memcpy(&c_.memory[uint32_t(loadSeg) << 4], image.data() + mz.header, mz.loadBytes);
     for (uint16_t i = 0; i < mz.relocations && size_t(mz.relocationTable) + 4 * i + 4 <= image.size(); i++) {
         uint16_t off = U16(image, mz.relocationTable + 4 * i), seg = U16(image, mz.relocationTable + 4 * i + 2);
         uint16_t at = uint16_t(loadSeg + seg);
-        SetWord(at, off, uint16_t(Word(at, off) + loadSeg));
+        c_.SetWord(at, off, uint16_t(c_.Word(at, off) + loadSeg));
     }
     *start = ProgramStart{uint16_t(loadSeg + mz.cs), mz.ip, uint16_t(loadSeg + mz.ss), mz.sp};
     return true;
 }
 
 // A COM image at PSP:0100h with the stack at the segment's top, a zero word on it.
-bool Core::PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start) {
-    if (image.size() > 0xFF00 || Word(uint16_t(psp - 1), MCB_SIZE) < 0x1000) return false;
-    std::memcpy(&memory[(uint32_t(psp) << 4) + 0x100], image.data(), image.size());
-    SetWord(psp, 0xFFFE, 0);
+bool Loader::PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start) {
+    if (image.size() > 0xFF00 || c_.Word(uint16_t(psp - 1), MCB_SIZE) < 0x1000) return false;
+    std::memcpy(&c_.memory[(uint32_t(psp) << 4) + 0x100], image.data(), image.size());
+    c_.SetWord(psp, 0xFFFE, 0);
     *start = ProgramStart{psp, 0x100, psp, 0xFFFE};
     return true;
 }
 
 // The program's block carries its name, as DOS 4 on writes it into the MCB.
-void Core::NameProgramBlock(uint16_t psp, const std::string& dosPath) {
+void Loader::NameProgramBlock(uint16_t psp, const std::string& dosPath) {
     std::string base = dosPath.substr(dosPath.find_last_of('\\') + 1);
     base = base.substr(0, base.find('.'));
-    std::memset(&Byte(uint16_t(psp - 1), MCB_NAME), 0, MCB_NAME_BYTES);
-    std::memcpy(&Byte(uint16_t(psp - 1), MCB_NAME), base.data(), std::min<size_t>(base.size(), MCB_NAME_BYTES));
+    std::memset(&c_.Byte(uint16_t(psp - 1), MCB_NAME), 0, MCB_NAME_BYTES);
+    std::memcpy(&c_.Byte(uint16_t(psp - 1), MCB_NAME), base.data(), std::min<size_t>(base.size(), MCB_NAME_BYTES));
 }
 
 // The registers as DOS hands over to a program: segment registers at the PSP
 // but for CS:IP and SS:SP, CX 00FFh, DX the PSP, interrupts on.
-void Core::StartProgram(uint16_t psp, const ProgramStart& start) {
-    SetReg16(UC_X86_REG_FS, 0);
-    SetReg16(UC_X86_REG_GS, 0);
-    uint32_t zero = 0;
+void Loader::StartProgram(uint16_t psp, const ProgramStart& start) {
+    c_.cpu.SetReg16(UC_X86_REG_FS, 0);
+    c_.cpu.SetReg16(UC_X86_REG_GS, 0);
     for (int reg : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI, UC_X86_REG_EDI,
                     UC_X86_REG_EBP, UC_X86_REG_ESP})
-        uc_reg_write(uc, reg, &zero);
-    SetReg16(UC_X86_REG_CX, 0x00FF);
-    SetReg16(UC_X86_REG_DX, psp);
-    SetReg16(UC_X86_REG_DS, psp);
-    SetReg16(UC_X86_REG_ES, psp);
-    SetReg16(UC_X86_REG_SS, start.ss);
-    SetReg16(UC_X86_REG_SP, start.sp);
-    SetReg16(UC_X86_REG_CS, start.cs);
-    SetReg16(UC_X86_REG_IP, start.ip);
-    SetFlags(0x0202);
-    halted = false;
-    haltWaitsForKey = false;
-    currentPsp = psp;
-    dtaSeg = psp;
-    dtaOff = 0x80;
-    programRunning = true;
+        c_.cpu.SetReg32(reg, 0);
+    c_.cpu.SetReg16(UC_X86_REG_CX, 0x00FF);
+    c_.cpu.SetReg16(UC_X86_REG_DX, psp);
+    c_.cpu.SetReg16(UC_X86_REG_DS, psp);
+    c_.cpu.SetReg16(UC_X86_REG_ES, psp);
+    c_.cpu.SetReg16(UC_X86_REG_SS, start.ss);
+    c_.cpu.SetReg16(UC_X86_REG_SP, start.sp);
+    c_.cpu.SetReg16(UC_X86_REG_CS, start.cs);
+    c_.cpu.SetReg16(UC_X86_REG_IP, start.ip);
+    c_.cpu.SetFlags(0x0202);
+    c_.cpu.Wake();
+    c_.dos.StartProcess(psp);
+    c_.programRunning = true;
 }
 
 }  // namespace pcsim::detail

@@ -2,7 +2,7 @@
 // address and size in bytes; virtual time needs the number of instructions.
 // A length decoder for real-mode code (with 66h/67h prefixes and 0Fh opcodes,
 // as 32-bit-capable compilers emit) walks the block once.
-#include "pcsim/core.h"
+#include "pcsim/hw/cpu.h"
 
 namespace pcsim::detail {
 namespace {
@@ -175,7 +175,7 @@ uint32_t InstructionLength(const uint8_t* p, uint32_t avail) {
 
 }  // namespace
 
-uint32_t Core::LastInstructionOffset(const uint8_t* code, uint32_t size) {
+uint32_t Cpu::LastInstructionOffset(const uint8_t* code, uint32_t size) {
     uint32_t at = 0, last = 0;
     while (at < size) {
         last = at;
@@ -184,7 +184,7 @@ uint32_t Core::LastInstructionOffset(const uint8_t* code, uint32_t size) {
     return last;
 }
 
-uint32_t Core::BlockInstructions(const uint8_t* code, uint32_t size) {
+uint32_t Cpu::BlockInstructions(const uint8_t* code, uint32_t size) {
     uint32_t count = 0, at = 0;
     while (at < size) {
         at += InstructionLength(code + at, size - at);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pcsim/core.h"
+#include "pcsim/hw/cpu.h"
 
 namespace pcsim::detail {
 namespace {
@@ -43,10 +43,10 @@ TEST(InstructionLength, EachEncodingIsOneInstruction) {
     };
     std::vector<uint8_t> all;
     for (const Insn& i : insns) {
-        EXPECT_EQ(Core::BlockInstructions(i.bytes.data(), uint32_t(i.bytes.size())), 1u) << i.what;
+        EXPECT_EQ(Cpu::BlockInstructions(i.bytes.data(), uint32_t(i.bytes.size())), 1u) << i.what;
         all.insert(all.end(), i.bytes.begin(), i.bytes.end());
     }
-    EXPECT_EQ(Core::BlockInstructions(all.data(), uint32_t(all.size())), std::size(insns));
+    EXPECT_EQ(Cpu::BlockInstructions(all.data(), uint32_t(all.size())), std::size(insns));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios_data.h"
+#include "platform/cpu_flags.h"
 #include "tests/pcsim/fixture.h"
 
 namespace pcsim::test {
@@ -86,6 +87,35 @@ TEST(MachineCore, InterruptFromHostGoesThroughIvtHooks) {
     EXPECT_EQ(r.bx, 0x1234);
     EXPECT_EQ(r.ax, 0x0100);
     EXPECT_TRUE(r.flags & kCF);
+}
+
+// The caller's FLAGS as the interrupt pushed them: the status flags of
+// in.flags, IF as the caller asks (set unless it says otherwise, whatever
+// in.flags holds), and the bit the 8086 always keeps set.
+TEST(MachineCore, InterruptFromHostRunsWithTheInterruptFlagTheCallerAsksFor) {
+    Machine m;
+    // INT 60h handler: BX := the FLAGS word the INT pushed.
+    const uint8_t code[] = {0x89, 0xE5, 0x8B, 0x5E, 0x04, 0xCF};  // mov bp, sp; mov bx, [bp+4]; iret
+    m.WriteMemory(Machine::Linear(0x2000, 0), code, sizeof code);
+    m.PokeWord(0, 0x60 * 4, 0x0000);
+    m.PokeWord(0, 0x60 * 4 + 2, 0x2000);
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        bool enabled;
+        uint16_t pushed;
+    } cases[] = {
+        {"no flags given", 0x0000, true, kIF | platform::FLAG_ALWAYS_ONE},
+        {"carry given", kCF, true, kCF | kIF | platform::FLAG_ALWAYS_ONE},
+        {"IF given, interrupts disabled", kIF, false, platform::FLAG_ALWAYS_ONE},
+        {"zero given, interrupts disabled", kZF, false, kZF | platform::FLAG_ALWAYS_ONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Regs in;
+        in.flags = c.flags;
+        EXPECT_EQ(m.Interrupt(0x60, in, c.enabled).bx, c.pushed);
+    }
 }
 
 TEST(MachineCore, HostInterruptThatWaitsForAKeyThrowsAndLeavesTheMachineUsable) {
