@@ -7,6 +7,7 @@
 #include "platform/bios_functions.h"
 #include "platform/io_ports.h"
 #include "platform/platform.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ platform::Regs VideoCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t
 // whose memory lies at B000h.
 void DetectEgaClass() {
     isColour = 0xFF;
-    videoBase = COLOUR_VIDEO_BASE;
+    videoBase = COLOUR_VIDEO_SEGMENT;
     const platform::Regs r = VideoCall(platform::Word(BIOS_VIDEO_DISPLAY_COMBINATION, 0x00));
     if (platform::Lo(r.ax) != BIOS_VIDEO_DISPLAY_COMBINATION) return;
     const uint8_t code = platform::Lo(r.bx);
     if (!(code & 1)) return;
     isColour = 0;
-    if (code == 1) videoBase = MONO_VIDEO_BASE;
+    if (code == 1) videoBase = MONO_VIDEO_SEGMENT;
 }
 
 }  // namespace
@@ -56,13 +57,13 @@ void DetectAdapter() {
     const uint16_t shape = VideoCall(platform::Word(BIOS_VIDEO_READ_CURSOR, 0), 0).cx;
     const bool oddShape =
         shape == 0 || platform::Lo(shape) >= 15 || platform::Hi(shape) >= 15 || shape == CURSOR_DEFAULT_CGA;
-    if (oddShape && videoMode == MODE_MONOCHROME) SetCursorShape(0x0B0C);
+    if (oddShape && videoMode == VIDEO_MODE_MONOCHROME) SetCursorShape(0x0B0C);
 
     statusPort = static_cast<uint16_t>(platform::PeekWord(BDA_SEGMENT, BDA_CRTC_PORT) + CRTC_STATUS_OFFSET);
     needsRetraceSync = 0;
 
-    if (videoMode == MODE_MONOCHROME) {
-        videoBase = MONO_VIDEO_BASE;
+    if (videoMode == VIDEO_MODE_MONOCHROME) {
+        videoBase = MONO_VIDEO_SEGMENT;
         isColour = 0;
         insertCursorShape = 0x000C;
         normalCursorShape = 0x0B0C;
@@ -73,7 +74,7 @@ void DetectAdapter() {
         if (ega.bx != 0xFF10) {
             DetectEgaClass();
         } else if (platform::PeekWord(ROM, ROM_SIGNATURE) == SIGNATURE_COMPAQ) {
-            videoBase = COLOUR_VIDEO_BASE;
+            videoBase = COLOUR_VIDEO_SEGMENT;
             isColour = 0;
         } else {
             const uint8_t model = platform::PeekByte(ROM, ROM_MODEL);
@@ -84,7 +85,7 @@ void DetectAdapter() {
                 // when its memory is touched outside the retrace.
                 if (model == 0xFF || model == 0xFE || model == 0xFB) needsRetraceSync = 0xFF;
                 isColour = 0xFF;
-                videoBase = COLOUR_VIDEO_BASE;
+                videoBase = COLOUR_VIDEO_SEGMENT;
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/video.h"
+
 // ---------------------------------------------------------------------------
 // Screen state. Module-level, one per program; the initial values are those
 // the program starts with, before InitDisplay fills them in.
@@ -30,10 +32,6 @@ extern uint8_t isColour;              // 0: 0xFF when screens use the colour pal
 extern int16_t cursorSaveDepth;       // -1: SaveCursor nesting, -1 when nothing is saved
 extern uint16_t savedCursorShape;     // 0: taken by the outermost SaveCursor
 extern uint16_t savedCursorPosition;  // 0: row high byte, column low byte
-
-constexpr uint16_t MONO_VIDEO_BASE = 0xB000;
-constexpr uint16_t COLOUR_VIDEO_BASE = 0xB800;
-constexpr uint8_t MODE_MONOCHROME = 7;
 
 // A cell value as the writers take it: character low byte, attribute high byte.
 constexpr uint16_t Cell(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(attr << 8 | ch); }

@@ -1,9 +1,10 @@
 // The screen state every console routine shares, with the values the program
 // starts with, and the video writer table that display setup fills.
 #include "console/screen.h"
+#include "platform/video.h"
 
-uint16_t videoBase = MONO_VIDEO_BASE;
-uint16_t videoSegment = MONO_VIDEO_BASE;
+uint16_t videoBase = MONO_VIDEO_SEGMENT;
+uint16_t videoSegment = MONO_VIDEO_SEGMENT;
 uint16_t statusPort = 0;
 uint16_t column = 0;
 uint16_t row = 0;

@@ -10,13 +10,12 @@
 #include "platform/bios_functions.h"
 #include "platform/io_ports.h"
 #include "platform/platform.h"
+#include "platform/video.h"
 
 namespace {
 
 constexpr uint8_t MODE_NUMBER_BITS = 0x7F;  // bit 7: the mode was set without clearing
-constexpr uint8_t MODE_BW_80 = 2;
-constexpr uint8_t MODE_COLOUR_80 = 3;
-constexpr uint8_t TELETYPE_COLOUR = 0x07;  // the foreground colour in graphics modes
+constexpr uint8_t TELETYPE_COLOUR = 0x07;   // the foreground colour in graphics modes
 
 bool switched = false;
 uint8_t callerMode = 0;
@@ -31,7 +30,7 @@ platform::Regs VideoCall(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
 }
 
 bool IsEightyColumnText(uint8_t mode) {
-    return mode == MODE_BW_80 || mode == MODE_COLOUR_80 || mode == MODE_MONOCHROME;
+    return mode == VIDEO_MODE_BW_80 || mode == VIDEO_MODE_COLOUR_80 || mode == VIDEO_MODE_MONOCHROME;
 }
 
 void BiosTeletype(char ch, void*) {
@@ -49,7 +48,7 @@ void UseEightyColumnText() {
         (platform::PeekWord(BDA_SEGMENT, BDA_EQUIPMENT) & BDA_EQUIPMENT_VIDEO_BITS) == BDA_EQUIPMENT_VIDEO_MONO;
     callerMode = mode;
     switched = true;
-    VideoCall(platform::Word(BIOS_VIDEO_SET_MODE, monochrome ? MODE_MONOCHROME : MODE_COLOUR_80));
+    VideoCall(platform::Word(BIOS_VIDEO_SET_MODE, monochrome ? VIDEO_MODE_MONOCHROME : VIDEO_MODE_COLOUR_80));
     DetectAdapter();
     ReadVideoState();
     SelectVideoWriters();

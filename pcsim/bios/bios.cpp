@@ -5,6 +5,7 @@
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/interrupt_vectors.h"
+#include "platform/video.h"
 
 namespace pcsim::detail {
 namespace {
@@ -65,7 +66,7 @@ void Core::SystemService() {
 
 void Core::InitBiosData() {
     SetWord(BDA_SEGMENT, BDA_MEMORY_KB, 640);
-    bool mono = profile.videoMode == 7;
+    bool mono = profile.videoMode == VIDEO_MODE_MONOCHROME;
     const uint16_t secondFloppy = profile.floppyDrives > 1 ? BDA_EQUIPMENT_TWO_FLOPPIES : 0;
     SetWord(BDA_SEGMENT, BDA_EQUIPMENT,
             uint16_t(BDA_EQUIPMENT_FLOPPY | secondFloppy |

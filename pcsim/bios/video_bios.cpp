@@ -11,6 +11,8 @@
 
 #include "pcsim/core.h"
 #include "platform/bios_functions.h"
+#include "platform/io_ports.h"
+#include "platform/video.h"
 
 namespace pcsim::detail {
 namespace {
@@ -35,12 +37,14 @@ uint16_t CursorWord(int page) { return uint16_t(BDA_CURSOR_POSITIONS + 2 * page)
 uint16_t VideoBios::ActivePageStart() const { return c_.Word(BDA_SEGMENT, BDA_PAGE_START); }
 
 uint16_t VideoBios::Segment() const {
-    uint16_t base = c_.memory[Machine::Linear(BDA_SEGMENT, BDA_VIDEO_MODE)] == 7 ? 0xB000 : 0xB800;
+    uint16_t base = c_.memory[Machine::Linear(BDA_SEGMENT, BDA_VIDEO_MODE)] == VIDEO_MODE_MONOCHROME
+                        ? MONO_VIDEO_SEGMENT
+                        : COLOUR_VIDEO_SEGMENT;
     return uint16_t(base + ActivePageStart() / 16);
 }
 
 void VideoBios::Init() {
-    bool mono = c_.profile.videoMode == 7;
+    bool mono = c_.profile.videoMode == VIDEO_MODE_MONOCHROME;
     c_.SetWord(BDA_SEGMENT, BDA_COLUMNS, 80);
     c_.SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, PageBytes(c_.profile.rows));
     c_.SetWord(BDA_SEGMENT, BDA_CURSOR_SHAPE, mono ? 0x0B0C : 0x0607);
@@ -56,7 +60,7 @@ void VideoBios::Init() {
 
 bool VideoBios::IsTextMode() const {
     const uint8_t mode = c_.memory[Machine::Linear(BDA_SEGMENT, BDA_VIDEO_MODE)];
-    return mode <= 3 || mode == 7;
+    return mode <= VIDEO_MODE_COLOUR_80 || mode == VIDEO_MODE_MONOCHROME;
 }
 
 // INT 10h AH=00h: a mode the BIOS knows (0-7, 0Dh-13h) is set, any other
@@ -64,7 +68,7 @@ bool VideoBios::IsTextMode() const {
 void VideoBios::SetVideoMode(uint8_t request) {
     const uint8_t mode = request & 0x7F;
     if (mode > 0x13 || (mode > 7 && mode < 0x0D)) return;
-    if (mode == 3 || mode == 7) {
+    if (mode == VIDEO_MODE_COLOUR_80 || mode == VIDEO_MODE_MONOCHROME) {
         c_.SetWord(BDA_SEGMENT, BDA_COLUMNS, 80);
         c_.SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, PageBytes(c_.profile.rows));
     } else {
@@ -81,10 +85,10 @@ void VideoBios::SetTextMode(uint8_t mode, bool clear) {
     c_.SetWord(BDA_SEGMENT, BDA_PAGE_START, 0);
     c_.Byte(BDA_SEGMENT, BDA_ACTIVE_PAGE) = 0;
     c_.crtc.SetPair(CRTC_START_HIGH, 0);  // the controller shows page 0 again
-    c_.SetWord(BDA_SEGMENT, BDA_CRTC_PORT, mode == 7 ? 0x3B4 : 0x3D4);
+    c_.SetWord(BDA_SEGMENT, BDA_CRTC_PORT, mode == VIDEO_MODE_MONOCHROME ? MONO_CRTC_PORT : COLOUR_CRTC_PORT);
     for (int p = 0; p < 8; p++) c_.SetWord(BDA_SEGMENT, CursorWord(p), 0);
     if (clear && IsTextMode()) {
-        uint32_t base = mode == 7 ? 0xB0000 : 0xB8000;
+        uint32_t base = mode == VIDEO_MODE_MONOCHROME ? MONO_VIDEO_SEGMENT * 16u : COLOUR_VIDEO_SEGMENT * 16u;
         for (uint32_t i = 0; i < 0x8000; i += 2) {
             c_.memory[base + i] = 0x20;
             c_.memory[base + i + 1] = 0x07;
@@ -220,8 +224,9 @@ void VideoBios::Service() {
         return;
     case BIOS_VIDEO_ALTERNATE_SELECT:
         if (bl != BIOS_VIDEO_EGA_INFO || !c_.profile.egaInfo) return;
-        c_.cpu.SetReg16(UC_X86_REG_BX, uint16_t((c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 1 : 0) << 8 | 3));
-        c_.cpu.SetReg16(UC_X86_REG_CX, c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == 7 ? 0x000B : 0x0009);
+        c_.cpu.SetReg16(UC_X86_REG_BX,
+                        uint16_t((c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == VIDEO_MODE_MONOCHROME ? 1 : 0) << 8 | 3));
+        c_.cpu.SetReg16(UC_X86_REG_CX, c_.Byte(BDA_SEGMENT, BDA_VIDEO_MODE) == VIDEO_MODE_MONOCHROME ? 0x000B : 0x0009);
         return;
     case BIOS_VIDEO_DISPLAY_COMBINATION:
         if (al != 0 || c_.profile.displayCode < 0) return;

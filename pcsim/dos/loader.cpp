@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "pcsim/core.h"
+#include "platform/cpu_flags.h"
 #include "platform/dos_mcb.h"
 
 namespace pcsim::detail {
@@ -267,7 +268,7 @@ void Loader::StartProgram(uint16_t psp, const ProgramStart& start) {
     c_.cpu.SetReg16(UC_X86_REG_SP, start.sp);
     c_.cpu.SetReg16(UC_X86_REG_CS, start.cs);
     c_.cpu.SetReg16(UC_X86_REG_IP, start.ip);
-    c_.cpu.SetFlags(0x0202);
+    c_.cpu.SetFlags(platform::FLAG_IF | platform::FLAG_ALWAYS_ONE);
     c_.cpu.Wake();
     c_.dos.StartProcess(psp);
     c_.programRunning = true;

@@ -7,6 +7,7 @@
 // Exit code 1 when FILE cannot be created.
 #include "platform/bios_data.h"
 #include "platform/platform.h"
+#include "platform/video.h"
 #include "resident/startup.h"
 #include "console/dos_output.h"
 #include "console/dosfile.h"
@@ -33,7 +34,8 @@ extern "C" uint16_t ProgramMain() {
     const uint16_t pageStart = platform::PeekWord(BDA_SEGMENT, BDA_PAGE_START);
     uint8_t lastRow = platform::PeekByte(BDA_SEGMENT, BDA_ROWS_MINUS_ONE);
     if (lastRow == 0) lastRow = 24;
-    const uint16_t segment = static_cast<uint16_t>((mode == 7 ? 0xB000 : 0xB800) + pageStart / 16);
+    const uint16_t segment = static_cast<uint16_t>(
+        (mode == VIDEO_MODE_MONOCHROME ? MONO_VIDEO_SEGMENT : COLOUR_VIDEO_SEGMENT) + pageStart / 16);
     char line[MAX_COLUMNS + 3];
     for (uint16_t r = 0; r <= lastRow; ++r) {
         uint16_t length = 0;
