@@ -13,10 +13,12 @@ ctest --test-dir "$root/build" -LE "$emulators" --output-on-failure --timeout 60
 
 # The emulators that run on host time (QEMU, DOSBox-X in node and in the
 # browser) spend most of a run waiting for the guest's clock and for typed
-# keys: measured, a QEMU scenario keeps half a core busy (a DOS prompt that
-# polls the keyboard, a whole one), DOSBox-X a fifth, the browser an eighth.
-# So they run two a core, and the sanitizer build uses what they leave, at the
-# lowest priority so that the emulators still get their time when they want it.
+# keys: measured alone on a core, a QEMU or DOSBox-X scenario keeps about a
+# third of it busy, the browser an eighth; the one scenario that keeps a whole
+# core busy counts twice (PROCESSORS 2). So they run two a core, and the
+# sanitizer build uses what they leave, at the lowest priority so that the
+# emulators still get their time when they want it: starved, QEMU plays typed
+# keys late and loses some.
 # Unoptimised (Debug): ASan and UBSan instrument every access and operation
 # at -O0 as well, and the build takes a third of the time of -O2.
 mkdir -p "$root/build-sanitize"
