@@ -30,10 +30,20 @@ function(add_fuzz_target)
       list(APPEND libflags -l${l})
     endforeach()
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_fuzzer)
+    # The headers count too: every header of the folders the sources come
+    # from and of platform/, so that a changed header rebuilds the fuzzer as
+    # it does the replay (the one clang command writes no dependency file).
+    set(header_globs ${PROJECT_SOURCE_DIR}/platform/*.h)
+    foreach(src ${F_SOURCES})
+      get_filename_component(dir ${src} DIRECTORY)
+      list(APPEND header_globs ${dir}/*.h)
+    endforeach()
+    list(REMOVE_DUPLICATES header_globs)
+    file(GLOB headers CONFIGURE_DEPENDS ${header_globs})
     add_custom_command(OUTPUT ${out}
       COMMAND ${CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
               ${inc} ${F_SOURCES} -o ${out} ${libflags}
-      DEPENDS ${F_SOURCES}
+      DEPENDS ${F_SOURCES} ${headers}
       COMMENT "libFuzzer target ${F_NAME}_fuzzer" VERBATIM)
     add_custom_target(${F_NAME}_fuzzer_build ALL DEPENDS ${out})
   endif()
