@@ -17,6 +17,10 @@
 #                              segment (hex) lies, as VORTREL /S words it
 #   plain_read CODE            what a plain read (00h) returns for a stored F11 or
 #                              F12 code: none here (the BIOS drops them)
+#   make_key_file OUT DESCRIPTION [LINE...]
+#                              the key file OUT, made by `kbdfile make` ($kbdfile,
+#                              set by the script) from the description and one
+#                              text line per LINE: "F1 = F2", "Shift F1 = code 2C1A"
 #   scenario_end               prints the verdict and exits
 here=$(dirname "$0")
 failures=0
@@ -82,6 +86,11 @@ errorlevel_lines() {
     scenario_batch "IF ERRORLEVEL 2 GOTO ${label}2" "IF ERRORLEVEL 1 GOTO ${label}1" \
         "echo 0>$file" "GOTO ${label}end" ":${label}1" "echo 1>$file" "GOTO ${label}end" \
         ":${label}2" "echo 2+>$file" ":${label}end"
+}
+make_key_file() {
+    key_file=$1
+    { printf 'description = %s\n' "$2"; shift 2; [ $# -eq 0 ] || printf '%s\n' "$@"; } |
+        "${kbdfile:?make_key_file: the script sets kbdfile}" make "$key_file"
 }
 scenario_end() {
     [ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }
