@@ -15,8 +15,9 @@ make_key_file "$SCENARIO_DIR/MORVANE.\$\$N" "user file n" "F1 = code 1E61" || ex
 make_key_file "$SCENARIO_DIR/MORVANE.\$\$O" "user file o" "F1 = code 3062" || exit 1
 mkdir "$SCENARIO_DIR/SUBDIR"
 # What the first run saves: F1 set to White Up Arrow (kept off drive C:).
-expected=$(mktemp) || exit 1
-trap 'rm -rf "$SCENARIO_DIR" "$expected"' EXIT
+expected_dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$SCENARIO_DIR" "$expected_dir"' EXIT
+expected=$expected_dir/EXPECTED.KEY
 make_key_file "$expected" x "F1 = White Up Arrow" "F2 = F3" || exit 1
 table() { tail -c 164 "$1" | od -An -tx1; }
 before=$(for f in 'MORVANE.$$N' 'MORVANE.$$O'; do od -An -tx1 "$SCENARIO_DIR/$f"; done)
