@@ -9,6 +9,7 @@
 # ABORT_PIN (e.g. "taskset -c 5") runs the emulators under that command: two
 # on one core starve them as a loaded machine does, which is when the abort
 # shows.
+. "$(dirname "$0")/../dosbox/scenario.sh"  # make_key_file, put_key_code only
 here=$(cd "$(dirname "$0")" && pwd)
 vortrel=$1 mcblist=$2 kbdfile=$3 runs=${4:-24}
 work=$(mktemp -d) || exit 1
@@ -23,7 +24,7 @@ rate() {
             d=$work/$name$k
             rm -rf "$d"; mkdir -p "$d"
             cp "$vortrel" "$d/VORTREL.EXE"; cp "$mcblist" "$d/MCBLIST.EXE"
-            printf 'description = rate\nF1 = code 2C1A\n' | "$kbdfile" make "$d/FIRST.KBD"
+            make_key_file "$d/FIRST.KBD" rate && put_key_code "$d/FIRST.KBD" 3B 2C1A || exit 1
             printf '%s\r\n' "@echo off" "$@" > "$d/RUN.BAT"
             (${ABORT_PIN:-} node "$here/dosboxx_run.js" "$d" RUN.BAT > "$d.out" 2>&1; echo $? > "$d.rc") &
         done

@@ -15,7 +15,7 @@ trap 'rm -rf "$results"' EXIT
 
 one_run() {
     scenario_begin "$1" "$2"
-    make_key_file "$SCENARIO_DIR/FIRST.KBD" batch "F1 = code 2C1A" || exit 1
+    make_key_file "$SCENARIO_DIR/FIRST.KBD" batch && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
     scenario_batch "@echo off" "MCBLIST > M0.TXT" "VORTREL FIRST.KBD" "MCBLIST > M1.TXT" "VORTREL -u" \
         "MCBLIST > M2.TXT" "VORTREL /L FIRST.KBD" "MCBLIST > M3.TXT" "VORTREL -u" "MCBLIST > M4.TXT"
     scenario_run 60

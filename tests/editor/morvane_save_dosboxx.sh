@@ -11,8 +11,8 @@ kbdfile=$2
 # OLD.KEY: F2 gives F3. The user's own files under the names the save once
 # used for itself.
 make_key_file "$SCENARIO_DIR/OLD.KEY" "old file" "F2 = F3" || exit 1
-make_key_file "$SCENARIO_DIR/MORVANE.\$\$N" "user file n" "F1 = code 1E61" || exit 1
-make_key_file "$SCENARIO_DIR/MORVANE.\$\$O" "user file o" "F1 = code 3062" || exit 1
+make_key_file "$SCENARIO_DIR/MORVANE.\$\$N" "user file n" && put_key_code "$SCENARIO_DIR/MORVANE.\$\$N" 3B 1E61 || exit 1
+make_key_file "$SCENARIO_DIR/MORVANE.\$\$O" "user file o" && put_key_code "$SCENARIO_DIR/MORVANE.\$\$O" 3B 3062 || exit 1
 mkdir "$SCENARIO_DIR/SUBDIR"
 # What the first run saves: F1 set to White Up Arrow (kept off drive C:).
 expected_dir=$(mktemp -d) || exit 1

@@ -8,7 +8,7 @@
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2"
 kbdfile=$3
-make_key_file "$SCENARIO_DIR/FIRST.KBD" test "F1 = code 2C1A" "Shift F1 = code 1E61" || exit 1
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A 54 1E61 || exit 1
 scenario_batch "@echo off" "VORTREL FIRST.KBD"
 errorlevel_lines in RC_IN.TXT
 scenario_batch "echo typing" "KEYCODES /E > TYPED.TXT" "VORTREL -u"

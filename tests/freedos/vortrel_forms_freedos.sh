@@ -16,7 +16,7 @@
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4" "$5" "$6" "$9" "${10}"
 kbdfile=$7; pcsim=$8
-make_key_file "$SCENARIO_DIR/FIRST.KBD" first "F1 = code 2C1A" || exit 1
+make_key_file "$SCENARIO_DIR/FIRST.KBD" first && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
 for name in HIDDEN SYSTEM RDONLY; do make_key_file "$SCENARIO_DIR/$name.KBD" "$name" "F1 = F3" || exit 1; done
 head -c 100 "$SCENARIO_DIR/FIRST.KBD" > "$SCENARIO_DIR/SHORT.KBD"
 mkdir "$SCENARIO_DIR/KEYDIR"

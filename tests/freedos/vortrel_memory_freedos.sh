@@ -8,7 +8,7 @@
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4"
 kbdfile=$5
-make_key_file "$SCENARIO_DIR/FIRST.KBD" test "F1 = code 2C1A" || exit 1
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
 make_key_file "$SCENARIO_DIR/SECOND.KBD" test "F1 = F3" || exit 1
 
 scenario_batch "@echo off" "MCBLIST > M0.TXT" "MEMSTATE > V0.TXT"

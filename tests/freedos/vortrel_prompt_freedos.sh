@@ -11,8 +11,8 @@
 scenario_begin "$1" "$2"
 # F1 gives x, F2 Y, F3 7, Shift F4 ".", Alt F5 v.
 kbdfile=$3
-make_key_file "$SCENARIO_DIR/CHARS.KBD" chars "F1 = code 2D78" "F2 = code 1559" "F3 = code 0837" \
-    "Shift F4 = code 342E" "Alt F5 = code 2F76" || exit 1
+make_key_file "$SCENARIO_DIR/CHARS.KBD" chars &&
+    put_key_code "$SCENARIO_DIR/CHARS.KBD" 3B 2D78 3C 1559 3D 0837 57 342E 6C 2F76 || exit 1
 
 # The typed line: echo a<F1>b<F2><F3>c<Shift F4><Alt F5>d>LINEnn.TXT; then
 # "M nn", whose output (M.BAT: markNN) differs from what was typed. A batch

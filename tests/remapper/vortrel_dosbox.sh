@@ -15,9 +15,11 @@
 umbload=$7
 scenario_begin "$1" "$2" "$3" "$4" "$5" $umbload
 
-# Key files: identity codes except the function keys named.
+# Key files: identity codes except the function keys named; in FIRST.KBD F1
+# gives Ctrl-Z and Shift F1 a, codes of no key of the substitute list.
 kbdfile=$6
-make_key_file "$SCENARIO_DIR/FIRST.KBD" test "F1 = code 2C1A" "Shift F1 = code 1E61" "Alt F12 = F10" || exit 1
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test "Alt F12 = F10" &&
+    put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A 54 1E61 || exit 1
 make_key_file "$SCENARIO_DIR/SECOND.KBD" test "F1 = F3" || exit 1
 
 # VORTREL with ARGS, screen into SCR_NAME.TXT, exit code into RC_NAME.TXT

@@ -11,7 +11,7 @@
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../freedos/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$5"
 kbdfile=$4
-make_key_file "$SCENARIO_DIR/FIRST.KBD" test "F1 = code 2C1A" || exit 1
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
 scenario_batch "@echo off" "MCBLIST > MCB0.TXT" "VORTREL FIRST.KBD"
 errorlevel_lines in RC_IN.TXT
 scenario_batch "MCBLIST > MCB1.TXT" "VORTREL /S > STATUS.TXT" "KEYCODES 3B00 > KEYS.TXT" "VORTREL -u" \

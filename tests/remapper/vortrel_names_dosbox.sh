@@ -11,7 +11,7 @@
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4" ${6:+"$6"}
 kbdfile=$5
-make_key_file "$SCENARIO_DIR/FIRST.KBD" test "F1 = code 2C1A" || exit 1
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
 refused="NUL CON PRN AUX"
 if command -v scenario_run_typing > /dev/null; then
     refused="$refused HIDDEN.KBD"

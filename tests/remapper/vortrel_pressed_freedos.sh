@@ -7,7 +7,7 @@
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../freedos/scenario.sh}"
 scenario_begin "$1" "$2"
 kbdfile=$3
-make_key_file "$SCENARIO_DIR/KEYS.KBD" test "F1 = code 2C1A" || exit 1
+make_key_file "$SCENARIO_DIR/KEYS.KBD" test && put_key_code "$SCENARIO_DIR/KEYS.KBD" 3B 2C1A || exit 1
 scenario_batch "@echo off" "echo without" "KEYPROBE P > PLAIN.TXT" "KEYPROBE R > PLAINR.TXT" \
                "VORTREL KEYS.KBD > NUL" "echo remapped" "KEYPROBE P > PRESSED.TXT" "KEYPROBE R > NEXT.TXT" \
                "VORTREL -u > NUL"

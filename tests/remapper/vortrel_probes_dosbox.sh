@@ -9,7 +9,7 @@
 scenario_begin "$1" "$2"
 # F1 to Ctrl-Z, F11 to k.
 kbdfile=$3
-make_key_file "$SCENARIO_DIR/KEYS.KBD" test "F1 = code 2C1A" "F11 = code 256B" || exit 1
+make_key_file "$SCENARIO_DIR/KEYS.KBD" test && put_key_code "$SCENARIO_DIR/KEYS.KBD" 3B 2C1A 85 256B || exit 1
 # The second start has a tab between the program's name and the file's.
 scenario_batch "@echo off" "VORTREL KEYS.KBD > NUL" \
                "KEYPROBE F > FLUSH.TXT" "KEYPROBE D > DOSFLUSH.TXT" "KEYPROBE C > CLEAR.TXT" "KEYPROBE K > F11.TXT" \
