@@ -10,8 +10,6 @@ namespace {
 
 constexpr char QUOTE = '"';
 constexpr char DESCRIPTION_WORD[] = "description";
-// `code 2C1A`: a code written as it stands, on the substitute list or not.
-constexpr char CODE_WORD[] = "code";
 constexpr char COMMENT = '#';
 
 // The characters of code page 437 from 80h to FFh, as Unicode code points.
@@ -132,15 +130,6 @@ bool ParseCode(Span s, KeyCode& code) {
     return true;
 }
 
-// Whether the span starts with the word `code` and a blank; `digits` is the rest.
-bool IsAnyCode(Span s, Span& digits) {
-    constexpr uint32_t word = sizeof CODE_WORD - 1;
-    if (s.length <= word || !IsBlank(s.text[word])) return false;
-    if (!Names(Span{s.text, word, s.column}, KeyName{CODE_WORD, word})) return false;
-    digits = Trim(Span{s.text + word, s.length - word, s.column + word});
-    return true;
-}
-
 bool ParseValue(Span s, KeyCode& code) {
     for (uint16_t i = 0; i < SUBSTITUTE_KEY_COUNT; ++i) {
         if (Names(s, TrimmedName(SubstituteKeys[i].name))) {
@@ -238,26 +227,18 @@ private:
         }
         if (value.length == 0) return Fail(afterEquals, TextLine().Put("a key name is missing after '='"));
         KeyCode code;
-        Span digits;
-        const bool anyCode = IsAnyCode(value, digits);
-        if (anyCode && !ParseCode(digits, code)) {
-            return Fail(digits.column, TextLine().Put("'code' takes four hexadecimal digits: code 2C1A"));
-        }
-        if (!anyCode && !ParseValue(value, code)) {
+        if (!ParseValue(value, code)) {
             TextLine what;
             Quoted(what, value).Put("' is not a key name");
             if (!PutSuggestions(what, SuggestSubstituteKeys(value.text, value.length)))
                 what.Put(" nor a 4-digit code (kbdfile keys lists the names)");
             return Fail(value.column, what);
         }
-        // The words of the check, which flags such a code in a key file: a
-        // bare code is most likely mistyped; `code` says it is meant.
-        if (!anyCode && FindSubstitute(code) == SUBSTITUTE_KEY_COUNT) {
-            return Fail(value.column, TextLine()
-                                          .Hex4(code)
-                                          .Put(": no key of the substitute list (kbdfile keys lists them); code ")
-                                          .Hex4(code)
-                                          .Put(" writes it as it stands"));
+        // The words of the check, which flags such a code in a key file.
+        if (FindSubstitute(code) == SUBSTITUTE_KEY_COUNT) {
+            return Fail(value.column,
+                        TextLine().Hex4(code).Put(
+                            ": no key of the substitute list (kbdfile keys lists them with their codes)"));
         }
         if (setOnLine_[entry]) {
             return Fail(key.column, TextLine()
@@ -415,9 +396,6 @@ void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out) {
         if (file.keys[i].value == FunctionKeyIdentity(i)) continue;
         TextLine key;
         PutSlotName(key, SlotOfFunctionKey(i)).Put(" = ");
-        const KeyCode value = file.keys[i].value;
-        if (FindSubstitute(value) == SUBSTITUTE_KEY_COUNT) key.Put(CODE_WORD).Put(' ').Hex4(value);
-        else PutValueName(key, value);
-        key.SendTo(out);
+        PutValueName(key, file.keys[i].value).SendTo(out);
     }
 }

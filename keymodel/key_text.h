@@ -6,10 +6,8 @@
 //   description = Keys for the emulator
 //   Ctrl F11 = F11       # a comment may follow a key line
 //   Shift F1 = White Home
-//   F3 = 4700            four hexadecimal digits: the code of a key of the
-//                        substitute list (1E61 is refused: no key has it)
-//   F4 = code 1E61       `code` and four digits: any code, as it stands (the
-//                        resident program delivers it; its check flags it)
+//   F3 = 1E61            four hexadecimal digits: the code of a key of the
+//                        substitute list (here refused: 1E61 is none)
 //
 // Blanks and tabs around names and '=' do not matter; inside a name any run of
 // blanks counts as one. The description is the rest of its line, '#' included;
@@ -61,7 +59,6 @@ uint16_t Cp437ToUtf8(uint8_t c, char (&utf8)[3]);
 // than 212 bytes, in the words of VORTREL /C; fixed slots that do not hold
 // their own codes; a description not in the editor's form), the description
 // line in UTF-8, then one line per function key that does not produce itself.
-// A code no key of the substitute list has is shown as `code XXXX`. Parsing
-// the text and writing the file gives the same 212 bytes for every file in
-// the editor's form.
+// Parsing it and writing the file gives the same 212 bytes for every file in
+// the editor's form whose keys are all on the substitute list.
 void FormatKeyText(const uint8_t* bytes, size_t length, const TextOutput& out);

@@ -51,11 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
                            "F1 = Gray Up Arrow\nF3 = 4700\nF12 = 48e0",
                            "",
                            {{F1, GRAY_UP}, {F3, WHITE_HOME}, {F12, GRAY_UP}}},
-                      // `code` writes any code as it stands, listed or not.
-                      Good{"AnyCodeAfterTheWordCode",
-                           "F1 = code 2C1A\nF3 = CODE\t4700\nF12 = Code  ffff # reserved\nCtrl F11 = code 0000",
-                           "",
-                           {{F1, 0x2C1A}, {F3, WHITE_HOME}, {F12, 0xFFFF}, {CTRL_F11, 0x0000}}},
                       Good{"OwnCodeIsNoChange", "F1 = F1", "", {}},
                       Good{"QuotesKeepLeadingBlanks", "description = \"  two = words\"", "  two = words", {}},
                       Good{"QuoteOnlyAtTheStartIsText", "description = \"open", "\"open", {}},
@@ -128,9 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad{"CodeOfNoListedKey", "F1 = F2\nF3 = 1E61", 2, 6, "1E61: no key of the substitute list"},
                       Bad{"ZeroCode", "F12 = 0000", 1, 7, "0000: no key of the substitute list"},
                       Bad{"GrayScanAlone", "F12 = E000", 1, 7, "E000: no key of the substitute list"},
-                      Bad{"BareCodeNamesTheWordCode", "F1 = 2c1a", 1, 6, "; code 2C1A writes it as it stands"},
-                      Bad{"CodeWithThreeDigits", "F1 = code  2C1", 1, 12, "'code' takes four hexadecimal digits"},
-                      Bad{"CodeWithNoBlank", "F1 = code2C1A", 1, 6, "'code2C1A' is not a key name"},
                       Bad{"NotInCodePage437", "description = 5 \xE2\x82\xAC", 1, 17,
                           "'\xE2\x82\xAC' (U+20AC) is not in code page 437"},
                       Bad{"NotUtf8",
@@ -242,21 +234,13 @@ TEST(ShowAndMake, EveryFileInTheEditorsFormComesBackByteForByte) {
     }
 }
 
-// Codes no listed key has are shown after the word code, which the text
-// needs to take them; the same lines without it are refused, each one.
-TEST(ShowAndMake, CodesNoListedKeyHasAreShownWithTheWordCodeAndComeBack) {
-    const std::string file = EditorFile("codes", {{F1, F2}, {F3, 0x1E61}, {F12, 0xFFFC}, {CTRL_F11, 0x0000}});
-    const std::string text = Show(file);
-    EXPECT_EQ(text, "description = codes\nF1 = F2\nF3 = code 1E61\nF12 = code FFFC\nCtrl F11 = code 0000\n");
-    EXPECT_EQ(Make(text), file);
-
-    std::string bare = text;
-    for (size_t at; (at = bare.find("code ")) != std::string::npos;) bare.erase(at, 5);
-    EXPECT_EQ(Make(bare),
-              "error: 1E61: no key of the substitute list (kbdfile keys lists them); code 1E61 writes it as it stands");
+TEST(ShowAndMake, CodesNoListedKeyHasAreShownAndRefused) {
+    const std::string text = Show(EditorFile("codes", {{F3, 0x1E61}, {F12, 0xFFFC}, {CTRL_F11, 0x0000}}));
+    EXPECT_NE(text.find("F3 = 1E61\n"), std::string::npos) << text;
+    EXPECT_EQ(Make(text), "error: 1E61: no key of the substitute list (kbdfile keys lists them with their codes)");
     KeyText parsed;
     KeyTextErrors errors;
-    ASSERT_FALSE(ParseKeyText(bare.data(), bare.size(), parsed, errors));
+    ASSERT_FALSE(ParseKeyText(text.data(), text.size(), parsed, errors));
     EXPECT_EQ(errors.count, 3u);  // every fault, one per line
     EXPECT_FALSE(errors.more);
 }

@@ -232,14 +232,14 @@ TEST_F(Kbdfile, MakeReportsEveryFaultAndConvertsTheDescription) {
         "F5 = E000\nF6 = FFFD\nF7 = 1E61\nF8 = Hom\n");
     const Result bad = Run("make OUT.KBD bad.txt");
     EXPECT_EQ(bad.exitCode, 2);
-    const auto unlisted = [](const std::string& at, const std::string& code) {
-        return "bad.txt:" + at + ": " + code + ": no key of the substitute list (kbdfile keys lists them); code " +
-               code + " writes it as it stands\n";
-    };
-    EXPECT_EQ(bad.err, "bad.txt:1:21: '\xE2\x82\xAC' (U+20AC) is not in code page 437\n" + unlisted("2:6", "FFFF") +
-                           unlisted("4:6", "0000") + unlisted("5:6", "E000") + unlisted("6:6", "FFFD") +
-                           unlisted("7:6", "1E61") +
-                           "bad.txt:8:6: 'Hom' is not a key name nor a 4-digit code (kbdfile keys lists the names)\n");
+    EXPECT_EQ(bad.err,
+              "bad.txt:1:21: '\xE2\x82\xAC' (U+20AC) is not in code page 437\n"
+              "bad.txt:2:6: FFFF: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:4:6: 0000: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:5:6: E000: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:6:6: FFFD: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:7:6: 1E61: no key of the substitute list (kbdfile keys lists them with their codes)\n"
+              "bad.txt:8:6: 'Hom' is not a key name nor a 4-digit code (kbdfile keys lists the names)\n");
     EXPECT_FALSE(fs::exists(dir / "OUT.KBD"));
 
     const std::string good = "description = caf\xC3\xA9 \xE2\x95\x90 # hash\nF2 = F3 # fine\n";

@@ -15,7 +15,6 @@
 //   kbdfile diff A B           the keys (and the description) that differ;
 //                              exit 0 same, 1 different, 2 trouble
 //   kbdfile keys               every key name a text may use, with its code
-//                              (any other code is written "code 1E61")
 //   kbdfile --help, -h         the usage on standard output, exit 0
 //   kbdfile --version          the version on standard output, exit 0
 // A command line it does not know gets a line saying why on standard error, exit 2.
@@ -64,9 +63,7 @@ constexpr char USAGE[] =
     "       kbdfile --help           this text\n"
     "       kbdfile --version        the version\n"
     "A text has one KEY = KEY line per changed key (Shift F1 = White Home) and\n"
-    "a line description = text (UTF-8); # starts a comment. The right side is a\n"
-    "name or code of kbdfile keys' second list (F3 = 4700), or code and any four\n"
-    "hexadecimal digits (F3 = code 1E61), written as they stand.\n";
+    "a line description = text (UTF-8); # starts a comment.\n";
 
 // The whole file, or nothing after a message naming what went wrong.
 std::optional<std::string> ReadWhole(const std::string& name) {
@@ -254,8 +251,7 @@ int Keys() {
     }
     std::printf(
         "White: keypad cursor keys. Gray: the separate cursor block and grey - + * /.\n"
-        "A key of the second list may also be given by its code: F3 = 4700, and any\n"
-        "other code after the word code: F3 = code 1E61 (delivered as it stands).\n");
+        "A key of the second list may also be given by its code: F3 = 4700.\n");
     return 0;
 }
 
