@@ -17,6 +17,13 @@
 #                              segment (hex) lies, as VORTREL /S words it
 #   plain_read CODE            what a plain read (00h) returns for a stored F11 or
 #                              F12 code: none here (the BIOS drops them)
+#   make_key_file OUT DESCRIPTION [LINE...]
+#                              the key file OUT, made by `kbdfile make` ($kbdfile,
+#                              set by the script) from the description and one
+#                              text line per LINE: "F1 = F2", "Shift F1 = Gray Home"
+#   put_key_code FILE SCAN CODE [SCAN CODE...]
+#                              the key file FILE with CODE (four hex digits) in the
+#                              slot of the key whose scan code is SCAN (hex): 3B 2C1A
 #   scenario_end               prints the verdict and exits
 here=$(dirname "$0")
 failures=0
@@ -82,6 +89,32 @@ errorlevel_lines() {
     scenario_batch "IF ERRORLEVEL 2 GOTO ${label}2" "IF ERRORLEVEL 1 GOTO ${label}1" \
         "echo 0>$file" "GOTO ${label}end" ":${label}1" "echo 1>$file" "GOTO ${label}end" \
         ":${label}2" "echo 2+>$file" ":${label}end"
+}
+make_key_file() {
+    key_file=$1
+    { printf 'description = %s\n' "$2"; shift 2; [ $# -eq 0 ] || printf '%s\n' "$@"; } |
+        "${kbdfile:?make_key_file: the script sets kbdfile}" make "$key_file"
+}
+# kbdfile make refuses a code no key of the substitute list has, as kbdfile
+# check flags it, while VORTREL delivers whatever code a key file holds; the
+# scenarios that test that (F1 giving Ctrl-Z, letters typed at the prompt)
+# write such a code into a file make has written. The file: 48 bytes of
+# description, then one word per scan code from 3Bh to 8Ch, low byte first.
+put_key_code() {
+    key_file=$1; shift
+    [ -f "$key_file" ] && [ "$(wc -c < "$key_file")" -eq 212 ] || { echo "put_key_code: $key_file is no 212-byte key file" >&2; return 2; }
+    while [ $# -ge 2 ]; do
+        case $1:$2 in
+        [0-9A-Fa-f][0-9A-Fa-f]:[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]) ;;
+        *) echo "put_key_code: $1 $2: not a scan code and a 4-digit code" >&2; return 2 ;;
+        esac
+        slot=$((0x$1 - 0x3B))
+        [ $slot -ge 0 ] && [ $slot -lt 82 ] || { echo "put_key_code: $1: no slot in a key file" >&2; return 2; }
+        printf "\\$(printf %03o $((0x$2 & 255)))\\$(printf %03o $((0x$2 >> 8)))" |
+            dd of="$key_file" bs=1 seek=$((48 + 2 * slot)) conv=notrunc 2>/dev/null || return 2
+        shift 2
+    done
+    [ $# -eq 0 ] || { echo "put_key_code: $1 has no code" >&2; return 2; }
 }
 scenario_end() {
     [ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }

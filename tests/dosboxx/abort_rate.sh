@@ -5,12 +5,13 @@
 # file after each step, and on the same batch without the VORTREL lines.
 # Each batch is run RUNS times (default 24), two emulators at a time, with
 # no helper between it and the runner (one redirection per MCBLIST line).
-#   abort_rate.sh VORTREL.EXE MCBLIST.EXE make_keyfile [RUNS]
+#   abort_rate.sh VORTREL.EXE MCBLIST.EXE kbdfile [RUNS]
 # ABORT_PIN (e.g. "taskset -c 5") runs the emulators under that command: two
 # on one core starve them as a loaded machine does, which is when the abort
 # shows.
+. "$(dirname "$0")/../dosbox/scenario.sh"  # make_key_file, put_key_code only
 here=$(cd "$(dirname "$0")" && pwd)
-vortrel=$1 mcblist=$2 make_keyfile=$3 runs=${4:-24}
+vortrel=$1 mcblist=$2 kbdfile=$3 runs=${4:-24}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
@@ -23,7 +24,7 @@ rate() {
             d=$work/$name$k
             rm -rf "$d"; mkdir -p "$d"
             cp "$vortrel" "$d/VORTREL.EXE"; cp "$mcblist" "$d/MCBLIST.EXE"
-            "$make_keyfile" "$d/FIRST.KBD" rate 3B=2C1A > /dev/null
+            make_key_file "$d/FIRST.KBD" rate && put_key_code "$d/FIRST.KBD" 3B 2C1A || exit 1
             printf '%s\r\n' "@echo off" "$@" > "$d/RUN.BAT"
             (${ABORT_PIN:-} node "$here/dosboxx_run.js" "$d" RUN.BAT > "$d.out" 2>&1; echo $? > "$d.rc") &
         done

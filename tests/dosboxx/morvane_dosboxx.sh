@@ -3,10 +3,10 @@
 # and given Gray Up Arrow, F10, Enter; the saved file byte for byte; VORTREL
 # loads it and KEYCODES receives E0 48 for F1. Then the editor loaded into
 # upper memory edits and saves a second file (F2 -> Gray Up Arrow).
-#   morvane_dosboxx.sh MORVANE.EXE VORTREL.EXE KEYCODES.EXE UMBLOAD.COM make_keyfile
+#   morvane_dosboxx.sh MORVANE.EXE VORTREL.EXE KEYCODES.EXE UMBLOAD.COM kbdfile
 . "$(dirname "$0")/scenario.sh"
 scenario_begin "$1" "$2" "$3" "$4"
-make_keyfile=$5
+kbdfile=$5
 scenario_batch "@echo off" "echo edit-low" "MORVANE LOW.KEY"
 errorlevel_lines low RC_LOW.TXT
 scenario_batch "VORTREL LOW.KEY"
@@ -29,8 +29,8 @@ expect_file RC_LOW.TXT "0"
 expect_file RC_HIGH.TXT "0"
 # The key files: the description, NUL, blanks to 48 bytes, then the table
 # with the one slot changed to the grey cursor key's code E0 48.
-"$make_keyfile" "$SCENARIO_DIR/LOW.EXP" "typed in dosbox-x" 3B=48E0 || exit 1
-"$make_keyfile" "$SCENARIO_DIR/HIGH.EXP" "loaded high" 3C=48E0 || exit 1
+make_key_file "$SCENARIO_DIR/LOW.EXP" "typed in dosbox-x" "F1 = Gray Up Arrow" || exit 1
+make_key_file "$SCENARIO_DIR/HIGH.EXP" "loaded high" "F2 = Gray Up Arrow" || exit 1
 for name in LOW HIGH; do
     if cmp "$SCENARIO_DIR/$name.EXP" "$SCENARIO_DIR/$name.KEY"; then echo "ok: $name.KEY"; else
         echo "FAIL: $name.KEY"; od -c "$SCENARIO_DIR/$name.KEY" 2>&1 | head -8; failures=$((failures + 1)); fi

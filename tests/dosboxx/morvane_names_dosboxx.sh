@@ -3,10 +3,11 @@
 # are refused before anything on disk is touched (a hidden key file, devices
 # at the command line, at the input prompt and at the output prompt), and
 # Alt+G types nothing into a field.
-#   morvane_names_dosboxx.sh MORVANE.EXE SCRDUMP.EXE make_keyfile HIDE.COM
+#   morvane_names_dosboxx.sh MORVANE.EXE SCRDUMP.EXE kbdfile HIDE.COM
 . "$(dirname "$0")/scenario.sh"
 scenario_begin "$1" "$2" "$4"
-"$3" "$SCENARIO_DIR/H.KBD" "hidden keys" 3B=3C00 || exit 1
+kbdfile=$3
+make_key_file "$SCENARIO_DIR/H.KBD" "hidden keys" "F1 = F2" || exit 1
 original=$(od -An -tx1 "$SCENARIO_DIR/H.KBD")
 
 scenario_batch "@echo off" "HIDE 1 H.KBD"

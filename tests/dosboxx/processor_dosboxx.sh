@@ -2,11 +2,11 @@
 # On a processor older than the 386 every program of the project ends at once
 # with one line through DOS and exit code 1, hooks nothing and keeps no memory;
 # the batch file goes on.
-#   processor_dosboxx.sh CPUTYPE VORTREL.EXE MORVANE.EXE KEYCODES.EXE MEMSTATE.COM make_keyfile
+#   processor_dosboxx.sh CPUTYPE VORTREL.EXE MORVANE.EXE KEYCODES.EXE MEMSTATE.COM kbdfile
 . "$(dirname "$0")/scenario.sh"
-SCENARIO_CPU=$1
+SCENARIO_CPU=$1 kbdfile=$6
 scenario_begin "$2" "$3" "$4" "$5"
-"$6" "$SCENARIO_DIR/T1.KBD" test 3B=3C00 || exit 1
+make_key_file "$SCENARIO_DIR/T1.KBD" test "F1 = F2" || exit 1
 scenario_batch "@echo off" "MEMSTATE > MEM0.TXT"
 # Each run's output goes to NAME.TXT, its exit code to RC_NAME.TXT (8.3 names, GOTO labels of at most 8 letters).
 for run in "VORTREL:NOARG" "VORTREL T1.KBD:FILE" "VORTREL -u:UNLD" "MORVANE NEW.KEY:EDIT" \

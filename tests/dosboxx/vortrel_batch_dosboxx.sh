@@ -7,15 +7,15 @@
 # the batch's lines redirect through one redirection of the whole batch.
 # Each run: the copy in upper memory, then none, then one in conventional
 # memory, then none, and the chain as before.
-#   vortrel_batch_dosboxx.sh VORTREL.EXE MCBLIST.EXE make_keyfile
+#   vortrel_batch_dosboxx.sh VORTREL.EXE MCBLIST.EXE kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
-runs=${BATCH_RUNS:-12}
+kbdfile=$3 runs=${BATCH_RUNS:-12}
 results=$(mktemp -d) || exit 1
 trap 'rm -rf "$results"' EXIT
 
 one_run() {
     scenario_begin "$1" "$2"
-    "$3" "$SCENARIO_DIR/FIRST.KBD" batch 3B=2C1A >/dev/null || exit 1
+    make_key_file "$SCENARIO_DIR/FIRST.KBD" batch && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
     scenario_batch "@echo off" "MCBLIST > M0.TXT" "VORTREL FIRST.KBD" "MCBLIST > M1.TXT" "VORTREL -u" \
         "MCBLIST > M2.TXT" "VORTREL /L FIRST.KBD" "MCBLIST > M3.TXT" "VORTREL -u" "MCBLIST > M4.TXT"
     scenario_run 60

@@ -51,7 +51,7 @@ TEST_P(CriticalErrorAtSave, GivesTheReasonInTheEditorsOwnScreen) {
     s.Press({ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("CB.KBD"), IdentityKeyFile("ab"));
+    EXPECT_EQ(s.File("CB.KBD"), KeyFileBytes("ab"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, CriticalErrorAtSave,

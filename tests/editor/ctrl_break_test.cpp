@@ -50,7 +50,7 @@ TEST_P(CtrlBreakInState, BeepsKeepsTheEditsAndTheSaveWorks) {
     }
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("CB.KBD"), IdentityKeyFile("ab"));
+    EXPECT_EQ(s.File("CB.KBD"), KeyFileBytes("ab"));
     EXPECT_EQ(s.Machine().TakeOutput().find("^C"), std::string::npos);
 }
 

@@ -15,6 +15,7 @@
 
 #include "pcsim/machine.h"
 #include "tests/support/error_beep.h"
+#include "tests/support/key_file_bytes.h"
 
 namespace editor_test {
 
@@ -152,26 +153,10 @@ private:
     pcsim::RunResult last_;
 };
 
-// The 212-byte key file that an unchanged editor writes with description d.
-inline std::string IdentityKeyFile(const std::string& description = {}) {
-    std::string file(48, ' ');
-    file.replace(0, description.size(), description);
-    if (description.size() < 48) file[description.size()] = '\0';
-    for (int scan = 0x3B; scan <= 0x8C; ++scan) {
-        file += '\0';
-        file += static_cast<char>(scan);
-    }
-    return file;
-}
-
-// Where the word of the key with this scan code lies in a key file.
-constexpr int Slot(int scan) { return 48 + 2 * (scan - 0x3B); }
-
-// A key file's word at offset, low byte first.
-inline void SetWord(std::string& file, int offset, uint16_t value) {
-    file[offset] = static_cast<char>(value & 0xFF);
-    file[offset + 1] = static_cast<char>(value >> 8);
-}
+// Key files as the editor writes them (tests/support/key_file_bytes.h).
+using test_support::KeyFileBytes;
+using test_support::KeyWordOffset;
+using test_support::SetWord;
 
 // The name a function key shows in the lists: a blank, the name, blanks to 20.
 inline std::string Padded(const std::string& name, size_t width) {

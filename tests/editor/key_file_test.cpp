@@ -30,7 +30,7 @@ TEST(KeyFile, SavingWithoutChangesWritesTheIdentityFileWithTheDescription) {
     s.Press({ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("PLAIN.KEY"), IdentityKeyFile("My keys"));
+    EXPECT_EQ(s.File("PLAIN.KEY"), KeyFileBytes("My keys"));
     EXPECT_TRUE(s.Blank());
     EXPECT_EQ(s.Beeps(), 0u);
 }
@@ -45,20 +45,16 @@ TEST(KeyFile, ChosenSubstitutesLandInTheSlotsOfTheirFunctionKeys) {
     Choose(s, 1, 1);    // F2 -> White Up Arrow
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
-    std::string expected = IdentityKeyFile();
-    SetWord(expected, 48, 0x48E0);
-    SetWord(expected, 198, 0xE00D);
-    SetWord(expected, 210, 0x3B00);
-    SetWord(expected, 50, 0x4800);
-    EXPECT_EQ(s.File("PICKS.KEY"), expected);
+    // F1, F12, Alt F12 and F2.
+    EXPECT_EQ(s.File("PICKS.KEY"), KeyFileBytes("", {{0x3B, 0x48E0}, {0x86, 0xE00D}, {0x8C, 0x3B00}, {0x3C, 0x4800}}));
 }
 
 // A file written by other means: odd fixed slots, a value no substitute has.
 TEST(KeyFile, ALoadedFileIsShownAndWrittenBackWithIdentityFixedSlots) {
-    std::string file = IdentityKeyFile("loaded text");
-    SetWord(file, Slot(0x3B), 0x4800);  // F1: White Up Arrow
-    SetWord(file, Slot(0x3C), 0x1234);  // F2: no substitute has it
-    SetWord(file, Slot(0x86), 0x3C00);  // F12: F2
+    std::string file = KeyFileBytes("loaded text");
+    SetWord(file, KeyWordOffset(0x3B), 0x4800);  // F1: White Up Arrow
+    SetWord(file, KeyWordOffset(0x3C), 0x1234);  // F2: no substitute has it
+    SetWord(file, KeyWordOffset(0x86), 0x3C00);  // F12: F2
     for (int k = 10; k <= 24; ++k) SetWord(file, 48 + 2 * k, 0xABCD);
     for (int k = 55; k <= 73; ++k) SetWord(file, 48 + 2 * k, 0x0001);
     EditorSession s;
@@ -73,16 +69,12 @@ TEST(KeyFile, ALoadedFileIsShownAndWrittenBackWithIdentityFixedSlots) {
     EXPECT_EQ(s.Text(16, 31, 29), "\xB3 =>" + Padded("F2", 25));
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
-    std::string expected = IdentityKeyFile("loaded text");
-    SetWord(expected, Slot(0x3B), 0x4800);
-    SetWord(expected, Slot(0x3C), 0x1234);
-    SetWord(expected, Slot(0x86), 0x3C00);
-    EXPECT_EQ(s.File("ODD.KEY"), expected);
+    EXPECT_EQ(s.File("ODD.KEY"), KeyFileBytes("loaded text", {{0x3B, 0x4800}, {0x3C, 0x1234}, {0x86, 0x3C00}}));
 }
 
 // 100 bytes cover the description and slots 0 to 25: F1 to F10 and Shift F1.
 TEST(KeyFile, AShortFileSuppliesOnlyTheSlotsItCovers) {
-    std::string file = IdentityKeyFile("short");
+    std::string file = KeyFileBytes("short");
     for (int k = 0; k < 82; ++k) SetWord(file, 48 + 2 * k, 0x4700);
     file.resize(100);
     EditorSession s;
@@ -91,9 +83,9 @@ TEST(KeyFile, AShortFileSuppliesOnlyTheSlotsItCovers) {
     // 100 bytes are no key file: Enter edits it, and at the save Enter replaces it.
     s.Press({ENTER, ENTER, F10, ENTER, ENTER});
     ASSERT_TRUE(s.Exited());
-    std::string expected = IdentityKeyFile("short");
-    for (int scan = 0x3B; scan <= 0x44; ++scan) SetWord(expected, Slot(scan), 0x4700);
-    SetWord(expected, Slot(0x54), 0x4700);
+    std::string expected = KeyFileBytes("short");
+    for (int scan = 0x3B; scan <= 0x44; ++scan) SetWord(expected, KeyWordOffset(scan), 0x4700);
+    SetWord(expected, KeyWordOffset(0x54), 0x4700);
     EXPECT_EQ(s.File("SHORT.KEY"), expected);
 }
 
@@ -105,14 +97,14 @@ TEST(KeyFile, EscAtTheOutputPromptSavesUnderTheNameAsItStands) {
     s.Press({ESC});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("B.KEY"), IdentityKeyFile());
+    EXPECT_EQ(s.File("B.KEY"), KeyFileBytes());
     EXPECT_FALSE(s.File("A.KEY"));
 }
 
 // The load only reads: a read-only key file shows its description and keys
 // (it used to beep and show the defaults, as if it held nothing).
 TEST(KeyFile, AReadOnlyFileIsLoadedAsItIs) {
-    std::string file = IdentityKeyFile("locked");
+    std::string file = KeyFileBytes("locked");
     SetWord(file, 48, 0x4800);
     EditorSession s;
     s.Machine().PutFile("RO.KEY", file);
@@ -151,7 +143,7 @@ void TypeOverName(EditorSession& s, const char* name) {
 std::set<std::string> FailOneSave(EditorSession& s, const FailedSave& c, const std::string& old) {
     s.Machine().PutFile("OLD.KEY", old);
     std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUBDIR");
-    s.Machine().PutFile("HID.KEY", IdentityKeyFile("hidden"));
+    s.Machine().PutFile("HID.KEY", KeyFileBytes("hidden"));
     s.Machine().SetAttributes("HID.KEY", 0x02);
     s.Start(" OLD.KEY");
     s.Press({ENTER});
@@ -167,7 +159,7 @@ std::set<std::string> FailOneSave(EditorSession& s, const FailedSave& c, const s
 
 TEST_P(SaveFailure, KeepsTheDiskAsItWasAndAsksAgain) {
     const FailedSave& c = GetParam();
-    const std::string old = IdentityKeyFile("the old file");
+    const std::string old = KeyFileBytes("the old file");
     EditorSession s;
     const size_t beepsBefore = s.Beeps();
     const auto before = FailOneSave(s, c, old);
@@ -200,7 +192,7 @@ TEST_P(SaveFailure, KeepsTheDiskAsItWasAndAsksAgain) {
 TEST_P(SaveFailure, BeepsOnceAndTheNextTrySavesTheEdits) {
     const FailedSave& c = GetParam();
     EditorSession s;
-    FailOneSave(s, c, IdentityKeyFile("the old file"));
+    FailOneSave(s, c, KeyFileBytes("the old file"));
     const size_t beeps = s.Beeps();
     // The cause goes away; the name is put right where it was wrong.
     s.Machine().SetDiskSpace(std::nullopt);
@@ -209,9 +201,7 @@ TEST_P(SaveFailure, BeepsOnceAndTheNextTrySavesTheEdits) {
     s.Press({ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    std::string expected = IdentityKeyFile("the old file");
-    SetWord(expected, Slot(0x3B), 0x48E0);
-    EXPECT_EQ(s.File(c.typedName ? "NEW.KEY" : "OLD.KEY"), expected);
+    EXPECT_EQ(s.File(c.typedName ? "NEW.KEY" : "OLD.KEY"), KeyFileBytes("the old file", {{0x3B, 0x48E0}}));
     EXPECT_EQ(s.Beeps(), beeps);
     EXPECT_TRUE(s.Blank());
 }
@@ -301,7 +291,7 @@ TEST(KeyFile, AFileThatIsNoKeyFileIsReplacedOnlyAfterTheQuestion) {
     s.Press({ENTER});
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("AUTOEXEC.BAT"), IdentityKeyFile());
+    EXPECT_EQ(s.File("AUTOEXEC.BAT"), KeyFileBytes());
     EXPECT_EQ(s.Beeps(), 0u);
 }
 
@@ -381,7 +371,7 @@ TEST(KeyFile, AFileThatIsNoKeyFileIsAskedAboutBeforeItIsOpened) {
                     s.Press({ENTER, F10});
                     EXPECT_EQ(s.Text(11, 4, 10), "OTHER.KEY ");
                     s.Press({ENTER});
-                    EXPECT_EQ(s.File("OTHER.KEY"), IdentityKeyFile());
+                    EXPECT_EQ(s.File("OTHER.KEY"), KeyFileBytes());
                 }
                 ASSERT_TRUE(s.Exited()) << s.Last().error;
                 EXPECT_EQ(s.Last().exitCode, 0);
@@ -401,9 +391,9 @@ TEST(KeyFile, ASaveTouchesNoFileButTheTarget) {
     for (const auto& [profile, target] : cases) {
         SCOPED_TRACE(std::string(profile) + " " + target);
         EditorSession s(*pcsim::Profile::Named(profile));
-        const std::map<std::string, std::string> files = {{"OLD.KEY", IdentityKeyFile("old")},
-                                                          {"MORVANE.$$N", IdentityKeyFile("user n")},
-                                                          {"MORVANE.$$O", IdentityKeyFile("user o")}};
+        const std::map<std::string, std::string> files = {{"OLD.KEY", KeyFileBytes("old")},
+                                                          {"MORVANE.$$N", KeyFileBytes("user n")},
+                                                          {"MORVANE.$$O", KeyFileBytes("user o")}};
         for (const auto& [name, bytes] : files) s.Machine().PutFile(name, bytes);
         const auto before = s.Files();
         s.Start(std::string(" ") + target);
@@ -415,7 +405,7 @@ TEST(KeyFile, ASaveTouchesNoFileButTheTarget) {
         EXPECT_EQ(s.Files(), before);
         for (const auto& [name, bytes] : files) {
             std::string expected = bytes;
-            if (name == target) SetWord(expected, Slot(0x3B), 0x48E0);
+            if (name == target) SetWord(expected, KeyWordOffset(0x3B), 0x48E0);
             EXPECT_EQ(s.File(name), expected) << name;
         }
     }
@@ -427,21 +417,21 @@ TEST(KeyFile, ANewFileIsSavedInTheCurrentDirectoryOfItsDrive) {
     s.Press({ENTER, F10, ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("NEW.KEY"), IdentityKeyFile());
+    EXPECT_EQ(s.File("NEW.KEY"), KeyFileBytes());
     EXPECT_EQ(s.Files(), (std::set<std::string>{"MORVANE.EXE", "NEW.KEY"}));
 }
 
 TEST(KeyFile, ASaveIntoADirectoryWorksThereAndLeavesNothingElse) {
     EditorSession s;
     std::filesystem::create_directory(s.Machine().DriveDirectory() / "KEYS");
-    s.Machine().PutFile("KEYS\\K.KEY", IdentityKeyFile("before"));
+    s.Machine().PutFile("KEYS\\K.KEY", KeyFileBytes("before"));
     s.Start(" KEYS\\K.KEY");
     s.Press({END});  // cursor behind the loaded text
     s.Type(" after");
     s.Press({ENTER, F10, ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("KEYS\\K.KEY"), IdentityKeyFile("before after"));
+    EXPECT_EQ(s.File("KEYS\\K.KEY"), KeyFileBytes("before after"));
     EXPECT_EQ(s.Files(), (std::set<std::string>{"KEYS", "KEYS\\K.KEY", "MORVANE.EXE"}));
 }
 

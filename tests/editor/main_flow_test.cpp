@@ -36,11 +36,11 @@ std::map<std::string, std::string> DriveContents(pcsim::Machine& m) {
 // system file, and a normal file that a wildcard matches.
 void PutEntriesNamesCanMeet(pcsim::Machine& m) {
     std::filesystem::create_directory(m.DriveDirectory() / "SUB");
-    m.PutFile("H.KBD", IdentityKeyFile("hidden"));
+    m.PutFile("H.KBD", KeyFileBytes("hidden"));
     m.SetAttributes("H.KBD", 0x02);
-    m.PutFile("S.KBD", IdentityKeyFile("system"));
+    m.PutFile("S.KBD", KeyFileBytes("system"));
     m.SetAttributes("S.KBD", 0x04);
-    m.PutFile("W.KBD", IdentityKeyFile("wildcard match"));
+    m.PutFile("W.KBD", KeyFileBytes("wildcard match"));
 }
 
 struct NameSource {
@@ -216,7 +216,7 @@ TEST(MainFlow, TheNameRuleDecidesWhichTypedNamesAreInvalid) {
         SCOPED_TRACE(why);
         EditorSession s;
         std::filesystem::create_directory(s.Machine().DriveDirectory() / "SUB");
-        for (const char* decoy : name_rule::kNameRuleDecoys) s.Machine().PutFile(decoy, IdentityKeyFile("decoy"));
+        for (const char* decoy : name_rule::kNameRuleDecoys) s.Machine().PutFile(decoy, KeyFileBytes("decoy"));
         const auto before = DriveContents(s.Machine());
         s.Start();
         s.Type(name);
@@ -262,7 +262,7 @@ TEST(MainFlow, KeypadSlashTypesASlashAndKeypadEnterEndsTheField) {
     s.Press({KEYPAD_ENTER});
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("SUB\\X.KBD"), IdentityKeyFile("a/b"));
+    EXPECT_EQ(s.File("SUB\\X.KBD"), KeyFileBytes("a/b"));
     EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"MORVANE.EXE", "SUB"}));
 }
 
@@ -280,7 +280,7 @@ TEST(MainFlow, BlanksAroundATypedNameAreDropped) {
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 0);
     EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"K.KBD", "MORVANE.EXE"}));
-    EXPECT_EQ(s.File("K.KBD"), IdentityKeyFile());
+    EXPECT_EQ(s.File("K.KBD"), KeyFileBytes());
 }
 
 // Alt+G gives character code 0; it types nothing, in a name or in the
@@ -303,7 +303,7 @@ TEST(MainFlow, AltGTypesNothing) {
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 0);
     EXPECT_EQ(DriveFiles(s.Machine()), (std::vector<std::string>{"K.KBD", "MORVANE.EXE"}));
-    EXPECT_EQ(s.File("K.KBD"), IdentityKeyFile("abcd"));
+    EXPECT_EQ(s.File("K.KBD"), KeyFileBytes("abcd"));
 }
 
 TEST(MainFlow, EscAtTheDescriptionPromptGoesOnWithWhatWasTyped) {
@@ -315,7 +315,7 @@ TEST(MainFlow, EscAtTheDescriptionPromptGoesOnWithWhatWasTyped) {
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("DESC.KEY"), IdentityKeyFile("half typed"));
+    EXPECT_EQ(s.File("DESC.KEY"), KeyFileBytes("half typed"));
 }
 
 // Function key 30 (Ctrl F7) picked on row 12: the substitute list comes and
@@ -350,9 +350,7 @@ TEST(MainFlow, TheFunctionKeyListComesBackAtTheSameEntryWithTheNewValue) {
 
     s.Press({F10, ENTER});
     ASSERT_TRUE(s.Exited());
-    std::string expected = IdentityKeyFile();
-    SetWord(expected, Slot(0x64), 0x48E0);  // Ctrl F7: Gray Up Arrow
-    EXPECT_EQ(s.File("LOOP.KEY"), expected);
+    EXPECT_EQ(s.File("LOOP.KEY"), KeyFileBytes("", {{0x64, 0x48E0}}));  // Ctrl F7: Gray Up Arrow
 }
 
 // Without the enhanced keyboard functions the editor reads with the plain
@@ -362,9 +360,7 @@ TEST(MainFlow, WorksOnABiosWithoutTheEnhancedKeyboardFunctions) {
     s.Start(" PLAIN.KEY");
     s.Press({ENTER, DOWN, ENTER, ENTER, F10, ENTER});  // F2 -> White Home
     ASSERT_TRUE(s.Exited()) << s.Last().error;
-    std::string expected = IdentityKeyFile();
-    SetWord(expected, Slot(0x3C), 0x4700);
-    EXPECT_EQ(s.File("PLAIN.KEY"), expected);
+    EXPECT_EQ(s.File("PLAIN.KEY"), KeyFileBytes("", {{0x3C, 0x4700}}));
 }
 
 }  // namespace

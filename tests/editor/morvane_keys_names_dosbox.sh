@@ -4,14 +4,13 @@
 # before a file that is no key file is replaced, and the reason under a failed
 # save. SNAP.COM writes the screen to SNAPn.TXT at each Alt+F12, so that what
 # the editor shows while it waits can be read back.
-#   morvane_keys_names_dosbox.sh MORVANE.EXE SCRDUMP.EXE SNAP.COM make_keyfile
+#   morvane_keys_names_dosbox.sh MORVANE.EXE SCRDUMP.EXE SNAP.COM
 # DOSBox-X by default; SCENARIO_HELPERS names another DOS's helpers (their
 # scenario_run_typing types the same keys). Where that DOS has no MOUNT,
 # SCENARIO_NO_MOUNT=1 leaves out the read-only drive.
 LC_ALL=C; export LC_ALL
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosboxx/scenario.sh}"
 scenario_begin "$1" "$2" "$3"
-make_keyfile=$4
 mkdir "$SCENARIO_DIR/SUB" "$SCENARIO_DIR/SUBDIR" "$SCENARIO_DIR/LOCKED"
 printf '@echo off\r\nver\r\n' > "$SCENARIO_DIR/B.BAT"
 head -c 65536 /dev/urandom > "$SCENARIO_DIR/BIG.DAT"

@@ -4,20 +4,21 @@
 # name as typed and the edits kept, so that the next try (the name completed)
 # saves them; Esc after a failure leaves without saving, exit status 1; and no
 # save touches a file beside its target, whatever its name.
-#   morvane_save_dosboxx.sh MORVANE.EXE make_keyfile
+#   morvane_save_dosboxx.sh MORVANE.EXE kbdfile
 . "$(dirname "$0")/../dosboxx/scenario.sh"
 scenario_begin "$1"
-make_keyfile=$2
+kbdfile=$2
 # OLD.KEY: F2 gives F3. The user's own files under the names the save once
 # used for itself.
-"$make_keyfile" "$SCENARIO_DIR/OLD.KEY" "old file" 3C=3D00 || exit 1
-"$make_keyfile" "$SCENARIO_DIR/MORVANE.\$\$N" "user file n" 3B=1E61 || exit 1
-"$make_keyfile" "$SCENARIO_DIR/MORVANE.\$\$O" "user file o" 3B=3062 || exit 1
+make_key_file "$SCENARIO_DIR/OLD.KEY" "old file" "F2 = F3" || exit 1
+make_key_file "$SCENARIO_DIR/MORVANE.\$\$N" "user file n" && put_key_code "$SCENARIO_DIR/MORVANE.\$\$N" 3B 1E61 || exit 1
+make_key_file "$SCENARIO_DIR/MORVANE.\$\$O" "user file o" && put_key_code "$SCENARIO_DIR/MORVANE.\$\$O" 3B 3062 || exit 1
 mkdir "$SCENARIO_DIR/SUBDIR"
 # What the first run saves: F1 set to White Up Arrow (kept off drive C:).
-expected=$(mktemp) || exit 1
-trap 'rm -rf "$SCENARIO_DIR" "$expected"' EXIT
-"$make_keyfile" "$expected" x 3B=4800 3C=3D00 || exit 1
+expected_dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$SCENARIO_DIR" "$expected_dir"' EXIT
+expected=$expected_dir/EXPECTED.KEY
+make_key_file "$expected" x "F1 = White Up Arrow" "F2 = F3" || exit 1
 table() { tail -c 164 "$1" | od -An -tx1; }
 before=$(for f in 'MORVANE.$$N' 'MORVANE.$$O'; do od -An -tx1 "$SCENARIO_DIR/$f"; done)
 old_table=$(table "$SCENARIO_DIR/OLD.KEY")

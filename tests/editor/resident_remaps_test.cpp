@@ -12,13 +12,7 @@ constexpr uint16_t kHeaderVersion = 0x06, kHeaderFilterSwitch = 0x10;
 const char kRemapsOff[] = "VORTREL's remaps are off while the editor runs.";
 
 // F10 gives F1, Alt F10 gives F10, F2 gives the grey Down arrow.
-std::string RemappingKeyFile() {
-    std::string file = IdentityKeyFile("remaps");
-    SetWord(file, Slot(0x44), F1);
-    SetWord(file, Slot(0x71), F10);
-    SetWord(file, Slot(0x3C), GREY_DOWN_KEY);
-    return file;
-}
+std::string RemappingKeyFile() { return KeyFileBytes("remaps", {{0x44, F1}, {0x71, F10}, {0x3C, GREY_DOWN_KEY}}); }
 
 // The resident copy's code segment, found through the memory chain.
 uint16_t CopyCode(const pcsim::Machine& m) {
@@ -85,7 +79,7 @@ TEST(ResidentRemaps, AreOffWhileTheEditorRunsAndBackAfterASave) {
     s.Press({ENTER});
     ASSERT_TRUE(s.Exited()) << s.Last().error;
     EXPECT_EQ(s.Last().exitCode, 0);
-    EXPECT_EQ(s.File("NEW.KEY"), IdentityKeyFile());
+    EXPECT_EQ(s.File("NEW.KEY"), KeyFileBytes());
     EXPECT_EQ(copy.FilterState(s.Machine()), 0x01);
     ExpectRemapsWork(s.Machine());
 }

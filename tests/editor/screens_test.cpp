@@ -34,7 +34,7 @@ TEST(Screens, FunctionKeyListAtStart) {
 TEST(Screens, FunctionKeyListWithTheRemapsOff) {
     EditorSession s;
     s.Machine().PutHostFile("VORTREL.EXE", VORTREL_EXE);
-    s.Machine().PutFile("REMAPS.KBD", IdentityKeyFile());
+    s.Machine().PutFile("REMAPS.KBD", KeyFileBytes());
     ASSERT_EQ(s.Machine().Run("C:\\VORTREL.EXE", " REMAPS.KBD").exitCode, 0);
     s.Start(" SCREEN.KEY");
     s.Press({ENTER});

@@ -44,7 +44,7 @@ TEST(VideoMode, TheEditorRunsInEightyColumnTextAndGivesTheCallersModeBack) {
         s.Press({F10, ENTER});
         ASSERT_TRUE(s.Exited()) << s.Last().error;
         EXPECT_EQ(s.Last().exitCode, 0);
-        EXPECT_EQ(s.File("K.KEY"), IdentityKeyFile());
+        EXPECT_EQ(s.File("K.KEY"), KeyFileBytes());
         EXPECT_EQ(Mode(s.Machine()), c.caller);
         EXPECT_EQ(s.Machine().Columns(), c.callerColumns);
         if (c.caller <= 3 || c.caller == 7) {

@@ -9,10 +9,10 @@
 # 1Bh, 1Ch, 23h and 24h as before. MORVANE's save to a write-protected
 # floppy in B: (QEMU's second drive, read-only) gives the editor's own reason
 # line instead of DOS's question, and a name on A: then saves.
-#   ctrl_break_freedos.sh MORVANE.EXE KEYCODES.EXE VECTORS.COM make_keyfile
+#   ctrl_break_freedos.sh MORVANE.EXE KEYCODES.EXE VECTORS.COM kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3"
-make_keyfile=$4
+kbdfile=$4
 protected="$SCENARIO_DIR/.protected.img"
 mformat -C -f 1440 -i "$protected" :: || exit 1
 FREEDOS_QEMU_ARGS="-drive file=$protected,format=raw,if=floppy,index=1,readonly=on"
@@ -37,7 +37,7 @@ scenario_run_typing 120 "$desc" "'ab" ENTER "$list" CTRL+BREAK +700 F10 "$save" 
         $erase9 "'WP.KBD" ENTER
 
 expect_file RC_BRK.TXT 0
-"$make_keyfile" "$SCENARIO_DIR/CB.EXP" "ab" || exit 1
+make_key_file "$SCENARIO_DIR/CB.EXP" "ab" || exit 1
 if cmp "$SCENARIO_DIR/CB.EXP" "$SCENARIO_DIR/CB.KBD"; then echo "ok: CB.KBD byte for byte"; else
     echo "FAIL: CB.KBD"; od -An -tx1 "$SCENARIO_DIR/CB.KBD" 2>&1 | head -8; failures=$((failures + 1)); fi
 expect_file RC_KC.TXT 0
@@ -47,7 +47,7 @@ expect_file KC.TXT "Press keys; Esc ends.
 expect_text "the vectors after KEYCODES /E ended on Ctrl-Break" "$(tr -d '\r' < "$SCENARIO_DIR/V1.TXT")" \
     "$(tr -d '\r' < "$SCENARIO_DIR/V0.TXT")"
 expect_file RC_WP.TXT 0
-"$make_keyfile" "$SCENARIO_DIR/WP.EXP" "wp" || exit 1
+make_key_file "$SCENARIO_DIR/WP.EXP" "wp" || exit 1
 if cmp "$SCENARIO_DIR/WP.EXP" "$SCENARIO_DIR/WP.KBD"; then echo "ok: WP.KBD saved on A: after the failed save"; else
     echo "FAIL: WP.KBD"; failures=$((failures + 1)); fi
 if mdir -b -i "$protected" :: 2>/dev/null | grep -q .; then echo "FAIL: a file on the write-protected floppy"

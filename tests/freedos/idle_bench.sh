@@ -10,7 +10,7 @@
 # and FDJEMM.IMG (FREEDOS_V86_IMAGE, under the V86 memory manager, where the
 # monitor traps HLT). With FREEDOS_PROBE (PLATFORM.COM) each run proves that
 # the floppy boots what its rows say.
-#   idle_bench.sh VORTREL.EXE MORVANE.EXE KEYCODES.EXE make_keyfile
+#   idle_bench.sh VORTREL.EXE MORVANE.EXE KEYCODES.EXE kbdfile
 # Without QEMU, mtools or node it says so and ends; a missing floppy is skipped.
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in qemu-system-i386 mcopy node timeout; do
@@ -26,11 +26,11 @@ floppy_image() {
 }
 . "$here/measure.sh"
 
-vortrel=$1 morvane=$2 keycodes=$3 make_keyfile=$4
+vortrel=$1 morvane=$2 keycodes=$3 kbdfile=$4
 idle=${IDLE_SECONDS:-10}
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle_bench.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-"$make_keyfile" "$work/T.KBD" bench 3B=3C00 >/dev/null || exit 1
+printf 'description = bench\nF1 = F2\n' | "$kbdfile" make "$work/T.KBD" || exit 1
 
 # batch DIR LINE;LINE...: DIR/RUN.BAT with those lines after @echo off.
 batch() { printf '@echo off;%s;' "$2" | tr ';' '\n' | sed 's/$/\r/' > "$1/RUN.BAT"; }

@@ -7,11 +7,11 @@
 # gives the grey Down arrow): the list says that the remaps are off, F2 does
 # not move the highlight (Enter then picks F1), F10 saves; afterwards
 # KEYCODES receives the remapped codes again.
-#   morvane_beside_freedos.sh MORVANE.EXE VORTREL.EXE KEYCODES.EXE SETMODE.COM make_keyfile
+#   morvane_beside_freedos.sh MORVANE.EXE VORTREL.EXE KEYCODES.EXE SETMODE.COM kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4"
-make_keyfile=$5
-"$make_keyfile" "$SCENARIO_DIR/REMAPS.KBD" remaps 44=3B00 71=4400 3C=50E0 || exit 1
+kbdfile=$5
+make_key_file "$SCENARIO_DIR/REMAPS.KBD" remaps "F10 = F1" "Alt F10 = F10" "F2 = Gray Down Arrow" || exit 1
 
 scenario_batch "@echo off" "SETMODE 01 > M1.TXT" "MORVANE MODE1.KEY"
 errorlevel_lines mode1 RC_M1.TXT
@@ -39,7 +39,7 @@ expect_file RC_M4.TXT 0
 expect_file AFTER4.TXT 04
 expect_text "MODE4.KEY saved" "$(wc -c < "$SCENARIO_DIR/MODE4.KEY" 2>&1)" 212
 expect_file RC_ED.TXT 0
-"$make_keyfile" "$SCENARIO_DIR/NEW.EXP" beside 3B=4700 || exit 1
+make_key_file "$SCENARIO_DIR/NEW.EXP" beside "F1 = White Home" || exit 1
 if cmp "$SCENARIO_DIR/NEW.EXP" "$SCENARIO_DIR/NEW.KEY"; then echo "ok: NEW.KEY: F1 gives White Home"; else
     echo "FAIL: NEW.KEY"; od -An -tx1 "$SCENARIO_DIR/NEW.KEY" 2>&1 | head -8; failures=$((failures + 1)); fi
 expect_file AFTER.TXT "Press keys; Esc ends.

@@ -10,13 +10,13 @@
 # start, with the reason, and a save under a hidden file's name fails and leaves it alone.
 # Each step waits for the screen it types into: the editor drops what is
 # typed while its title shows.
-#   morvane_freedos.sh MORVANE.EXE SETATTR.COM SCRDUMP.EXE make_keyfile
+#   morvane_freedos.sh MORVANE.EXE SETATTR.COM SCRDUMP.EXE kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3"
-make_keyfile=$4
-"$make_keyfile" "$SCENARIO_DIR/OLD.KEY" "old file" 3C=3D00 || exit 1
-"$make_keyfile" "$SCENARIO_DIR/HID.KEY" "hidden" 3B=3C00 || exit 1
-"$make_keyfile" "$SCENARIO_DIR/SYS.KEY" "system" 3B=3C00 || exit 1
+kbdfile=$4
+make_key_file "$SCENARIO_DIR/OLD.KEY" "old file" "F2 = F3" || exit 1
+make_key_file "$SCENARIO_DIR/HID.KEY" "hidden" "F1 = F2" || exit 1
+make_key_file "$SCENARIO_DIR/SYS.KEY" "system" "F1 = F2" || exit 1
 bytes() { od -An -tx1 "$SCENARIO_DIR/$1"; }
 old=$(bytes OLD.KEY); hidden=$(bytes HID.KEY); system=$(bytes SYS.KEY)
 
@@ -66,11 +66,11 @@ scenario_run_typing 120 @new "$desc" "'typed in freedos" ENTER "$list" ENTER "$s
     @hidsave "$desc" ENTER "$list" F10 "$save" "'hid.key" ENTER "$failed" ESC
 
 expect_file RC_NEW.TXT 0
-"$make_keyfile" "$SCENARIO_DIR/NEW.EXP" "typed in freedos" 3B=48E0 || exit 1
+make_key_file "$SCENARIO_DIR/NEW.EXP" "typed in freedos" "F1 = Gray Up Arrow" || exit 1
 if cmp "$SCENARIO_DIR/NEW.EXP" "$SCENARIO_DIR/NEW.KEY"; then echo "ok: NEW.KEY byte for byte"; else
     echo "FAIL: NEW.KEY"; od -An -tx1 "$SCENARIO_DIR/NEW.KEY" 2>&1 | head -8; failures=$((failures + 1)); fi
 expect_file RC_LOCK.TXT 0
-"$make_keyfile" "$SCENARIO_DIR/NEW2.EXP" "edited file" 3C=4700 || exit 1
+make_key_file "$SCENARIO_DIR/NEW2.EXP" "edited file" "F2 = White Home" || exit 1
 if cmp "$SCENARIO_DIR/NEW2.EXP" "$SCENARIO_DIR/NEW2.KEY"; then echo "ok: NEW2.KEY, the edits after the failed save"; else
     echo "FAIL: NEW2.KEY"; od -An -tx1 "$SCENARIO_DIR/NEW2.KEY" 2>&1 | head -8; failures=$((failures + 1)); fi
 expect_text "the read-only OLD.KEY as it was" "$(bytes OLD.KEY)" "$old"

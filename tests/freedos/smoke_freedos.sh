@@ -4,10 +4,11 @@
 # other keys unchanged; after unloading F1 is F1 again. Runs in FreeDOS
 # (tests/freedos/scenario.sh) and DOSBox-X (SCENARIO_HELPERS naming
 # tests/dosboxx/scenario.sh).
-#   smoke_freedos.sh VORTREL.EXE KEYCODES.EXE make_keyfile
+#   smoke_freedos.sh VORTREL.EXE KEYCODES.EXE kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2"
-"$3" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A 54=1E61 || exit 1
+kbdfile=$3
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A 54 1E61 || exit 1
 scenario_batch "@echo off" "VORTREL FIRST.KBD"
 errorlevel_lines in RC_IN.TXT
 scenario_batch "echo typing" "KEYCODES /E > TYPED.TXT" "VORTREL -u"

@@ -12,12 +12,12 @@
 # removed (HOOK16.COM has hooked INT 16h after it): -u says so and the copy
 # keeps its table; an install gives it the new table where it is.
 #   vortrel_forms_freedos.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE MEMSTATE.COM
-#                            SETATTR.COM make_keyfile PCSIM SAMPLE.KBD HOOK16.COM
+#                            SETATTR.COM kbdfile PCSIM SAMPLE.KBD HOOK16.COM
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4" "$5" "$6" "$9" "${10}"
-make_keyfile=$7; pcsim=$8
-"$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" first 3B=2C1A || exit 1
-for name in HIDDEN SYSTEM RDONLY; do "$make_keyfile" "$SCENARIO_DIR/$name.KBD" "$name" 3B=3D00 || exit 1; done
+kbdfile=$7; pcsim=$8
+make_key_file "$SCENARIO_DIR/FIRST.KBD" first && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
+for name in HIDDEN SYSTEM RDONLY; do make_key_file "$SCENARIO_DIR/$name.KBD" "$name" "F1 = F3" || exit 1; done
 head -c 100 "$SCENARIO_DIR/FIRST.KBD" > "$SCENARIO_DIR/SHORT.KBD"
 mkdir "$SCENARIO_DIR/KEYDIR"
 long=$(printf 'A%.0s' $(seq 76)).KBD

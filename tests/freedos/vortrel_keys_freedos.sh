@@ -3,10 +3,10 @@
 # 48 function keys to the next (Alt F12 to F1), all 48 typed into KEYCODES
 # reading through 10h and again through 00h; F1 with the right-hand Shift,
 # Ctrl and Alt; F1 held down (20 typematic make codes, 20 replacements).
-#   vortrel_keys_freedos.sh VORTREL.EXE KEYCODES.EXE make_keyfile
+#   vortrel_keys_freedos.sh VORTREL.EXE KEYCODES.EXE kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2"
-make_keyfile=$3
+kbdfile=$3
 
 # The 48 keys in table order: name, scan code, key code.
 # Typed after an A that KEYCODES has read (so it is reading), twelve at a
@@ -18,16 +18,17 @@ for mod in "" SHIFT+ CTRL+ ALT+; do
 done
 scans="3B 3C 3D 3E 3F 40 41 42 43 44 85 86 54 55 56 57 58 59 5A 5B 5C 5D 87 88
 5E 5F 60 61 62 63 64 65 66 67 89 8A 68 69 6A 6B 6C 6D 6E 6F 70 71 8B 8C"
-# Slot i gets the code of key i + 1.
-set -- $scans
-first=$1
-slots=""
-while [ $# -gt 0 ]; do
-    this=$1; shift
-    slots="$slots $this=${1:-$first}00"
+# Key i gives key i + 1, the last the first (the names in the order of the scan codes).
+set --
+previous=""
+for mod in "" "Shift " "Ctrl " "Alt "; do
+    for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
+        [ -z "$previous" ] || set -- "$@" "$previous = ${mod}F$n"
+        previous="${mod}F$n"
+    done
 done
-"$make_keyfile" "$SCENARIO_DIR/NEXT.KBD" "each key the next" $slots || exit 1
-next_codes=$(set -- $scans; shift; for s in "$@" "$first"; do echo "${s}00"; done)
+make_key_file "$SCENARIO_DIR/NEXT.KBD" "each key the next" "$@" "$previous = F1" || exit 1
+next_codes=$(set -- $scans; first=$1; shift; for s in "$@" "$first"; do echo "${s}00"; done)
 
 scenario_batch "@echo off" "VORTREL NEXT.KBD"
 errorlevel_lines in RC_IN.TXT

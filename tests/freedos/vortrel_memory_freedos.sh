@@ -4,11 +4,12 @@
 # (MCBLIST) and the largest free block and the vectors 16h and 08h (MEMSTATE)
 # as they were; the copy hooks both vectors while resident and the last
 # table is the one in force.
-#   vortrel_memory_freedos.sh VORTREL.EXE KEYCODES.EXE MCBLIST.EXE MEMSTATE.COM make_keyfile
+#   vortrel_memory_freedos.sh VORTREL.EXE KEYCODES.EXE MCBLIST.EXE MEMSTATE.COM kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4"
-"$5" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A || exit 1
-"$5" "$SCENARIO_DIR/SECOND.KBD" test 3B=3D00 || exit 1
+kbdfile=$5
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
+make_key_file "$SCENARIO_DIR/SECOND.KBD" test "F1 = F3" || exit 1
 
 scenario_batch "@echo off" "MCBLIST > M0.TXT" "MEMSTATE > V0.TXT"
 for n in 1 2 3 4 5 6 7 8 9 10; do scenario_batch "VORTREL FIRST.KBD" "VORTREL -u"; done

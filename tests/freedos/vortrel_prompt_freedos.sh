@@ -6,11 +6,13 @@
 # KEYCODES in order, none lost and none doubled.
 # (FreeCOM drops the key typed after a Ctrl-Break at its prompt, with or
 # without VORTREL: no Ctrl-Break here.)
-#   vortrel_prompt_freedos.sh VORTREL.EXE KEYCODES.EXE make_keyfile
+#   vortrel_prompt_freedos.sh VORTREL.EXE KEYCODES.EXE kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/scenario.sh}"
 scenario_begin "$1" "$2"
 # F1 gives x, F2 Y, F3 7, Shift F4 ".", Alt F5 v.
-"$3" "$SCENARIO_DIR/CHARS.KBD" chars 3B=2D78 3C=1559 3D=0837 57=342E 6C=2F76 || exit 1
+kbdfile=$3
+make_key_file "$SCENARIO_DIR/CHARS.KBD" chars &&
+    put_key_code "$SCENARIO_DIR/CHARS.KBD" 3B 2D78 3C 1559 3D 0837 57 342E 6C 2F76 || exit 1
 
 # The typed line: echo a<F1>b<F2><F3>c<Shift F4><Alt F5>d>LINEnn.TXT; then
 # "M nn", whose output (M.BAT: markNN) differs from what was typed. A batch

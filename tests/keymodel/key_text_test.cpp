@@ -7,6 +7,7 @@
 #include <string>
 
 #include "keymodel/key_text.h"
+#include "tests/support/key_file_bytes.h"
 
 namespace {
 
@@ -203,14 +204,11 @@ std::string Make(const std::string& text) {
     return std::string(reinterpret_cast<const char*>(file), sizeof file);
 }
 
+// The editor's file with the function keys of `changed` (by list index) set.
 std::string EditorFile(const char* description, const std::map<uint16_t, KeyCode>& changed) {
-    KeyText k{};
-    for (size_t i = 0; description[i] && i < DESCRIPTION_CHARS; ++i) k.description[i] = description[i];
-    InitFunctionKeyList(k.keys);
-    for (const auto& [index, value] : changed) k.keys[index].value = value;
-    uint8_t file[KEY_FILE_BYTES];
-    FormatKeyFile(k.description, k.keys, file);
-    return std::string(reinterpret_cast<const char*>(file), sizeof file);
+    std::map<uint8_t, KeyCode> codes;
+    for (const auto& [index, value] : changed) codes[FunctionKeyScan(index)] = value;
+    return test_support::KeyFileBytes(description, codes);
 }
 
 TEST(ShowAndMake, EveryFileInTheEditorsFormComesBackByteForByte) {

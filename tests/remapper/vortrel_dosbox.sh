@@ -10,16 +10,17 @@
 # starts on a cleared screen with the batch echo off, so its banner fills rows
 # 1 to 5 and its message row 6. With SCENARIO_HELPERS naming
 # tests/dosboxx/scenario.sh it runs in DOSBox-X.
-#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE make_keyfile [UMBLOAD.COM]
+#   vortrel_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE SHOWARGS.EXE MCBLIST.EXE kbdfile [UMBLOAD.COM]
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 umbload=$7
 scenario_begin "$1" "$2" "$3" "$4" "$5" $umbload
 
-# Key files written by make_keyfile: identity codes except the function keys
-# given as scan=code (hex): F1 is 3B, Shift F1 54, Alt F12 8C.
-make_keyfile=$6
-"$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A 54=1E61 8C=4400 || exit 1
-"$make_keyfile" "$SCENARIO_DIR/SECOND.KBD" test 3B=3D00 || exit 1
+# Key files: identity codes except the function keys named; in FIRST.KBD F1
+# gives Ctrl-Z and Shift F1 a, codes of no key of the substitute list.
+kbdfile=$6
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test "Alt F12 = F10" &&
+    put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A 54 1E61 || exit 1
+make_key_file "$SCENARIO_DIR/SECOND.KBD" test "F1 = F3" || exit 1
 
 # VORTREL with ARGS, screen into SCR_NAME.TXT, exit code into RC_NAME.TXT
 # (NAME of at most 4 letters: 8.3 file names, GOTO labels of 8).

@@ -10,6 +10,7 @@
 
 #include "pcsim/machine.h"
 #include "tests/support/error_beep.h"
+#include "tests/support/key_file_bytes.h"
 #include "platform/bios_data.h"
 #include "tests/resident/link_map.h"
 
@@ -20,17 +21,13 @@ using resident::test::LinkMap;
 constexpr uint16_t kZF = 0x0040;
 constexpr int kMaxSlots = 82;
 
-// A 212-byte key file: identity codes (what the editor writes for a table it
-// was not told to change) with the given slots replaced.
+// A key file as the editor writes it (tests/support/key_file_bytes.h) with
+// the given slots (0 F1 to 81 Alt F12, fixed slots too) replaced, cut to
+// `length` bytes.
 inline std::string KeyFile(const std::map<int, uint16_t>& slots, size_t length = 212) {
-    std::string bytes(48, ' ');
-    for (int k = 0; k < kMaxSlots; ++k) {
-        uint16_t v = static_cast<uint16_t>((0x3B + k) << 8);
-        if (auto it = slots.find(k); it != slots.end()) v = it->second;
-        bytes += static_cast<char>(v & 0xFF);
-        bytes += static_cast<char>(v >> 8);
-    }
-    return bytes.substr(0, length);
+    std::map<uint8_t, KeyCode> codes;
+    for (const auto& [slot, code] : slots) codes[static_cast<uint8_t>(REMAP_FIRST_SCAN + slot)] = code;
+    return test_support::KeyFileBytes({}, codes).substr(0, length);
 }
 
 inline const LinkMap& Map() {

@@ -7,10 +7,11 @@
 # redirected holds no handle and names no environment once resident (HELD.COM
 # reads its PSP), and the output file's entry in DOS's file table is free
 # again once the shell has closed its own handle.
-#   vortrel_freedos.sh VORTREL.EXE KEYCODES.EXE MCBLIST.EXE make_keyfile HELD.COM
+#   vortrel_freedos.sh VORTREL.EXE KEYCODES.EXE MCBLIST.EXE kbdfile HELD.COM
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../freedos/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$5"
-"$4" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A || exit 1
+kbdfile=$4
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
 scenario_batch "@echo off" "MCBLIST > MCB0.TXT" "VORTREL FIRST.KBD"
 errorlevel_lines in RC_IN.TXT
 scenario_batch "MCBLIST > MCB1.TXT" "VORTREL /S > STATUS.TXT" "KEYCODES 3B00 > KEYS.TXT" "VORTREL -u" \

@@ -6,12 +6,12 @@
 # left it; and, on a machine without upper memory, a copy that stays low.
 # MCBLIST lists the chain (upper memory included), KEYCODES the keys programs
 # receive, SCRDUMP the screen.
-#   vortrel_memory_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE make_keyfile
+#   vortrel_memory_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4"
-make_keyfile=$5
-"$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A || exit 1
-"$make_keyfile" "$SCENARIO_DIR/SECOND.KBD" test 3B=3D00 || exit 1
+kbdfile=$5
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
+make_key_file "$SCENARIO_DIR/SECOND.KBD" test "F1 = F3" || exit 1
 # FILL.COM stays resident with 7F00h paragraphs (mov ah,31h; mov dx,7F00h;
 # int 21h), so that the next program lies above segment 8001h.
 printf '\264\061\272\000\177\315\041' > "$SCENARIO_DIR/FILL.COM"

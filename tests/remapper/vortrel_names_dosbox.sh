@@ -6,23 +6,23 @@
 # before them stays resident with its table. In DOSBox-X, which has the
 # attributes: a hidden key file is refused too, and a key file on a read-only
 # drive installs.
-#   vortrel_names_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE make_keyfile [HIDE.COM]
+#   vortrel_names_dosbox.sh VORTREL.EXE KEYCODES.EXE SCRDUMP.EXE MCBLIST.EXE kbdfile [HIDE.COM]
 # (HIDE.COM, tests/dosboxx/fixtures: for DOSBox-X, whose ATTRIB aborts it now and then)
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 scenario_begin "$1" "$2" "$3" "$4" ${6:+"$6"}
-make_keyfile=$5
-"$make_keyfile" "$SCENARIO_DIR/FIRST.KBD" test 3B=2C1A || exit 1
+kbdfile=$5
+make_key_file "$SCENARIO_DIR/FIRST.KBD" test && put_key_code "$SCENARIO_DIR/FIRST.KBD" 3B 2C1A || exit 1
 refused="NUL CON PRN AUX"
 if command -v scenario_run_typing > /dev/null; then
     refused="$refused HIDDEN.KBD"
-    "$make_keyfile" "$SCENARIO_DIR/HIDDEN.KBD" test 3B=3E00 || exit 1
-    mkdir "$SCENARIO_DIR/LOCKED" && "$make_keyfile" "$SCENARIO_DIR/LOCKED/LOCKED.KBD" test 3B=3D00 || exit 1
+    make_key_file "$SCENARIO_DIR/HIDDEN.KBD" test "F1 = F4" || exit 1
+    mkdir "$SCENARIO_DIR/LOCKED" && make_key_file "$SCENARIO_DIR/LOCKED/LOCKED.KBD" test "F1 = F3" || exit 1
     scenario_batch "@echo off" "HIDE 1 HIDDEN.KBD" "MOUNT D LOCKED -ro > NUL"
     locked=D:LOCKED.KBD
 else
     # DOSBox keeps no attributes; a file without write permission stands in
     # for read-only (which a run as root does not feel).
-    "$make_keyfile" "$SCENARIO_DIR/LOCKED.KBD" test 3B=3D00 || exit 1
+    make_key_file "$SCENARIO_DIR/LOCKED.KBD" test "F1 = F3" || exit 1
     chmod a-w "$SCENARIO_DIR/LOCKED.KBD"
     scenario_batch "@echo off"
     locked=LOCKED.KBD

@@ -3,10 +3,11 @@
 # buffer emptied directly (head := tail) and 9 ticks waited (KEYPROBE P): the
 # replacement goes with the key, for that program and for the next one
 # (KEYPROBE R), as F1 does without VORTREL.
-#   vortrel_pressed_freedos.sh VORTREL.EXE KEYPROBE.COM make_keyfile
+#   vortrel_pressed_freedos.sh VORTREL.EXE KEYPROBE.COM kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../freedos/scenario.sh}"
 scenario_begin "$1" "$2"
-"$3" "$SCENARIO_DIR/KEYS.KBD" test 3B=2C1A || exit 1
+kbdfile=$3
+make_key_file "$SCENARIO_DIR/KEYS.KBD" test && put_key_code "$SCENARIO_DIR/KEYS.KBD" 3B 2C1A || exit 1
 scenario_batch "@echo off" "echo without" "KEYPROBE P > PLAIN.TXT" "KEYPROBE R > PLAINR.TXT" \
                "VORTREL KEYS.KBD > NUL" "echo remapped" "KEYPROBE P > PRESSED.TXT" "KEYPROBE R > NEXT.TXT" \
                "VORTREL -u > NUL"

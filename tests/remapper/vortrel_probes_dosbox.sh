@@ -4,11 +4,12 @@
 # FreeDOS with SCENARIO_HELPERS naming tests/dosboxx/scenario.sh or
 # tests/freedos/scenario.sh. The same probes run in pcsim
 # (vortrel_pcsim_test.cpp, Programs.KeyprobeSeesWhatItSeesInDosbox).
-#   vortrel_probes_dosbox.sh VORTREL.EXE KEYPROBE.COM make_keyfile
+#   vortrel_probes_dosbox.sh VORTREL.EXE KEYPROBE.COM kbdfile
 . "${SCENARIO_HELPERS:-$(dirname "$0")/../dosbox/scenario.sh}"
 scenario_begin "$1" "$2"
-# F1 (scan code 3B) to z, F11 (85) to k.
-"$3" "$SCENARIO_DIR/KEYS.KBD" test 3B=2C1A 85=256B || exit 1
+# F1 to Ctrl-Z, F11 to k.
+kbdfile=$3
+make_key_file "$SCENARIO_DIR/KEYS.KBD" test && put_key_code "$SCENARIO_DIR/KEYS.KBD" 3B 2C1A 85 256B || exit 1
 # The second start has a tab between the program's name and the file's.
 scenario_batch "@echo off" "VORTREL KEYS.KBD > NUL" \
                "KEYPROBE F > FLUSH.TXT" "KEYPROBE D > DOSFLUSH.TXT" "KEYPROBE C > CLEAR.TXT" "KEYPROBE K > F11.TXT" \

@@ -7,19 +7,12 @@
 
 #include "pcsim/machine.h"
 #include "tests/support/idle_wait.h"
+#include "tests/support/key_file_bytes.h"
 
 namespace {
 
-// A key file whose only change is F1 (slot 0) giving the key code 2C1Ah.
-std::string F1GivesCtrlZ() {
-    std::string bytes(48, ' ');
-    for (int slot = 0; slot < 82; ++slot) {
-        const uint16_t code = slot == 0 ? 0x2C1A : uint16_t((0x3B + slot) << 8);
-        bytes += char(code & 0xFF);
-        bytes += char(code >> 8);
-    }
-    return bytes;
-}
+// A key file whose only change is F1 giving the key code 2C1Ah.
+std::string F1GivesCtrlZ() { return test_support::KeyFileBytes({}, {{0x3B, 0x2C1A}}); }
 
 TEST(KeycodesWait, HaltsWhileNoKeyComesAndTakesAFedKeyAtOnce) {
     for (bool resident : {false, true}) {

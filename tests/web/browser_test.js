@@ -13,7 +13,7 @@
 // kept; on a phone, the load over a slow link and the on-screen keys; every
 // file of the page missing in turn.
 //
-//   browser_test.js --page DIR --make-keyfile PATH --artefacts DIR [--chromium PATH]
+//   browser_test.js --page DIR --kbdfile PATH --artefacts DIR [--chromium PATH]
 //
 // Exit 0: passed; 1: failed; 77: the browser cannot start on this machine.
 "use strict";
@@ -50,11 +50,16 @@ const NEEDED = ["emulators.js", "keyboard.js", "manuals.js", "page.js", "wdosbox
 // A slow link for the phone: 4 Mbit/s, 150 ms.
 const SLOW_LINK = { offline: false, latency: 150, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 };
 
+// The key file OUT, made by `kbdfile make` from a description and KEY = KEY lines.
+function MakeKeyFile(options, out, description, ...lines) {
+    execFileSync(options.kbdfile, ["make", out], { input: [`description = ${description}`, ...lines, ""].join("\n") });
+}
+
 function Options() {
     const options = {};
     const args = process.argv.slice(2);
     for (let i = 0; i + 1 < args.length; i += 2) options[args[i].replace(/^--/, "")] = args[i + 1];
-    for (const needed of ["page", "make-keyfile", "artefacts"]) {
+    for (const needed of ["page", "kbdfile", "artefacts"]) {
         if (!options[needed]) throw new Error(`--${needed} is missing`);
     }
     return options;
@@ -707,7 +712,7 @@ async function Steps(page, url, options, work) {
 
     // An uploaded key file (F1 gives F3) takes effect in VORTREL.
     const uploaded = path.join(work, "UPLOAD.KBD");
-    execFileSync(options["make-keyfile"], [uploaded, "uploaded", "3B=3D00"]);
+    MakeKeyFile(options, uploaded, "uploaded", "F1 = F3");
     await (await page.$("#upload")).uploadFile(uploaded);
     await page.waitForFunction(() => /UPLOAD\.KBD: 212 bytes copied/.test(document.getElementById("status").textContent),
                                { timeout: WAIT_MS });
@@ -748,7 +753,7 @@ async function Steps(page, url, options, work) {
     await Sleep(200);
     Check(await dos.focused() === "download", "the focus stays on Download");
     const expected = path.join(work, "EXPECTED.KEY");
-    execFileSync(options["make-keyfile"], [expected, "typed in a browser", "3B=48E0"]);
+    MakeKeyFile(options, expected, "typed in a browser", "F1 = Gray Up Arrow");
     const got = fs.readFileSync(downloaded);
     fs.copyFileSync(downloaded, path.join(options.artefacts, "WEB.KEY"));
     Check(got.length === 212 && got.equals(fs.readFileSync(expected)),
