@@ -20,6 +20,10 @@ function(add_gtest name)
     target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The test code itself is compiled for debugging (-Og): it runs little and
+  # compiles in half the time of -O2, while the code under test comes from
+  # its libraries as they are built for the product (-O2 here).
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   if(NOT T_DISCOVERY_TIMEOUT)
     set(T_DISCOVERY_TIMEOUT 30)
