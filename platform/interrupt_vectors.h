@@ -23,3 +23,6 @@ constexpr uint8_t TERMINATE_INTERRUPT = 0x20;
 constexpr uint8_t BREAK_KEY_INTERRUPT = 0x1B;     // the BIOS calls it for Ctrl-Break
 constexpr uint8_t DOS_BREAK_INTERRUPT = 0x23;     // DOS calls it for a break it takes
 constexpr uint8_t DOS_CRITICAL_INTERRUPT = 0x24;  // DOS calls it for a critical error
+// Where DOS goes on once a program has ended; each PSP keeps it, with the
+// two above, as they were when the program started.
+constexpr uint8_t DOS_END_ADDRESS_INTERRUPT = 0x22;

@@ -182,7 +182,8 @@ uint16_t RemoveResidentCopy() {
     CloseHandlesOf(q);
     PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
     const uint16_t env = PeekWord(q, PSP_ENVIRONMENT);
-    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(DosAx(DOS_FN_FREE), 0, env);
+    if (env && PeekByte(env - 1, MCB_TYPE) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q)
+        Dos(DosAx(DOS_FN_FREE), 0, env);
     Dos(DosAx(DOS_FN_FREE), 0, q);
     if (q >= UPPER_MEMORY_START) GatherFreeUpperMemory();
     return 1;

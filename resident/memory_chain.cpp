@@ -6,6 +6,7 @@
 #include "resident/memory_chain.h"
 
 #include "platform/dos_functions.h"
+#include "platform/dos_list_of_lists.h"
 #include "platform/dos_version.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
@@ -52,7 +53,7 @@ MemoryChain::MemoryChain() : next_(0), linked_(false), ended_(false) {
         linked_ = !(Dos(SET_UPPER_LINK, 1).flags & FLAG_CF);
     }
     const Regs list = Dos(GET_LIST_OF_LISTS);
-    next_ = PeekWord(list.es, static_cast<uint16_t>(list.bx - 2));
+    next_ = PeekWord(list.es, static_cast<uint16_t>(list.bx + LIST_FIRST_MCB));
 }
 
 MemoryChain::~MemoryChain() {
@@ -61,7 +62,7 @@ MemoryChain::~MemoryChain() {
 
 bool MemoryChain::Next(MemoryBlock& block) {
     if (ended_) return false;
-    const uint8_t type = PeekByte(next_, 0);
+    const uint8_t type = PeekByte(next_, MCB_TYPE);
     if (type != MCB_MIDDLE && type != MCB_LAST) {
         ended_ = true;
         return false;
