@@ -38,7 +38,7 @@
 namespace pcsim::detail {
 
 constexpr uint32_t kMemorySize = 0x110000;  // 1 MiB + HMA
-constexpr uint16_t kRomSegment = 0xF000;
+constexpr uint16_t kRomSegment = BIOS_ROM_SEGMENT;
 constexpr uint16_t kRomBase = 0xE000;           // ROM image offset inside F000h
 constexpr uint16_t kRootPsp = 0x0070;           // DOS's own PSP: parent of every program
 constexpr uint16_t kIdleStackSegment = 0x0080;  // 0080:0000-03FF: the idle loop's stack

@@ -31,7 +31,7 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.videoMode = 7;
         p.egaInfo = false;
         p.displayCode = -1;
-        p.modelByte = 0xFE;
+        p.modelByte = BIOS_MODEL_XT;
         return p;
     }
     if (name == "ega-mda" || name == "ega-mono") {
@@ -41,14 +41,14 @@ std::optional<Profile> Profile::Named(std::string_view name) {
     if (name == "cga-pc" || name == "cga-xt" || name == "cga-xt2") {
         p.egaInfo = false;
         p.displayCode = -1;
-        p.modelByte = name == "cga-pc" ? 0xFF : name == "cga-xt" ? 0xFE : 0xFB;
+        p.modelByte = name == "cga-pc" ? BIOS_MODEL_PC : name == "cga-xt" ? BIOS_MODEL_XT : BIOS_MODEL_XT_LATER;
         p.enhancedKeyboard = false;
         return p;
     }
     if (name == "compaq") {
         p.egaInfo = false;
         p.displayCode = -1;
-        p.signatureWord = 0x4F43;
+        p.signatureWord = BIOS_SIGNATURE_CO;
         return p;
     }
     if (name == "vga43" || name == "vga50") {

@@ -9,6 +9,7 @@
 
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
 namespace {
@@ -31,8 +32,8 @@ void Core::OnInterrupt(uint32_t vector) {
         OnService(id);
         return;
     }
-    bool defaultHandler =
-        Word(0, uint16_t(vector * 4 + 2)) == kRomSegment && Word(0, uint16_t(vector * 4)) == rom.iretStub;
+    bool defaultHandler = Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(vector) + 2)) == kRomSegment &&
+                          Word(VECTOR_TABLE_SEGMENT, VectorOffset(vector)) == rom.iretStub;
     if ((vector == 0 || vector == 6) && defaultHandler) {
         char text[96];
         snprintf(text, sizeof text, "%s at %04X:%04X", vector ? "invalid opcode" : "divide error", cs, ip);

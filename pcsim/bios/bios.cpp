@@ -32,14 +32,14 @@ void Core::LoadRom() {
     uint32_t base = (uint32_t(kRomSegment) << 4) + kRomBase;
     std::memcpy(&memory[base], kRomImage, sizeof kRomImage);
     std::memcpy(&rom, kRomImage, sizeof rom);
-    SetWord(kRomSegment, 0xFFEA, profile.signatureWord);
-    Byte(kRomSegment, 0xFFFE) = profile.modelByte;
+    SetWord(BIOS_ROM_SEGMENT, BIOS_ROM_SIGNATURE, profile.signatureWord);
+    Byte(BIOS_ROM_SEGMENT, BIOS_ROM_MODEL) = profile.modelByte;
 
     for (int v = 0; v < 256; v++) {
-        SetWord(0, uint16_t(v * 4), rom.iretStub);
-        SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+        SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), rom.iretStub);
+        SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2), kRomSegment);
     }
-    auto set = [&](int v, uint16_t off) { SetWord(0, uint16_t(v * 4), off); };
+    auto set = [&](int v, uint16_t off) { SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), off); };
     set(TIMER_INTERRUPT, rom.int08);
     set(KEYBOARD_IRQ_INTERRUPT, rom.int09);
     set(VIDEO_INTERRUPT, rom.int10);

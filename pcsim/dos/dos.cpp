@@ -61,8 +61,8 @@ void Dos::Init() {
     for (auto [v, off] : {std::pair{BREAK_KEY_INTERRUPT, c_.rom.int1bDos},
                           {DOS_BREAK_INTERRUPT, c_.rom.int23},
                           {DOS_CRITICAL_INTERRUPT, c_.rom.int24}}) {
-        c_.SetWord(0, uint16_t(v * 4), off);
-        c_.SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), off);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2), kRomSegment);
     }
     // DOS's own PSP: the parent of every program the host starts.
     c_.loader.BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
@@ -122,8 +122,8 @@ void Dos::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_
     // The program's end handlers go back to what they were when it started.
     for (uint16_t i = 0; i < PSP_SAVED_VECTORS_COUNT; i++) {
         const uint16_t v = uint16_t(DOS_END_ADDRESS_INTERRUPT + i), saved = uint16_t(PSP_SAVED_VECTORS + i * 4);
-        c_.SetWord(0, uint16_t(v * 4), c_.Word(psp, saved));
-        c_.SetWord(0, uint16_t(v * 4 + 2), c_.Word(psp, uint16_t(saved + 2)));
+        c_.SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), c_.Word(psp, saved));
+        c_.SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2), c_.Word(psp, uint16_t(saved + 2)));
     }
     c_.dosBreak.ProgramEnded();
     c_.console.ProgramEnded();
@@ -172,8 +172,8 @@ bool Dos::ConsoleAndProcess(const DosCall& call) {
         dtaOff_ = call.dx;
         return true;
     case DOS_FN_SET_VECTOR:
-        c_.SetWord(0, uint16_t(call.al * 4), call.dx);
-        c_.SetWord(0, uint16_t(call.al * 4 + 2), call.ds);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(call.al), call.dx);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(call.al) + 2), call.ds);
         return true;
     case DOS_FN_GET_DTA:
         c_.cpu.SetReg16(UC_X86_REG_ES, dtaSeg_);
@@ -186,8 +186,8 @@ bool Dos::ConsoleAndProcess(const DosCall& call) {
         return true;
     case DOS_FN_KEEP: Terminate(call.al, true, call.dx); return true;
     case DOS_FN_GET_VECTOR:
-        c_.cpu.SetReg16(UC_X86_REG_BX, c_.Word(0, uint16_t(call.al * 4)));
-        c_.cpu.SetReg16(UC_X86_REG_ES, c_.Word(0, uint16_t(call.al * 4 + 2)));
+        c_.cpu.SetReg16(UC_X86_REG_BX, c_.Word(VECTOR_TABLE_SEGMENT, VectorOffset(call.al)));
+        c_.cpu.SetReg16(UC_X86_REG_ES, c_.Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(call.al) + 2)));
         return true;
     case DOS_FN_EXIT: Terminate(call.al, false, 0); return true;
     case DOS_FN_EXIT_CODE:

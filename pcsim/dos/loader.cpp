@@ -111,8 +111,8 @@ uint16_t Loader::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16
     c_.SetWord(psp, PSP_MEMORY_TOP, memoryTop);
     for (uint16_t i = 0; i < PSP_SAVED_VECTORS_COUNT; i++) {  // the end handlers in force, put back at the end
         const uint16_t v = uint16_t(DOS_END_ADDRESS_INTERRUPT + i), saved = uint16_t(PSP_SAVED_VECTORS + i * 4);
-        c_.SetWord(psp, saved, c_.Word(0, uint16_t(v * 4)));
-        c_.SetWord(psp, uint16_t(saved + 2), c_.Word(0, uint16_t(v * 4 + 2)));
+        c_.SetWord(psp, saved, c_.Word(VECTOR_TABLE_SEGMENT, VectorOffset(v)));
+        c_.SetWord(psp, uint16_t(saved + 2), c_.Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2)));
     }
     c_.SetWord(psp, PSP_PARENT, parent);
     std::memset(&c_.memory[a + PSP_HANDLE_TABLE], PSP_HANDLE_CLOSED, PSP_HANDLES);

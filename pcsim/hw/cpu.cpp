@@ -11,6 +11,7 @@
 
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
 namespace {
@@ -102,8 +103,8 @@ void Cpu::EnterVector(uint8_t vector) {
     Push(Reg16(UC_X86_REG_CS));
     Push(Reg16(UC_X86_REG_IP));
     SetFlags(flags & ~uint32_t(FLAG_IF | FLAG_TF));
-    SetReg16(UC_X86_REG_CS, c_.Word(0, uint16_t(vector * 4 + 2)));
-    SetReg16(UC_X86_REG_IP, c_.Word(0, uint16_t(vector * 4)));
+    SetReg16(UC_X86_REG_CS, c_.Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(vector) + 2)));
+    SetReg16(UC_X86_REG_IP, c_.Word(VECTOR_TABLE_SEGMENT, VectorOffset(vector)));
 }
 
 void Cpu::SetCallerFlag(uint16_t mask, bool on) {
