@@ -351,7 +351,8 @@ bool Dos::MemoryFunctions(const DosCall& call) {
         return true;
     }
     case DOS_FN_MEMORY_STRATEGY: {
-        const bool fitOk = (call.bx & 0x3F) <= 2 && (call.bx & 0xC0) != 0xC0;
+        const bool fitOk =
+            (call.bx & DOS_FIT_MASK) <= DOS_FIT_LAST && (call.bx & DOS_FIT_UPPER_MASK) != DOS_FIT_UPPER_MASK;
         switch (call.al) {
         case DOS_STRATEGY_GET: call.Finish(0, c_.dosMemory.Strategy()); return true;
         case DOS_STRATEGY_SET:

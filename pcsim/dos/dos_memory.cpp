@@ -142,13 +142,13 @@ uint16_t DosMemory::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool uppe
 
 uint16_t DosMemory::AllocateForProgram(uint16_t paragraphs, uint16_t owner, uint16_t* available) {
     static constexpr Fit kFits[] = {Fit::First, Fit::Best, Fit::Last};
-    Fit fit = kFits[std::min(strategy_ & 3, 2)];
-    // Upper memory only while it is linked: 40h upper only, 80h upper first.
-    bool upperFirst = upperLinked_ && (strategy_ & 0xC0);
+    Fit fit = kFits[std::min(strategy_ & DOS_FIT_MASK, int(DOS_FIT_LAST))];
+    // Upper memory only while it is linked.
+    bool upperFirst = upperLinked_ && (strategy_ & DOS_FIT_UPPER_MASK);
     uint16_t upperAvailable = 0;
     if (upperFirst) {
         if (uint16_t seg = AllocateBlock(paragraphs, owner, true, fit, &upperAvailable)) return seg;
-        if (strategy_ & 0x40) {
+        if (strategy_ & DOS_FIT_UPPER_ONLY) {
             *available = upperAvailable;
             return 0;
         }
