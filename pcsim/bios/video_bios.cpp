@@ -77,7 +77,7 @@ void VideoBios::SetVideoMode(uint8_t request) {
         c_.SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, mode <= 2 ? PageBytes(25, columns) : 0x4000);
     }
     if (mode < 8) c_.Byte(BDA_SEGMENT, BDA_MODE_CONTROL) = kModeControl[mode];
-    SetTextMode(mode, !(request & 0x80));
+    SetTextMode(mode, !(request & BIOS_VIDEO_KEEP_MEMORY));
 }
 
 void VideoBios::SetTextMode(uint8_t mode, bool clear) {

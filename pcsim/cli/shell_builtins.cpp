@@ -9,6 +9,7 @@
 #include "platform/bios_data.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_functions.h"
 
 namespace pcsim::cli {
 namespace {
@@ -224,7 +225,8 @@ void Shell::Type(const std::string& rest) {
 // A screen at a time, from the file named or from standard input (a file
 // or a pipe): "-- More --" and a key between screens; Ctrl-Break stops.
 void Shell::More(const std::string& rest) {
-    constexpr uint16_t kConsoleInput = 0x81, kConsoleOutput = 0x82;
+    constexpr uint16_t kConsoleInput = DOS_DEVICE_CHARACTER | DOS_DEVICE_STANDARD_INPUT;
+    constexpr uint16_t kConsoleOutput = DOS_DEVICE_CHARACTER | DOS_DEVICE_STANDARD_OUTPUT;
     std::vector<std::string> words = ShellWords(rest);
     uint16_t in = 0, info = 0;
     if (words.size() > 1) return Message("Too many parameters - " + words[1]);

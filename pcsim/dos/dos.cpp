@@ -84,7 +84,7 @@ void Dos::Init() {
     c_.Byte(kUpperLinkMcb, MCB_TYPE) = MCB_MIDDLE;
     c_.SetWord(kUpperLinkMcb, MCB_OWNER, MCB_OWNER_DOS);
     c_.SetWord(kUpperLinkMcb, MCB_SIZE, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
-    std::memset(&c_.Byte(kUpperLinkMcb, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));
+    std::memset(&c_.Byte(kUpperLinkMcb, MCB_RESERVED), 0, MCB_BYTES - MCB_RESERVED);
     std::memcpy(&c_.Byte(kUpperLinkMcb, MCB_NAME), "SC", 2);
     c_.Byte(kUpperMcb, MCB_TYPE) = MCB_LAST;
     c_.SetWord(kUpperMcb, MCB_OWNER, MCB_OWNER_FREE);

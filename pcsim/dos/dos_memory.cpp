@@ -78,7 +78,7 @@ void Split(Core& c, uint16_t mcb, uint16_t paragraphs) {
     rest.type() = m.type();
     rest.setOwner(0);
     rest.setSize(uint16_t(m.size() - paragraphs - 1));
-    std::memset(&c.Byte(restSeg, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));  // reserved bytes and name
+    std::memset(&c.Byte(restSeg, MCB_RESERVED), 0, MCB_BYTES - MCB_RESERVED);  // reserved bytes and name
     m.type() = MCB_MIDDLE;
     m.setSize(paragraphs);
 }
