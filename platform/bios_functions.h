@@ -43,5 +43,6 @@ enum : uint8_t {
     BIOS_VIDEO_DISPLAY_COMBINATION = 0x1A,  // AL = 0: read
     BIOS_VIDEO_EGA_INFO = 0x10,
 };
-// Set in the mode of BIOS_VIDEO_SET_MODE: the video memory is kept as it is.
+// Set in the mode of BIOS_VIDEO_SET_MODE: the video memory is kept as it is;
+// BIOS_VIDEO_READ_MODE gives the mode back with it.
 constexpr uint8_t BIOS_VIDEO_KEEP_MEMORY = 0x80;
