@@ -15,6 +15,20 @@ struct __attribute__((packed)) DosFindRecord {
     char name[13];  // NAME.EXT, NUL-terminated
 };
 
+// The time and date words, packed as in a directory entry.
+constexpr uint16_t DOS_FIRST_YEAR = 1980;
+constexpr uint16_t DosTime(unsigned hour, unsigned minute, unsigned second) {
+    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+constexpr uint16_t DosDate(unsigned year, unsigned month, unsigned day) {
+    return static_cast<uint16_t>((year - DOS_FIRST_YEAR) << 9 | month << 5 | day);
+}
+constexpr unsigned DosHour(uint16_t time) { return time >> 11; }
+constexpr unsigned DosMinute(uint16_t time) { return time >> 5 & 0x3F; }
+constexpr unsigned DosYear(uint16_t date) { return DOS_FIRST_YEAR + (date >> 9); }
+constexpr unsigned DosMonth(uint16_t date) { return date >> 5 & 0x0F; }
+constexpr unsigned DosDay(uint16_t date) { return date & 0x1F; }
+
 // Where its fields lie, for code that reads or writes the record as bytes.
 constexpr uint16_t FIND_SEARCH_STATE = __builtin_offsetof(DosFindRecord, searchState);
 constexpr uint16_t FIND_SEARCH_STATE_BYTES = sizeof(DosFindRecord::searchState);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/bios_functions.h"
+#include "platform/cpu_flags.h"
 #include "platform/interrupt_vectors.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_functions.h"
@@ -112,7 +113,7 @@ int Shell::CursorAt() {
 
 void Shell::PlaceCursor(int at) {
     if (at < 0) at = 0;
-    Regs r{0x0200};
+    Regs r{BIOS_VIDEO_SET_CURSOR_POSITION << 8};
     r.dx = uint16_t((at / m_.Columns()) << 8 | (at % m_.Columns()));
     m_.Interrupt(VIDEO_INTERRUPT, r);
 }
@@ -536,7 +537,7 @@ bool Shell::BreakTyped() {
     bool typed = host_.TakeBreak();
     typed = m_.TakeDosBreak() || typed;
     Regs peek = m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_PEEK << 8});
-    if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
+    if (!(peek.flags & platform::FLAG_ZF) && peek.ax == kCtrlBreak) {
         m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8});
         typed = true;
     }
@@ -632,7 +633,8 @@ void Shell::If(const std::string& rest) {
             holds = errorLevel_ >= std::stoi(value);
         } else {
             std::vector<ShellDos::Entry> found;
-            holds = dos_.Find(value, 0x07, &found) == 0;
+            holds =
+                dos_.Find(value, DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM, &found) == 0;
             if (!holds && value.find_first_of("*?") == std::string::npos) {
                 uint16_t attributes = 0;  // a device, as NUL in every directory
                 holds = dos_.Attributes(value, &attributes) == 0 && !(attributes & DOS_ATTRIBUTE_DIRECTORY);

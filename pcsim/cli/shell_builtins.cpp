@@ -9,7 +9,10 @@
 #include "platform/bios_data.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_find.h"
 #include "platform/dos_functions.h"
+#include "platform/dos_mcb.h"
+#include "platform/video.h"
 
 namespace pcsim::cli {
 namespace {
@@ -123,9 +126,9 @@ DirSwitches ParseDirSwitches(const std::vector<std::string>& words) {
 // A directory entry's date and time as DIR shows them: 01-03-27  12:47p.
 std::string DateAndTime(uint16_t date, uint16_t time) {
     char text[32];
-    const unsigned hour = time >> 11, minute = (time >> 5) & 0x3F;
-    std::snprintf(text, sizeof text, "%02u-%02u-%02u  %2u:%02u%c", (date >> 5) & 0x0F, date & 0x1F,
-                  ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
+    const unsigned hour = DosHour(time), minute = DosMinute(time);
+    std::snprintf(text, sizeof text, "%02u-%02u-%02u  %2u:%02u%c", DosMonth(date), DosDay(date), DosYear(date) % 100,
+                  hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
     return text;
 }
 
@@ -491,9 +494,9 @@ void Shell::Memory() {
     uint64_t free = 0, largest = 0, upper = 0, upperFree = 0;
     for (const Mcb& b : m_.Mcbs()) {
         const uint64_t bytes = uint64_t(b.size) * 16;
-        if (b.segment < 0xA000) {
-            if (b.owner == 0) free += bytes, largest = std::max(largest, bytes);
-        } else if (!(b.owner == 8 && b.name == "SC")) {  // not the block that spans the video memory
+        if (b.segment < GRAPHICS_VIDEO_SEGMENT) {
+            if (b.owner == MCB_OWNER_FREE) free += bytes, largest = std::max(largest, bytes);
+        } else if (!(b.owner == MCB_OWNER_DOS && b.name == "SC")) {  // not the block that spans the video memory
             upper += bytes + 16;
             if (b.owner == 0) upperFree += bytes;
         }

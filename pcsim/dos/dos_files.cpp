@@ -447,9 +447,9 @@ void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& ho
     time_t t = st.st_mtime;
     struct tm tmv {};
     gmtime_r(&t, &tmv);
-    uint16_t time = uint16_t(tmv.tm_hour << 11 | tmv.tm_min << 5 | tmv.tm_sec / 2);
-    int year = std::max(0, tmv.tm_year + 1900 - 1980);
-    uint16_t date = uint16_t(year << 9 | (tmv.tm_mon + 1) << 5 | tmv.tm_mday);
+    uint16_t time = DosTime(unsigned(tmv.tm_hour), unsigned(tmv.tm_min), unsigned(tmv.tm_sec));
+    uint16_t date = DosDate(unsigned(std::max(int(DOS_FIRST_YEAR), tmv.tm_year + 1900)), unsigned(tmv.tm_mon + 1),
+                            unsigned(tmv.tm_mday));
     uint32_t size = (attr & DOS_ATTRIBUTE_DIRECTORY) ? 0 : uint32_t(st.st_size);
     dta[FIND_ATTRIBUTES] = attr;
     dta[FIND_TIME] = uint8_t(time);
