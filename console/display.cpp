@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t CURSOR_HIDDEN = 0x2020;
+constexpr uint16_t CURSOR_HIDDEN = CRTC_CURSOR_OFF << 8 | CRTC_CURSOR_OFF;  // the start line hides it
 constexpr uint16_t CURSOR_DEFAULT_CGA = 0x0607;
 
 bool displayReady = false;

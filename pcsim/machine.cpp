@@ -356,10 +356,10 @@ std::vector<std::string> Machine::ScreenText() const {
 
 Machine::Cursor Machine::GetCursor() const {
     const detail::Crtc& crtc = core_->crtc;
-    int pos = crtc.Pair(detail::CRTC_CURSOR_HIGH) - crtc.Pair(detail::CRTC_START_HIGH);
-    uint16_t shape = crtc.Pair(detail::CRTC_CURSOR_START);
-    const uint8_t start = crtc.Register(detail::CRTC_CURSOR_START), end = crtc.Register(detail::CRTC_CURSOR_END);
-    bool visible = !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
+    int pos = crtc.Pair(CRTC_CURSOR_HIGH) - crtc.Pair(CRTC_START_HIGH);
+    uint16_t shape = crtc.Pair(CRTC_CURSOR_START);
+    const uint8_t start = crtc.Register(CRTC_CURSOR_START), end = crtc.Register(CRTC_CURSOR_END);
+    bool visible = !(start & CRTC_CURSOR_OFF) && (start & CRTC_SCAN_LINE_BITS) <= (end & CRTC_SCAN_LINE_BITS);
     int cols = Columns() ? Columns() : 80;
     return Cursor{pos / cols, pos % cols, visible, shape};
 }
