@@ -29,6 +29,11 @@ constexpr uint16_t BDA_BUFFER_START = 0x80;        // word: offset of the buffer
 constexpr uint16_t BDA_BUFFER_END = 0x82;          // word: offset just behind its last slot
 constexpr uint16_t BDA_KEYBOARD_STATUS = 0x96;     // byte: enhanced keyboard state
 constexpr uint8_t BDA_ENHANCED_KEYBOARD = 0x10;    // its bit: a 101/102-key keyboard
+// The keys held down that INT 16h 12h reports: left Ctrl and Alt, SysRq and
+// the three lock keys in BDA_KEYBOARD_FLAGS_2, right Ctrl and Alt in
+// BDA_KEYBOARD_STATUS.
+constexpr uint8_t BDA_LEFT_CTRL_ALT_DOWN = 0x03, BDA_SYS_REQ_DOWN = 0x04, BDA_LOCK_KEYS_DOWN = 0x70;
+constexpr uint8_t BDA_RIGHT_CTRL_ALT_DOWN = 0x0C;
 
 // Video.
 constexpr uint16_t BDA_VIDEO_MODE = 0x49;        // byte
