@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/bios_functions.h"
 #include "platform/cpu_flags.h"
 #include "platform/interrupt_vectors.h"
 #include "platform/video.h"
@@ -58,9 +59,9 @@ void Core::LoadRom() {
 // Other functions are not supported: CF set, AH=86h.
 void Core::SystemService() {
     uint16_t ax = cpu.Reg16(UC_X86_REG_AX);
-    bool busy = (ax >> 8) == 0x90;
-    if (busy) cpu.AnnounceKeyWait((ax & 0xFF) == 0x02);
-    cpu.SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : 0x86) << 8 | (ax & 0xFF)));
+    bool busy = (ax >> 8) == BIOS_SYSTEM_DEVICE_BUSY;
+    if (busy) cpu.AnnounceKeyWait((ax & 0xFF) == BIOS_BUSY_KEYBOARD);
+    cpu.SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : BIOS_SYSTEM_UNSUPPORTED) << 8 | (ax & 0xFF)));
     cpu.SetCallerFlag(platform::FLAG_CF, !busy);
 }
 
