@@ -57,8 +57,6 @@ constexpr uint16_t kUpperLinkMcb = 0x9FFF;
 constexpr uint16_t kUpperMcb = 0xC000;
 constexpr uint16_t kUpperEnd = 0xF000;
 
-constexpr uint16_t kCtrlBreakKey = 0x0000;  // a queued key of this code is a Ctrl-Break
-
 // Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
 // same names for rom.asm, checked by the build.
 enum Service : uint8_t {

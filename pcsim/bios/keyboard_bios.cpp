@@ -37,7 +37,7 @@ void KeyboardBios::FeedQueuedKeys() {
     // Keys after a Ctrl-Break wait until the keyboard interrupt has taken it
     // (it empties the buffer).
     while (!queue_.empty() && queue_.front().second <= c_.clock.Ticks() && !breakPending_) {
-        if (queue_.front().first == kCtrlBreakKey) {  // the code the BIOS stores for it
+        if (queue_.front().first == KEY_CTRL_BREAK) {  // the code the BIOS stores for it
             breakPending_ = true;
             c_.pic.Raise(1);
         } else if (!StoreKey(queue_.front().first)) {
@@ -72,7 +72,7 @@ void KeyboardBios::Irq() {
     c_.cpu.SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
-void KeyboardBios::BreakDone() { StoreKey(0x0000); }
+void KeyboardBios::BreakDone() { StoreKey(KEY_CTRL_BREAK); }
 
 void KeyboardBios::PressBreak() {
     breakPending_ = true;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "keymodel/keycode.h"
 #include "pcsim/cli/shell.h"
 #include "platform/bios_functions.h"
 #include "platform/interrupt_vectors.h"
@@ -44,7 +45,6 @@ bool IsConsole(const std::string& name) {
     return base.substr(0, base.find('.')) == "CON";
 }
 
-constexpr uint16_t kCtrlBreakKey = 0x0000;
 constexpr uint16_t kF6 = 0x4000;  // types Ctrl-Z, DOS's end of the text
 constexpr char kCtrlZ = 0x1A;
 
@@ -172,7 +172,7 @@ bool Shell::ReadConsole(std::string* text, bool repeatLines) {
             *text += line.substr(0, line.find(kCtrlZ));
             return true;
         }
-        if (key == kCtrlBreakKey) {
+        if (key == KEY_CTRL_BREAK) {
             ShowTyped("^C\n");
             return false;
         }
@@ -475,7 +475,7 @@ void Shell::Directory(const std::string& rest) {
             Write("Press any key to continue . . .");
             const uint16_t key = ReadKey();
             Write("\n");
-            if (key == kCtrlBreakKey || Ending()) return;
+            if (key == KEY_CTRL_BREAK || Ending()) return;
         }
         Write(lines[i] + "\n");
     }
