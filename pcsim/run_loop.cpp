@@ -26,7 +26,7 @@ void Core::StopWith(Stop stop, int code, std::string error) {
 
 void Core::OnInterrupt(uint32_t vector) {
     uint16_t cs = cpu.Reg16(UC_X86_REG_CS), ip = cpu.Reg16(UC_X86_REG_IP);
-    if (vector == 0xFF && cs == kRomSegment) {
+    if (vector == SVC_INTERRUPT && cs == kRomSegment) {
         uint8_t id = Byte(cs, ip);
         cpu.SetReg16(UC_X86_REG_IP, uint16_t(ip + 1));
         OnService(id);

@@ -49,9 +49,10 @@ constexpr uint16_t BDA_ROWS_MINUS_ONE = 0x84;    // byte
 constexpr uint16_t BDA_CHARACTER_HEIGHT = 0x85;  // word: scan lines per character
 
 // Timer and break.
-constexpr uint16_t BDA_TICK_COUNT = 0x6C;  // dword: ticks since midnight
-constexpr uint16_t BDA_MIDNIGHT = 0x70;    // byte: set when the count passed midnight
-constexpr uint16_t BDA_BREAK_FLAG = 0x71;  // byte: bit 7 set by Ctrl+Break
+constexpr uint16_t BDA_TICK_COUNT = 0x6C;         // dword: ticks since midnight
+constexpr uint16_t BDA_MIDNIGHT = 0x70;           // byte: set when the count passed midnight
+constexpr uint32_t BDA_TICKS_PER_DAY = 0x1800B0;  // the count goes back to 0 there
+constexpr uint16_t BDA_BREAK_FLAG = 0x71;         // byte: bit 7 set by Ctrl+Break
 constexpr uint8_t BDA_BREAK_SEEN = 0x80;
 
 // platform/bios_data.inc holds the same names for NASM; the build compiles

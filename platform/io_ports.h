@@ -15,6 +15,9 @@ enum : uint16_t {
     COLOUR_CRTC_PORT = 0x3D4,    // and of a colour one
 };
 
+// Written to PIC_COMMAND_PORT: the interrupt in service has ended.
+constexpr uint8_t PIC_END_OF_INTERRUPT = 0x20;
+
 // The adapter's status register (bit 3: vertical retrace) lies six ports
 // above its CRT controller's index port.
 constexpr uint16_t CRTC_STATUS_OFFSET = 6;

@@ -30,7 +30,7 @@ void Core::SetWord(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 void Core::LoadRom() {
-    uint32_t base = (uint32_t(kRomSegment) << 4) + kRomBase;
+    uint32_t base = (uint32_t(kRomSegment) << 4) + ROM_BASE;
     std::memcpy(&memory[base], kRomImage, sizeof kRomImage);
     std::memcpy(&rom, kRomImage, sizeof rom);
     SetWord(BIOS_ROM_SEGMENT, BIOS_ROM_SIGNATURE, profile.signatureWord);
