@@ -13,8 +13,6 @@ namespace {
 constexpr uint8_t LATCH_CHANNEL0 = 0x00;             // counter latch command, channel 0
 constexpr uint8_t READ_BACK_CHANNEL0_STATUS = 0xE2;  // read-back: the status of channel 0 only
 constexpr uint32_t COUNTS_PER_WRAP = 65536;
-// The BIOS tick count goes back to 0 after 1800B0h ticks, at midnight.
-constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
 // More ticks than this between two readings is no delay's doing: the clock
 // was set. The longest delay, 65,535 ms, is 1,194 ticks.
 constexpr uint32_t MOST_TICKS_BETWEEN_READINGS = 2048;
@@ -74,7 +72,7 @@ public:
     uint32_t Read(bool afterHalt) {
         const ClockReading now = ReadClock();
         uint32_t counted = static_cast<uint16_t>(last_.count - now.count);
-        uint32_t ticks = now.tick >= last_.tick ? now.tick - last_.tick : now.tick + TICKS_PER_DAY - last_.tick;
+        uint32_t ticks = now.tick >= last_.tick ? now.tick - last_.tick : now.tick + BDA_TICKS_PER_DAY - last_.tick;
         if (afterHalt && ticks != 0 && ticks <= MOST_TICKS_BETWEEN_READINGS) {
             // Counting by one, the count wraps at each tick: the clocks left
             // to the first tick, the whole ticks between, the clocks since the

@@ -5,18 +5,14 @@
 #include "console/writers.h"
 #include "platform/bios_data.h"
 #include "platform/bios_functions.h"
+#include "platform/bios_rom.h"
 #include "platform/io_ports.h"
 #include "platform/platform.h"
 #include "platform/video.h"
 
 namespace {
 
-constexpr uint16_t ROM = 0xF000;
-constexpr uint16_t ROM_SIGNATURE = 0xFFEA;
-constexpr uint16_t ROM_MODEL = 0xFFFE;
-constexpr uint16_t SIGNATURE_COMPAQ = 0x4F43;  // "CO"
-
-constexpr uint16_t CURSOR_HIDDEN = 0x2020;
+constexpr uint16_t CURSOR_HIDDEN = CRTC_CURSOR_OFF << 8 | CRTC_CURSOR_OFF;  // the start line hides it
 constexpr uint16_t CURSOR_DEFAULT_CGA = 0x0607;
 
 bool displayReady = false;
@@ -73,17 +69,18 @@ void DetectAdapter() {
         const platform::Regs ega = VideoCall(platform::Word(BIOS_VIDEO_ALTERNATE_SELECT, 0), 0xFF10, 0xFFFF);
         if (ega.bx != 0xFF10) {
             DetectEgaClass();
-        } else if (platform::PeekWord(ROM, ROM_SIGNATURE) == SIGNATURE_COMPAQ) {
+        } else if (platform::PeekWord(BIOS_ROM_SEGMENT, BIOS_ROM_SIGNATURE) == BIOS_SIGNATURE_CO) {
             videoBase = COLOUR_VIDEO_SEGMENT;
             isColour = 0;
         } else {
-            const uint8_t model = platform::PeekByte(ROM, ROM_MODEL);
-            if (model == 0xFA) {
+            const uint8_t model = platform::PeekByte(BIOS_ROM_SEGMENT, BIOS_ROM_MODEL);
+            if (model == BIOS_MODEL_MCGA) {
                 DetectEgaClass();
             } else {
                 // The colour adapter of the original PC and PC XT shows snow
                 // when its memory is touched outside the retrace.
-                if (model == 0xFF || model == 0xFE || model == 0xFB) needsRetraceSync = 0xFF;
+                if (model == BIOS_MODEL_PC || model == BIOS_MODEL_XT || model == BIOS_MODEL_XT_LATER)
+                    needsRetraceSync = 0xFF;
                 isColour = 0xFF;
                 videoBase = COLOUR_VIDEO_SEGMENT;
             }

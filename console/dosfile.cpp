@@ -15,7 +15,6 @@ constexpr uint16_t NO_SUCH_DRIVE = 0xFFFF;
 constexpr uint8_t READ_ACCESS = 0x00;
 constexpr uint16_t UNIQUE_TRIES = 256;
 constexpr uint8_t READ_WRITE_ACCESS = 0x02;
-constexpr uint16_t DEVICE_INFORMATION_CHARACTER_DEVICE = 0x0080;
 
 uint16_t Call(platform::Regs& r) {
     dosError = 0;
@@ -149,7 +148,7 @@ bool DosIsCharacterDevice(uint16_t handle) {
     r.ax = DosAx(DOS_FN_IOCTL, DOS_IOCTL_GET_DEVICE_INFORMATION);
     r.bx = handle;
     Call(r);
-    return dosError != 0 || (r.dx & DEVICE_INFORMATION_CHARACTER_DEVICE) != 0;
+    return dosError != 0 || (r.dx & DOS_DEVICE_CHARACTER) != 0;
 }
 
 // InOut: bytes that DOS does not fill keep what the caller had there.

@@ -8,22 +8,12 @@
 
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_find.h"
 
 // 0 after a successful call, else the DOS error code of the last call.
 extern uint16_t dosError;
 
-// The record that find-first fills (the disk transfer area layout).
-struct __attribute__((packed)) FindBuffer {
-    uint8_t reserved[21];
-    uint8_t attributes;
-    uint16_t time;
-    uint16_t date;
-    uint16_t sizeLow;
-    uint16_t sizeHigh;
-    char name[13];  // NUL-terminated
-};
-static_assert(sizeof(FindBuffer) == 43);
-static_assert(__builtin_offsetof(FindBuffer, name) == 0x1E);
+using FindBuffer = DosFindRecord;  // the record that find-first fills
 
 uint16_t DosOpen(const char* name);            // read and write access
 uint16_t DosOpenForReading(const char* name);  // read access only

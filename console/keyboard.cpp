@@ -36,8 +36,8 @@ void GiveTimeBack() {
     // this time slice to other tasks; then the wait is done for now. Plain DOS
     // leaves AL as it was. DOS 3 and later always point the vector at a
     // handler; a vector of 0000:0000 (older DOS) is not called.
-    if (platform::PeekWord(0, MULTIPLEX_INTERRUPT * 4) != 0 ||
-        platform::PeekWord(0, MULTIPLEX_INTERRUPT * 4 + 2) != 0) {
+    if (platform::PeekWord(VECTOR_TABLE_SEGMENT, VectorOffset(MULTIPLEX_INTERRUPT)) != 0 ||
+        platform::PeekWord(VECTOR_TABLE_SEGMENT, VectorOffset(MULTIPLEX_INTERRUPT) + 2) != 0) {
         platform::Regs release{};
         release.ax = RELEASE_TIME_SLICE;
         platform::Interrupt(MULTIPLEX_INTERRUPT, release);

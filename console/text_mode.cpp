@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint8_t MODE_NUMBER_BITS = 0x7F;  // bit 7: the mode was set without clearing
-constexpr uint8_t TELETYPE_COLOUR = 0x07;   // the foreground colour in graphics modes
+constexpr uint8_t MODE_NUMBER_BITS = static_cast<uint8_t>(~BIOS_VIDEO_KEEP_MEMORY);  // the mode read back without it
+constexpr uint8_t TELETYPE_COLOUR = 0x07;  // the foreground colour in graphics modes
 
 bool switched = false;
 uint8_t callerMode = 0;

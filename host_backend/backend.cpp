@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "platform/video.h"
 
 namespace platform {
 namespace {
@@ -50,7 +51,7 @@ uint8_t& At(pcsim::Machine& m, uint16_t seg, uint16_t off) { return m.Memory()[p
 // word stored.
 void CountVideo(pcsim::Machine& m, uint16_t seg, uint16_t off, uint32_t stores) {
     uint32_t a = pcsim::Machine::Linear(seg, off);
-    if (a >= 0xB0000 && a < 0xC0000) m.AddVideoStores(stores);
+    if (a >= MONO_VIDEO_SEGMENT * 16u && a < VIDEO_MEMORY_END_SEGMENT * 16u) m.AddVideoStores(stores);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@
 namespace pcsim::detail {
 
 constexpr uint32_t kMemorySize = 0x110000;  // 1 MiB + HMA
-constexpr uint16_t kRomSegment = 0xF000;
-constexpr uint16_t kRomBase = 0xE000;           // ROM image offset inside F000h
+constexpr uint16_t kRomSegment = BIOS_ROM_SEGMENT;
+constexpr uint16_t ROM_BASE = 0xE000;           // ROM image offset inside F000h
 constexpr uint16_t kRootPsp = 0x0070;           // DOS's own PSP: parent of every program
 constexpr uint16_t kIdleStackSegment = 0x0080;  // 0080:0000-03FF: the idle loop's stack
 constexpr uint16_t kIdleStackTop = 0x03FE;
@@ -57,10 +57,9 @@ constexpr uint16_t kUpperLinkMcb = 0x9FFF;
 constexpr uint16_t kUpperMcb = 0xC000;
 constexpr uint16_t kUpperEnd = 0xF000;
 
-constexpr uint16_t kCtrlBreakKey = 0x0000;  // a queued key of this code is a Ctrl-Break
-
-// Services behind "int 0FFh; db id" in the ROM; rom_services.inc holds the
-// same names for rom.asm, checked by the build.
+// Services behind "int SVC_INTERRUPT; db id" in the ROM; rom_services.inc
+// holds the same names for rom.asm, checked by the build.
+constexpr uint8_t SVC_INTERRUPT = 0xFF;
 enum Service : uint8_t {
     SVC_KEYBOARD = 1,        // INT 16h, non-blocking part
     SVC_KEYBOARD_READY = 2,  // ZF=0 when a key for the read in AH is there

@@ -31,7 +31,7 @@ std::optional<Profile> Profile::Named(std::string_view name) {
         p.videoMode = 7;
         p.egaInfo = false;
         p.displayCode = -1;
-        p.modelByte = 0xFE;
+        p.modelByte = BIOS_MODEL_XT;
         return p;
     }
     if (name == "ega-mda" || name == "ega-mono") {
@@ -41,14 +41,14 @@ std::optional<Profile> Profile::Named(std::string_view name) {
     if (name == "cga-pc" || name == "cga-xt" || name == "cga-xt2") {
         p.egaInfo = false;
         p.displayCode = -1;
-        p.modelByte = name == "cga-pc" ? 0xFF : name == "cga-xt" ? 0xFE : 0xFB;
+        p.modelByte = name == "cga-pc" ? BIOS_MODEL_PC : name == "cga-xt" ? BIOS_MODEL_XT : BIOS_MODEL_XT_LATER;
         p.enhancedKeyboard = false;
         return p;
     }
     if (name == "compaq") {
         p.egaInfo = false;
         p.displayCode = -1;
-        p.signatureWord = 0x4F43;
+        p.signatureWord = BIOS_SIGNATURE_CO;
         return p;
     }
     if (name == "vga43" || name == "vga50") {
@@ -356,10 +356,10 @@ std::vector<std::string> Machine::ScreenText() const {
 
 Machine::Cursor Machine::GetCursor() const {
     const detail::Crtc& crtc = core_->crtc;
-    int pos = crtc.Pair(detail::CRTC_CURSOR_HIGH) - crtc.Pair(detail::CRTC_START_HIGH);
-    uint16_t shape = crtc.Pair(detail::CRTC_CURSOR_START);
-    const uint8_t start = crtc.Register(detail::CRTC_CURSOR_START), end = crtc.Register(detail::CRTC_CURSOR_END);
-    bool visible = !(start & 0x20) && (start & 0x1F) <= (end & 0x1F);
+    int pos = crtc.Pair(CRTC_CURSOR_HIGH) - crtc.Pair(CRTC_START_HIGH);
+    uint16_t shape = crtc.Pair(CRTC_CURSOR_START);
+    const uint8_t start = crtc.Register(CRTC_CURSOR_START), end = crtc.Register(CRTC_CURSOR_END);
+    bool visible = !(start & CRTC_CURSOR_OFF) && (start & CRTC_SCAN_LINE_BITS) <= (end & CRTC_SCAN_LINE_BITS);
     int cols = Columns() ? Columns() : 80;
     return Cursor{pos / cols, pos % cols, visible, shape};
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios_rom.h"
 #include "platform/regs.h"
 
 namespace pcsim {
@@ -23,14 +24,14 @@ namespace pcsim {
 // What kind of PC the machine is. The named presets are what the command line
 // offers; tests may combine the fields freely.
 struct Profile {
-    uint8_t videoMode = 3;         // 3: colour text at B800h, 7: monochrome at B000h
-    uint8_t rows = 25;             // 25, 43 or 50
-    bool egaInfo = true;           // answers INT 10h AH=12h BL=10h
-    int displayCode = 8;           // INT 10h AX=1A00h active display code; -1: not answered
-    uint8_t rowsByte = 0xFF;       // BIOS data byte 0084h; 0xFF: rows - 1 (0 on old adapters)
-    uint8_t modelByte = 0xFC;      // F000:FFFE
-    uint16_t signatureWord = 0;    // F000:FFEA
-    bool enhancedKeyboard = true;  // INT 16h functions 05h, 10h, 11h, 12h exist
+    uint8_t videoMode = 3;              // 3: colour text at B800h, 7: monochrome at B000h
+    uint8_t rows = 25;                  // 25, 43 or 50
+    bool egaInfo = true;                // answers INT 10h AH=12h BL=10h
+    int displayCode = 8;                // INT 10h AX=1A00h active display code; -1: not answered
+    uint8_t rowsByte = 0xFF;            // BIOS data byte 0084h; 0xFF: rows - 1 (0 on old adapters)
+    uint8_t modelByte = BIOS_MODEL_AT;  // at BIOS_ROM_MODEL
+    uint16_t signatureWord = 0;         // at BIOS_ROM_SIGNATURE
+    bool enhancedKeyboard = true;       // INT 16h functions 05h, 10h, 11h, 12h exist
     uint8_t dosMajor = 5, dosMinor = 0;
     // Guest instructions per virtual second: the speed of the machine's processor
     // against its clock (timer, ticks, tones).

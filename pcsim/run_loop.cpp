@@ -9,6 +9,7 @@
 
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
 namespace {
@@ -25,14 +26,14 @@ void Core::StopWith(Stop stop, int code, std::string error) {
 
 void Core::OnInterrupt(uint32_t vector) {
     uint16_t cs = cpu.Reg16(UC_X86_REG_CS), ip = cpu.Reg16(UC_X86_REG_IP);
-    if (vector == 0xFF && cs == kRomSegment) {
+    if (vector == SVC_INTERRUPT && cs == kRomSegment) {
         uint8_t id = Byte(cs, ip);
         cpu.SetReg16(UC_X86_REG_IP, uint16_t(ip + 1));
         OnService(id);
         return;
     }
-    bool defaultHandler =
-        Word(0, uint16_t(vector * 4 + 2)) == kRomSegment && Word(0, uint16_t(vector * 4)) == rom.iretStub;
+    bool defaultHandler = Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(vector) + 2)) == kRomSegment &&
+                          Word(VECTOR_TABLE_SEGMENT, VectorOffset(vector)) == rom.iretStub;
     if ((vector == 0 || vector == 6) && defaultHandler) {
         char text[96];
         snprintf(text, sizeof text, "%s at %04X:%04X", vector ? "invalid opcode" : "divide error", cs, ip);

@@ -29,6 +29,11 @@ constexpr uint16_t BDA_BUFFER_START = 0x80;        // word: offset of the buffer
 constexpr uint16_t BDA_BUFFER_END = 0x82;          // word: offset just behind its last slot
 constexpr uint16_t BDA_KEYBOARD_STATUS = 0x96;     // byte: enhanced keyboard state
 constexpr uint8_t BDA_ENHANCED_KEYBOARD = 0x10;    // its bit: a 101/102-key keyboard
+// The keys held down that INT 16h 12h reports: left Ctrl and Alt, SysRq and
+// the three lock keys in BDA_KEYBOARD_FLAGS_2, right Ctrl and Alt in
+// BDA_KEYBOARD_STATUS.
+constexpr uint8_t BDA_LEFT_CTRL_ALT_DOWN = 0x03, BDA_SYS_REQ_DOWN = 0x04, BDA_LOCK_KEYS_DOWN = 0x70;
+constexpr uint8_t BDA_RIGHT_CTRL_ALT_DOWN = 0x0C;
 
 // Video.
 constexpr uint16_t BDA_VIDEO_MODE = 0x49;        // byte
@@ -44,9 +49,10 @@ constexpr uint16_t BDA_ROWS_MINUS_ONE = 0x84;    // byte
 constexpr uint16_t BDA_CHARACTER_HEIGHT = 0x85;  // word: scan lines per character
 
 // Timer and break.
-constexpr uint16_t BDA_TICK_COUNT = 0x6C;  // dword: ticks since midnight
-constexpr uint16_t BDA_MIDNIGHT = 0x70;    // byte: set when the count passed midnight
-constexpr uint16_t BDA_BREAK_FLAG = 0x71;  // byte: bit 7 set by Ctrl+Break
+constexpr uint16_t BDA_TICK_COUNT = 0x6C;         // dword: ticks since midnight
+constexpr uint16_t BDA_MIDNIGHT = 0x70;           // byte: set when the count passed midnight
+constexpr uint32_t BDA_TICKS_PER_DAY = 0x1800B0;  // the count goes back to 0 there
+constexpr uint16_t BDA_BREAK_FLAG = 0x71;         // byte: bit 7 set by Ctrl+Break
 constexpr uint8_t BDA_BREAK_SEEN = 0x80;
 
 // platform/bios_data.inc holds the same names for NASM; the build compiles

@@ -22,8 +22,10 @@ enum : uint8_t {
 };
 
 // INT 15h, AX = 9002h: device busy (90h), the keyboard (02h), announced
-// before a read waits, so that a multitasker can run something else.
-constexpr uint16_t BIOS_KEYBOARD_WAIT = 0x9002;
+// before a read waits, so that a multitasker can run something else. A
+// function the BIOS lacks sets CF and AH = BIOS_SYSTEM_UNSUPPORTED.
+constexpr uint8_t BIOS_SYSTEM_DEVICE_BUSY = 0x90, BIOS_BUSY_KEYBOARD = 0x02, BIOS_SYSTEM_UNSUPPORTED = 0x86;
+constexpr uint16_t BIOS_KEYBOARD_WAIT = BIOS_SYSTEM_DEVICE_BUSY << 8 | BIOS_BUSY_KEYBOARD;
 
 // INT 10h, the video services.
 enum : uint8_t {
@@ -43,3 +45,6 @@ enum : uint8_t {
     BIOS_VIDEO_DISPLAY_COMBINATION = 0x1A,  // AL = 0: read
     BIOS_VIDEO_EGA_INFO = 0x10,
 };
+// Set in the mode of BIOS_VIDEO_SET_MODE: the video memory is kept as it is;
+// BIOS_VIDEO_READ_MODE gives the mode back with it.
+constexpr uint8_t BIOS_VIDEO_KEEP_MEMORY = 0x80;

@@ -61,6 +61,19 @@ enum : uint8_t {
     DOS_STRATEGY_SET_UPPER_LINK = 0x03,
 };
 
+// The strategy itself (BL of 5801h): the fit in the low six bits (only
+// these three are valid), and with upper memory linked, where it comes in:
+// upper memory only or first, never both.
+enum : uint8_t {
+    DOS_FIT_FIRST = 0x00,
+    DOS_FIT_BEST = 0x01,
+    DOS_FIT_LAST = 0x02,
+    DOS_FIT_MASK = 0x3F,
+    DOS_FIT_UPPER_ONLY = 0x40,
+    DOS_FIT_UPPER_FIRST = 0x80,
+    DOS_FIT_UPPER_MASK = 0xC0,
+};
+
 // Function 33h: the BREAK state (DL 0 off, 1 on) and the boot drive (DL 1: A:).
 enum : uint8_t {
     DOS_BREAK_GET = 0x00,
@@ -77,6 +90,12 @@ enum : uint8_t {
     DOS_IOCTL_GET_DRIVE_MAP = 0x0E,
     DOS_IOCTL_SET_DRIVE_MAP = 0x0F,
 };
+
+// The low byte of the device-information word of 4400h (DX): bit 7 tells a
+// character device from a file, and the other bits are a device's state.
+constexpr uint16_t DOS_DEVICE_STANDARD_INPUT = 0x0001, DOS_DEVICE_STANDARD_OUTPUT = 0x0002, DOS_DEVICE_NUL = 0x0004,
+                   DOS_DEVICE_FAST_OUTPUT = 0x0010, DOS_DEVICE_BINARY = 0x0020, DOS_DEVICE_NOT_AT_END = 0x0040,
+                   DOS_DEVICE_CHARACTER = 0x0080;
 
 // How a program ended, in AH of function 4Dh.
 enum : uint8_t {

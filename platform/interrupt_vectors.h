@@ -11,6 +11,11 @@ enum : uint8_t {
 #undef VECTOR
 };
 
+// The interrupt vector table at 0000:0000: a far pointer per vector, its
+// offset and then, 2 above it, its segment.
+constexpr uint16_t VECTOR_TABLE_SEGMENT = 0x0000, VECTOR_BYTES = 4;
+constexpr uint16_t VectorOffset(uint16_t vector) { return static_cast<uint16_t>(vector * VECTOR_BYTES); }
+
 // Hooked by the programs, never called through the platform seam
 // (interrupt_vectors.inc holds the same two for NASM, checked by the build).
 constexpr uint8_t TIMER_INTERRUPT = 0x08;
@@ -23,3 +28,6 @@ constexpr uint8_t TERMINATE_INTERRUPT = 0x20;
 constexpr uint8_t BREAK_KEY_INTERRUPT = 0x1B;     // the BIOS calls it for Ctrl-Break
 constexpr uint8_t DOS_BREAK_INTERRUPT = 0x23;     // DOS calls it for a break it takes
 constexpr uint8_t DOS_CRITICAL_INTERRUPT = 0x24;  // DOS calls it for a critical error
+// Where DOS goes on once a program has ended; each PSP keeps it, with the
+// two above, as they were when the program started.
+constexpr uint8_t DOS_END_ADDRESS_INTERRUPT = 0x22;

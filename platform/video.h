@@ -13,3 +13,6 @@ enum : uint8_t {
 // The segment of page 0's text.
 constexpr uint16_t MONO_VIDEO_SEGMENT = 0xB000;
 constexpr uint16_t COLOUR_VIDEO_SEGMENT = 0xB800;
+// The adapters' memory: graphics modes from A000h on, text from
+// MONO_VIDEO_SEGMENT on, all of it below C000h.
+constexpr uint16_t GRAPHICS_VIDEO_SEGMENT = 0xA000, VIDEO_MEMORY_END_SEGMENT = 0xC000;

@@ -28,9 +28,9 @@ void Dos(uint16_t ax, uint16_t bx = 0, uint16_t es = 0) {
 // program's own list or a resident copy's. Interrupts are disabled.
 void PutBackVectors(uint16_t segment, uint16_t head) {
     for (uint16_t at = head; at; at = PeekWord(segment, at + offsetof(HookRecord, next))) {
-        const uint16_t entry = static_cast<uint16_t>(PeekWord(segment, at + offsetof(HookRecord, vector)) * 4);
-        PokeWord(0, entry, PeekWord(segment, at + offsetof(HookRecord, oldOffset)));
-        PokeWord(0, entry + 2, PeekWord(segment, at + offsetof(HookRecord, oldSegment)));
+        const uint16_t entry = VectorOffset(PeekWord(segment, at + offsetof(HookRecord, vector)));
+        PokeWord(VECTOR_TABLE_SEGMENT, entry, PeekWord(segment, at + offsetof(HookRecord, oldOffset)));
+        PokeWord(VECTOR_TABLE_SEGMENT, entry + 2, PeekWord(segment, at + offsetof(HookRecord, oldSegment)));
     }
 }
 
@@ -42,11 +42,11 @@ void HookVector(uint8_t vector, void (*handler)(), uint16_t* previousSlot, HookR
     const uint16_t slot = Offset16(previousSlot);
     if (PeekWord(cs, slot) != HOOK_UNSET) return;
     InterruptGuard guard;
-    const uint16_t entry = static_cast<uint16_t>(vector * 4);
-    const uint16_t oldOffset = PeekWord(0, entry);
-    const uint16_t oldSegment = PeekWord(0, entry + 2);
-    PokeWord(0, entry, Offset16(reinterpret_cast<const void*>(handler)));
-    PokeWord(0, entry + 2, cs);
+    const uint16_t entry = VectorOffset(vector);
+    const uint16_t oldOffset = PeekWord(VECTOR_TABLE_SEGMENT, entry);
+    const uint16_t oldSegment = PeekWord(VECTOR_TABLE_SEGMENT, entry + 2);
+    PokeWord(VECTOR_TABLE_SEGMENT, entry, Offset16(reinterpret_cast<const void*>(handler)));
+    PokeWord(VECTOR_TABLE_SEGMENT, entry + 2, cs);
     PokeWord(cs, slot, oldOffset);
     PokeWord(cs, slot + 2, oldSegment);
     record->next = HookList;
@@ -65,8 +65,8 @@ void MoveHookedVectors(uint16_t codeSegment) {
     const uint16_t cs = CodeSegment();
     InterruptGuard guard;
     for (uint16_t at = HookList; at; at = PeekWord(DataSegment(), at + offsetof(HookRecord, next))) {
-        const uint16_t entry = static_cast<uint16_t>(PeekWord(DataSegment(), at + offsetof(HookRecord, vector)) * 4);
-        if (PeekWord(0, entry + 2) == cs) PokeWord(0, entry + 2, codeSegment);
+        const uint16_t entry = VectorOffset(PeekWord(DataSegment(), at + offsetof(HookRecord, vector)));
+        if (PeekWord(VECTOR_TABLE_SEGMENT, entry + 2) == cs) PokeWord(VECTOR_TABLE_SEGMENT, entry + 2, codeSegment);
     }
 }
 
@@ -173,7 +173,7 @@ uint16_t RemoveResidentCopy() {
     const uint16_t head = PeekWord(y, PeekWord(x, HEADER_HOOK_LIST));
     for (uint16_t at = head; at; at = PeekWord(y, at + offsetof(HookRecord, next))) {
         const uint16_t vector = PeekWord(y, at + offsetof(HookRecord, vector));
-        const uint16_t segment = PeekWord(0, static_cast<uint16_t>(vector * 4 + 2));
+        const uint16_t segment = PeekWord(VECTOR_TABLE_SEGMENT, VectorOffset(vector) + 2);
         if (segment != x && segment != y) return 0;
     }
     PutBackHeldKey(x, y);
@@ -182,7 +182,8 @@ uint16_t RemoveResidentCopy() {
     CloseHandlesOf(q);
     PokeWord(x, HEADER_SIGNATURE, SIGNATURE_UNLOADED);
     const uint16_t env = PeekWord(q, PSP_ENVIRONMENT);
-    if (env && PeekByte(env - 1, 0) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q) Dos(DosAx(DOS_FN_FREE), 0, env);
+    if (env && PeekByte(env - 1, MCB_TYPE) == MCB_MIDDLE && PeekWord(env - 1, MCB_OWNER) == q)
+        Dos(DosAx(DOS_FN_FREE), 0, env);
     Dos(DosAx(DOS_FN_FREE), 0, q);
     if (q >= UPPER_MEMORY_START) GatherFreeUpperMemory();
     return 1;

@@ -59,7 +59,7 @@ FilterState:      db 0
 PassThrough:      db 0          ; 1: the offered key passes; PASS_REPLACED: a list stands in for it
 RequestFlavour:   db 0          ; the request a key was last offered for
 OfferMask:        db 0
-PeekFunction:     db 0x01       ; the offer's peek: 11h on a BIOS with the extended functions
+PeekFunction:     db BIOS_KEY_PEEK ; the offer's peek: 11h on a BIOS with the extended functions
 OfferedKey:       dw 0          ; the key last offered, as that peek reported it
 FeedMode:         db 0          ; FEED_WORD_ITEMS, FEED_NOTIFY_ON_END
 FeedEndNotice:    dw NoNotice   ; WakeWaitingTask once bound

@@ -6,6 +6,7 @@
 #include "resident/memory_chain.h"
 
 #include "platform/dos_functions.h"
+#include "platform/dos_list_of_lists.h"
 #include "platform/dos_version.h"
 #include "platform/platform.h"
 #include "resident/startup.h"
@@ -21,7 +22,7 @@ constexpr uint16_t GET_STRATEGY = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_GET
 constexpr uint16_t SET_STRATEGY = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_SET);
 constexpr uint16_t GET_UPPER_LINK = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_GET_UPPER_LINK);
 constexpr uint16_t SET_UPPER_LINK = DosAx(DOS_FN_MEMORY_STRATEGY, DOS_STRATEGY_SET_UPPER_LINK);
-constexpr uint16_t UPPER_ONLY_FIRST_FIT = 0x40;
+constexpr uint16_t UPPER_ONLY_FIRST_FIT = DOS_FIT_UPPER_ONLY | DOS_FIT_FIRST;
 constexpr uint8_t FIRST_DOS_WITH_UPPER_MEMORY = 5;
 
 Regs Dos(uint16_t ax, uint16_t bx = 0) {
@@ -52,7 +53,7 @@ MemoryChain::MemoryChain() : next_(0), linked_(false), ended_(false) {
         linked_ = !(Dos(SET_UPPER_LINK, 1).flags & FLAG_CF);
     }
     const Regs list = Dos(GET_LIST_OF_LISTS);
-    next_ = PeekWord(list.es, static_cast<uint16_t>(list.bx - 2));
+    next_ = PeekWord(list.es, static_cast<uint16_t>(list.bx + LIST_FIRST_MCB));
 }
 
 MemoryChain::~MemoryChain() {
@@ -61,7 +62,7 @@ MemoryChain::~MemoryChain() {
 
 bool MemoryChain::Next(MemoryBlock& block) {
     if (ended_) return false;
-    const uint8_t type = PeekByte(next_, 0);
+    const uint8_t type = PeekByte(next_, MCB_TYPE);
     if (type != MCB_MIDDLE && type != MCB_LAST) {
         ended_ = true;
         return false;

@@ -24,9 +24,6 @@ namespace {
 constexpr uint16_t PROGRAM_DATA_OFFSET = 0x50;  // a paragraph boundary
 static_assert(PROGRAM_DATA_OFFSET % 16 == 0);
 
-constexpr uint16_t PSP_BYTES = CODE_SEGMENT_ABOVE_PSP * 16;
-constexpr uint16_t PSP_MEMORY_TOP = 0x02;
-
 const void* pspTailSource;
 uint16_t pspTailBytes;
 bool stayInConventionalMemory;

@@ -10,7 +10,9 @@ section .text.resident_exit progbits alloc exec
 global ResidentExit
 extern CopyDownAndStay, KeptBreakGoesOn
 
-BREAK_EXIT_VECTOR equ 0x23 * 4
+%include "platform/interrupt_vectors.inc"
+
+BREAK_EXIT_VECTOR equ DOS_BREAK_INTERRUPT * VECTOR_BYTES
 
 ; Interrupts are disabled from here on, so the vector is written directly: a
 ; DOS call could enable them while the filter is already on.

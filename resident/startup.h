@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/dos_psp.h"
+
 // The first 24 bytes of the code segment. Other copies of the program find and
 // examine a resident copy through it, so its layout is fixed.
 struct CodeHeader {
@@ -55,23 +57,15 @@ constexpr uint16_t PROGRAM_NOTICE_BYTES = 32;
 constexpr uint8_t CRITICAL_ERROR_NONE = 0xFF;
 constexpr uint8_t CRITICAL_WRITE_PROTECTED = 0x00;
 
-// The PSP: the code segment lies this many paragraphs above it. Its tail, from
-// the first file control block area at 5Ch to its end, holds the program
+// The PSP (platform/dos_psp.h): the code segment lies right behind it. Its
+// tail, from the first file control block to its end, holds the program
 // notice while the program runs; once resident nothing reads it any more, so
 // a resident program may keep data of its own there (KeepInPspTail).
-constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = 0x10;
-constexpr uint16_t PSP_TAIL = 0x5C;
-constexpr uint16_t PSP_TAIL_BYTES = CODE_SEGMENT_ABOVE_PSP * 16 - PSP_TAIL;
+constexpr uint16_t CODE_SEGMENT_ABOVE_PSP = PSP_PARAGRAPHS;
+constexpr uint16_t PSP_TAIL = PSP_FIRST_FCB;
+constexpr uint16_t PSP_TAIL_BYTES = PSP_BYTES - PSP_TAIL;
 constexpr uint16_t PSP_NOTICE = PSP_TAIL;  // where the notice lies while the program runs
-constexpr uint16_t PSP_TAIL_COUNT = 0x80;  // the command tail's count byte
 static_assert(PROGRAM_NOTICE_BYTES <= PSP_TAIL_BYTES);
-// The PSP's environment word and its table of the program's 20 file handles;
-// the words DOS reads the table through (a program may move it elsewhere).
-constexpr uint16_t PSP_ENVIRONMENT = 0x2C;
-constexpr uint16_t PSP_HANDLE_TABLE = 0x18, PSP_HANDLES = 20;
-constexpr uint16_t PSP_HANDLE_COUNT = 0x32;
-constexpr uint16_t PSP_HANDLE_POINTER = 0x34;  // far pointer to the handle table
-constexpr uint8_t PSP_HANDLE_CLOSED = 0xFF;
 constexpr uint16_t ARGV_ENTRIES = 20;
 constexpr uint16_t PROGRAM_PATH_BYTES = 66;
 

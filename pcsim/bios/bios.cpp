@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "platform/bios_functions.h"
 #include "platform/cpu_flags.h"
 #include "platform/interrupt_vectors.h"
 #include "platform/video.h"
@@ -29,17 +30,17 @@ void Core::SetWord(uint16_t seg, uint16_t off, uint16_t value) {
 }
 
 void Core::LoadRom() {
-    uint32_t base = (uint32_t(kRomSegment) << 4) + kRomBase;
+    uint32_t base = (uint32_t(kRomSegment) << 4) + ROM_BASE;
     std::memcpy(&memory[base], kRomImage, sizeof kRomImage);
     std::memcpy(&rom, kRomImage, sizeof rom);
-    SetWord(kRomSegment, 0xFFEA, profile.signatureWord);
-    Byte(kRomSegment, 0xFFFE) = profile.modelByte;
+    SetWord(BIOS_ROM_SEGMENT, BIOS_ROM_SIGNATURE, profile.signatureWord);
+    Byte(BIOS_ROM_SEGMENT, BIOS_ROM_MODEL) = profile.modelByte;
 
     for (int v = 0; v < 256; v++) {
-        SetWord(0, uint16_t(v * 4), rom.iretStub);
-        SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+        SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), rom.iretStub);
+        SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2), kRomSegment);
     }
-    auto set = [&](int v, uint16_t off) { SetWord(0, uint16_t(v * 4), off); };
+    auto set = [&](int v, uint16_t off) { SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), off); };
     set(TIMER_INTERRUPT, rom.int08);
     set(KEYBOARD_IRQ_INTERRUPT, rom.int09);
     set(VIDEO_INTERRUPT, rom.int10);
@@ -58,9 +59,9 @@ void Core::LoadRom() {
 // Other functions are not supported: CF set, AH=86h.
 void Core::SystemService() {
     uint16_t ax = cpu.Reg16(UC_X86_REG_AX);
-    bool busy = (ax >> 8) == 0x90;
-    if (busy) cpu.AnnounceKeyWait((ax & 0xFF) == 0x02);
-    cpu.SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : 0x86) << 8 | (ax & 0xFF)));
+    bool busy = (ax >> 8) == BIOS_SYSTEM_DEVICE_BUSY;
+    if (busy) cpu.AnnounceKeyWait((ax & 0xFF) == BIOS_BUSY_KEYBOARD);
+    cpu.SetReg16(UC_X86_REG_AX, uint16_t((busy ? 0x00 : BIOS_SYSTEM_UNSUPPORTED) << 8 | (ax & 0xFF)));
     cpu.SetCallerFlag(platform::FLAG_CF, !busy);
 }
 

@@ -37,7 +37,7 @@ void KeyboardBios::FeedQueuedKeys() {
     // Keys after a Ctrl-Break wait until the keyboard interrupt has taken it
     // (it empties the buffer).
     while (!queue_.empty() && queue_.front().second <= c_.clock.Ticks() && !breakPending_) {
-        if (queue_.front().first == kCtrlBreakKey) {  // the code the BIOS stores for it
+        if (queue_.front().first == KEY_CTRL_BREAK) {  // the code the BIOS stores for it
             breakPending_ = true;
             c_.pic.Raise(1);
         } else if (!StoreKey(queue_.front().first)) {
@@ -72,7 +72,7 @@ void KeyboardBios::Irq() {
     c_.cpu.SetFlags(pressed ? f & ~FLAG_ZF : f | FLAG_ZF);
 }
 
-void KeyboardBios::BreakDone() { StoreKey(0x0000); }
+void KeyboardBios::BreakDone() { StoreKey(KEY_CTRL_BREAK); }
 
 void KeyboardBios::PressBreak() {
     breakPending_ = true;
@@ -132,7 +132,10 @@ void KeyboardBios::Service() {
     case BIOS_KEY_EXTENDED_SHIFT_STATE: {
         if (!enhanced) return;
         uint8_t f18 = c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS_2), f96 = c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_STATUS);
-        uint8_t high = uint8_t((f18 & 0x03) | (f96 & 0x0C) | (f18 & 0x70) | ((f18 & 0x04) << 5));
+        // AH, bits 0-7: left Ctrl, left Alt, right Ctrl, right Alt, Scroll, Num
+        // and Caps Lock, SysRq, each held down.
+        uint8_t high = uint8_t((f18 & BDA_LEFT_CTRL_ALT_DOWN) | (f96 & BDA_RIGHT_CTRL_ALT_DOWN) |
+                               (f18 & BDA_LOCK_KEYS_DOWN) | ((f18 & BDA_SYS_REQ_DOWN) << 5));
         c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(high << 8 | c_.Byte(BDA_SEGMENT, BDA_KEYBOARD_FLAGS)));
         return;
     }

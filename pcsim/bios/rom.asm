@@ -1,17 +1,22 @@
 ; pcsim BIOS and DOS entry points, F000:E000 to F000:FFFF.
-; Services that the host performs are reached with "int 0FFh" followed by a
-; service byte; the CPU glue recognises them by CS = F000h. Everything that a
+; Services that the host performs are reached with "int SVC_INTERRUPT"
+; (0FFh) followed by a service byte; the CPU glue recognises them by
+; CS = F000h. Everything that a
 ; resident program may see running (the timer tick, the keyboard wait) is real
 ; guest code, so hooks and chains behave as on a PC.
 bits 16
-org 0E000h
-
 %include "platform/bios_data.inc"
+%include "platform/bios_rom.inc"
+%include "platform/bios_functions.inc"
+%include "platform/dos_functions.inc"
+%include "platform/io_ports.inc"
 %include "platform/interrupt_vectors.inc"
 %include "pcsim/bios/rom_services.inc"
 
+org ROM_BASE
+
 %macro service 1
-    int 0FFh
+    int SVC_INTERRUPT
     db %1
 %endmacro
 
@@ -44,7 +49,7 @@ table:
     entry ROM_TABLE_INT23, int23
     entry ROM_TABLE_INT24, int24
 
-; Timer tick: count at 0040:006C, midnight after 1800B0h ticks, user hook, EOI.
+; Timer tick: the count, midnight after BDA_TICKS_PER_DAY ticks, user hook, EOI.
 int08:
     push ax
     push ds
@@ -52,9 +57,9 @@ int08:
     mov ds, ax
     add word [BDA_TICK_COUNT], 1
     adc word [BDA_TICK_COUNT+2], 0
-    cmp word [BDA_TICK_COUNT+2], 18h
+    cmp word [BDA_TICK_COUNT+2], BDA_TICKS_PER_DAY >> 16
     jne .hook
-    cmp word [BDA_TICK_COUNT], 0B0h
+    cmp word [BDA_TICK_COUNT], BDA_TICKS_PER_DAY & 0xFFFF
     jne .hook
     mov word [BDA_TICK_COUNT], 0
     mov word [BDA_TICK_COUNT+2], 0
@@ -62,8 +67,8 @@ int08:
 .hook:
     int USER_TICK_INTERRUPT
     cli
-    mov al, 20h
-    out 20h, al
+    mov al, PIC_END_OF_INTERRUPT
+    out PIC_COMMAND_PORT, al
     pop ds
     pop ax
     iret
@@ -75,9 +80,9 @@ iret_stub:
 ; Keyboard: reads wait here with interrupts enabled, so that the timer keeps
 ; running and the host can report "waiting for input" at the hlt.
 int16:
-    cmp ah, 00h
+    cmp ah, BIOS_KEY_READ
     je int16_read
-    cmp ah, 10h
+    cmp ah, BIOS_KEY_EXTENDED | BIOS_KEY_READ
     je int16_read
     service SVC_KEYBOARD
     iret
@@ -101,7 +106,7 @@ int10:
 ; is a Ctrl-Break for INT 23h, a critical error for INT 24h, or a wait for a
 ; key, after which the call is made again once the key buffer has changed.
 int21:
-    cmp ah, 0Ch
+    cmp ah, DOS_FN_FLUSH_AND_READ
     je int21_flush
     service SVC_DOS
     jnz int21_more
@@ -170,7 +175,7 @@ int23:
 int24:
     service SVC_CRITICAL_PROMPT
 .key:
-    mov ah, 00h
+    mov ah, BIOS_KEY_READ
     int KEYBOARD_INTERRUPT
     service SVC_CRITICAL_KEY
     jnz .key
@@ -183,23 +188,23 @@ int24:
 int21_flush:
     push ax
 .peek:
-    mov ah, 01h
+    mov ah, BIOS_KEY_PEEK
     int KEYBOARD_INTERRUPT
     jz .empty
-    mov ah, 00h
+    mov ah, BIOS_KEY_READ
     int KEYBOARD_INTERRUPT
     jmp .peek
 .empty:
     pop ax
-    cmp al, 01h
+    cmp al, DOS_FN_READ_CHARACTER
     je .input
-    cmp al, 06h
+    cmp al, DOS_FN_DIRECT_CONSOLE
     je .input
-    cmp al, 07h
+    cmp al, DOS_FN_DIRECT_INPUT
     je .input
-    cmp al, 08h
+    cmp al, DOS_FN_READ_NO_ECHO
     je .input
-    cmp al, 0Ah
+    cmp al, DOS_FN_READ_LINE
     je .input
     iret
 .input:
@@ -217,8 +222,8 @@ int09:
     service SVC_BREAK_DONE
 .eoi:
     cli
-    mov al, 20h
-    out 20h, al
+    mov al, PIC_END_OF_INTERRUPT
+    out PIC_COMMAND_PORT, al
     pop ax
     iret
 
@@ -261,14 +266,14 @@ foreground:
 %assign v v + 1
 %endrep
 
-    times 0FFEAh - ($ - $$) - 0E000h db 0
+    times BIOS_ROM_SIGNATURE - ($ - $$) - ROM_BASE db 0
 signature:
     dw 0                ; F000:FFEA, set per profile
-    times 0FFF0h - ($ - $$) - 0E000h db 0
+    times BIOS_ROM_RESET - ($ - $$) - ROM_BASE db 0
 reset:
-    jmp 0F000h:idle
+    jmp BIOS_ROM_SEGMENT:idle
     db '12/22/26'
     db 0
 model:
-    db 0FCh             ; F000:FFFE, set per profile
+    db BIOS_MODEL_AT    ; F000:FFFE, set per profile
     db 0

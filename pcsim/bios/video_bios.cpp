@@ -77,7 +77,7 @@ void VideoBios::SetVideoMode(uint8_t request) {
         c_.SetWord(BDA_SEGMENT, BDA_PAGE_BYTES, mode <= 2 ? PageBytes(25, columns) : 0x4000);
     }
     if (mode < 8) c_.Byte(BDA_SEGMENT, BDA_MODE_CONTROL) = kModeControl[mode];
-    SetTextMode(mode, !(request & 0x80));
+    SetTextMode(mode, !(request & BIOS_VIDEO_KEEP_MEMORY));
 }
 
 void VideoBios::SetTextMode(uint8_t mode, bool clear) {
@@ -94,7 +94,8 @@ void VideoBios::SetTextMode(uint8_t mode, bool clear) {
             c_.memory[base + i + 1] = 0x07;
         }
     } else if (clear) {
-        std::fill(c_.memory.begin() + (mode >= 0x0D ? 0xA0000 : 0xB8000), c_.memory.begin() + 0xC0000, uint8_t(0));
+        std::fill(c_.memory.begin() + (mode >= 0x0D ? GRAPHICS_VIDEO_SEGMENT : COLOUR_VIDEO_SEGMENT) * 16,
+                  c_.memory.begin() + VIDEO_MEMORY_END_SEGMENT * 16, uint8_t(0));
     }
     SetCursorPosition(0, 0, 0);
 }

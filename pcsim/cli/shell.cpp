@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "keymodel/keycode.h"
 #include "platform/bios_functions.h"
+#include "platform/cpu_flags.h"
 #include "platform/interrupt_vectors.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_functions.h"
@@ -32,7 +34,6 @@ bool IsSeparator(char c, bool argumentSeparators) {
 }
 
 constexpr uint16_t kStdin = 0, kStdout = 1;
-constexpr uint16_t kCtrlBreak = 0x0000;
 // Batch files CALLed within each other, at most; each holds its lines.
 constexpr size_t kMaxBatchDepth = 32;
 
@@ -76,7 +77,7 @@ void Shell::Message(const std::string& text) {
 uint16_t Shell::ReadKey() {
     if (!host_.WaitForKey(m_)) {
         inputOver_ = true;
-        return kCtrlBreak;
+        return KEY_CTRL_BREAK;
     }
     return m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8}).ax;
 }
@@ -112,7 +113,7 @@ int Shell::CursorAt() {
 
 void Shell::PlaceCursor(int at) {
     if (at < 0) at = 0;
-    Regs r{0x0200};
+    Regs r{BIOS_VIDEO_SET_CURSOR_POSITION << 8};
     r.dx = uint16_t((at / m_.Columns()) << 8 | (at % m_.Columns()));
     m_.Interrupt(VIDEO_INTERRUPT, r);
 }
@@ -168,7 +169,7 @@ std::optional<std::string> Shell::ReadLine(bool remember) {
         }
         uint16_t key = m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8}).ax;
         uint8_t ch = uint8_t(key), scan = uint8_t(key >> 8);
-        if (key == kCtrlBreak) {  // the line is dropped
+        if (key == KEY_CTRL_BREAK) {  // the line is dropped
             PlaceCursor(start + shown);
             Write("^C");
             return std::string();
@@ -536,7 +537,7 @@ bool Shell::BreakTyped() {
     bool typed = host_.TakeBreak();
     typed = m_.TakeDosBreak() || typed;
     Regs peek = m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_PEEK << 8});
-    if (!(peek.flags & 0x0040) && peek.ax == kCtrlBreak) {
+    if (!(peek.flags & platform::FLAG_ZF) && peek.ax == KEY_CTRL_BREAK) {
         m_.Interrupt(KEYBOARD_INTERRUPT, Regs{BIOS_KEY_READ << 8});
         typed = true;
     }
@@ -632,7 +633,8 @@ void Shell::If(const std::string& rest) {
             holds = errorLevel_ >= std::stoi(value);
         } else {
             std::vector<ShellDos::Entry> found;
-            holds = dos_.Find(value, 0x07, &found) == 0;
+            holds =
+                dos_.Find(value, DOS_ATTRIBUTE_READ_ONLY | DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM, &found) == 0;
             if (!holds && value.find_first_of("*?") == std::string::npos) {
                 uint16_t attributes = 0;  // a device, as NUL in every directory
                 holds = dos_.Attributes(value, &attributes) == 0 && !(attributes & DOS_ATTRIBUTE_DIRECTORY);
@@ -656,7 +658,7 @@ void Shell::If(const std::string& rest) {
 void Shell::Pause() {
     Write("Press any key to continue . . .");
     uint16_t key = ReadKey();
-    if (key == kCtrlBreak && !Ending()) {
+    if (key == KEY_CTRL_BREAK && !Ending()) {
         Write("^C");
         if (!frames_.empty() && AskTerminate()) {
             frames_.clear();

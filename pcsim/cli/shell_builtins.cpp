@@ -3,12 +3,17 @@
 #include <cctype>
 #include <cstdio>
 
+#include "keymodel/keycode.h"
 #include "pcsim/cli/shell.h"
 #include "platform/bios_functions.h"
 #include "platform/interrupt_vectors.h"
 #include "platform/bios_data.h"
 #include "platform/dos_attributes.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_find.h"
+#include "platform/dos_functions.h"
+#include "platform/dos_mcb.h"
+#include "platform/video.h"
 
 namespace pcsim::cli {
 namespace {
@@ -40,7 +45,6 @@ bool IsConsole(const std::string& name) {
     return base.substr(0, base.find('.')) == "CON";
 }
 
-constexpr uint16_t kCtrlBreakKey = 0x0000;
 constexpr uint16_t kF6 = 0x4000;  // types Ctrl-Z, DOS's end of the text
 constexpr char kCtrlZ = 0x1A;
 
@@ -122,9 +126,9 @@ DirSwitches ParseDirSwitches(const std::vector<std::string>& words) {
 // A directory entry's date and time as DIR shows them: 01-03-27  12:47p.
 std::string DateAndTime(uint16_t date, uint16_t time) {
     char text[32];
-    const unsigned hour = time >> 11, minute = (time >> 5) & 0x3F;
-    std::snprintf(text, sizeof text, "%02u-%02u-%02u  %2u:%02u%c", (date >> 5) & 0x0F, date & 0x1F,
-                  ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
+    const unsigned hour = DosHour(time), minute = DosMinute(time);
+    std::snprintf(text, sizeof text, "%02u-%02u-%02u  %2u:%02u%c", DosMonth(date), DosDay(date), DosYear(date) % 100,
+                  hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
     return text;
 }
 
@@ -168,7 +172,7 @@ bool Shell::ReadConsole(std::string* text, bool repeatLines) {
             *text += line.substr(0, line.find(kCtrlZ));
             return true;
         }
-        if (key == kCtrlBreakKey) {
+        if (key == KEY_CTRL_BREAK) {
             ShowTyped("^C\n");
             return false;
         }
@@ -224,7 +228,8 @@ void Shell::Type(const std::string& rest) {
 // A screen at a time, from the file named or from standard input (a file
 // or a pipe): "-- More --" and a key between screens; Ctrl-Break stops.
 void Shell::More(const std::string& rest) {
-    constexpr uint16_t kConsoleInput = 0x81, kConsoleOutput = 0x82;
+    constexpr uint16_t kConsoleInput = DOS_DEVICE_CHARACTER | DOS_DEVICE_STANDARD_INPUT;
+    constexpr uint16_t kConsoleOutput = DOS_DEVICE_CHARACTER | DOS_DEVICE_STANDARD_OUTPUT;
     std::vector<std::string> words = ShellWords(rest);
     uint16_t in = 0, info = 0;
     if (words.size() > 1) return Message("Too many parameters - " + words[1]);
@@ -470,7 +475,7 @@ void Shell::Directory(const std::string& rest) {
             Write("Press any key to continue . . .");
             const uint16_t key = ReadKey();
             Write("\n");
-            if (key == kCtrlBreakKey || Ending()) return;
+            if (key == KEY_CTRL_BREAK || Ending()) return;
         }
         Write(lines[i] + "\n");
     }
@@ -489,9 +494,9 @@ void Shell::Memory() {
     uint64_t free = 0, largest = 0, upper = 0, upperFree = 0;
     for (const Mcb& b : m_.Mcbs()) {
         const uint64_t bytes = uint64_t(b.size) * 16;
-        if (b.segment < 0xA000) {
-            if (b.owner == 0) free += bytes, largest = std::max(largest, bytes);
-        } else if (!(b.owner == 8 && b.name == "SC")) {  // not the block that spans the video memory
+        if (b.segment < GRAPHICS_VIDEO_SEGMENT) {
+            if (b.owner == MCB_OWNER_FREE) free += bytes, largest = std::max(largest, bytes);
+        } else if (!(b.owner == MCB_OWNER_DOS && b.name == "SC")) {  // not the block that spans the video memory
             upper += bytes + 16;
             if (b.owner == 0) upperFree += bytes;
         }

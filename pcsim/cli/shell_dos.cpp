@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_find.h"
 #include "platform/dos_functions.h"
 
 namespace pcsim::cli {
@@ -160,12 +161,12 @@ int ShellDos::Find(const std::string& pattern, uint8_t attributes, std::vector<E
     Regs r = Call(find);
     if (Failed(r)) return r.ax;
     for (; !Failed(r); r = Call(Regs{Function(DOS_FN_FIND_NEXT)})) {
-        std::vector<uint8_t> rec = m_.ReadMemory(Machine::Linear(kSeg, kDta), 0x2B);
-        uint32_t size = uint32_t(rec[0x1A] | rec[0x1B] << 8 | rec[0x1C] << 16 | rec[0x1D] << 24);
-        char name[14] = {};
-        std::memcpy(name, &rec[0x1E], 13);
-        entries->push_back(
-            Entry{name, rec[0x15], size, uint16_t(rec[0x16] | rec[0x17] << 8), uint16_t(rec[0x18] | rec[0x19] << 8)});
+        std::vector<uint8_t> rec = m_.ReadMemory(Machine::Linear(kSeg, kDta), FIND_RECORD_BYTES);
+        auto word = [&rec](uint16_t at) { return uint16_t(rec[at] | rec[at + 1] << 8); };
+        uint32_t size = uint32_t(word(FIND_SIZE) | word(FIND_SIZE + 2) << 16);
+        char name[FIND_NAME_BYTES + 1] = {};
+        std::memcpy(name, &rec[FIND_NAME], FIND_NAME_BYTES);
+        entries->push_back(Entry{name, rec[FIND_ATTRIBUTES], size, word(FIND_TIME), word(FIND_DATE)});
     }
     return 0;
 }

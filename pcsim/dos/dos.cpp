@@ -7,8 +7,11 @@
 
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
+#include "pcsim/dos/dos_tables.h"
 #include "platform/dos_functions.h"
+#include "platform/dos_list_of_lists.h"
 #include "platform/dos_mcb.h"
+#include "platform/dos_psp.h"
 #include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
@@ -17,25 +20,29 @@ namespace {
 using platform::FLAG_CF;
 using platform::FLAG_ZF;
 
+// A far pointer to nothing in the list's segment.
+void SetNoPointer(Core& c, uint16_t off) {
+    c.SetWord(kListSegment, off, kChainEnd);
+    c.SetWord(kListSegment, uint16_t(off + 2), kChainEnd);
+}
+
 // The list of lists: what programs that walk DOS's tables look for in it.
 void BuildListOfLists(Core& c) {
     uint8_t* list = &c.memory[Machine::Linear(kListSegment, kListOffset)];
-    std::memset(list - 2, 0, 0x70);
-    c.SetWord(kListSegment, kListOffset - 2, kFirstMcb);
-    for (int field : {0x00, 0x04, 0x08, 0x0C, 0x12, 0x16, 0x1A}) {  // tables pcsim does not keep
-        c.SetWord(kListSegment, uint16_t(kListOffset + field), 0xFFFF);
-        c.SetWord(kListSegment, uint16_t(kListOffset + field + 2), 0xFFFF);
-    }
-    c.SetWord(kListSegment, kListOffset + 0x10, 512);  // bytes per sector
-    list[0x20] = 1;                                    // block devices
-    list[0x21] = 3;                                    // LASTDRIVE: C:
+    std::memset(list + LIST_FIRST_MCB, 0, kListBytes);
+    c.SetWord(kListSegment, kListOffset + LIST_FIRST_MCB, kFirstMcb);
+    for (uint16_t field : {kListDriveParameters, kListFileTable, kListClockDevice, kListConsoleDevice, kListDiskBuffers,
+                           kListCurrentDirectories, kListFcbTable})  // tables pcsim does not keep
+        SetNoPointer(c, uint16_t(kListOffset + field));
+    c.SetWord(kListSegment, kListOffset + kListSectorBytes, 512);
+    list[kListBlockDevices] = 1;
+    list[kListLastDrive] = 3;  // C:
     // The NUL device header opens the device chain, which ends with it.
-    c.SetWord(kListSegment, kListOffset + 0x22, 0xFFFF);
-    c.SetWord(kListSegment, kListOffset + 0x24, 0xFFFF);
-    c.SetWord(kListSegment, kListOffset + 0x26, 0x8004);
-    std::memcpy(list + 0x2C, "NUL     ", 8);
-    // The MCB through which upper memory is linked in; FFFFh: none.
-    c.SetWord(kListSegment, kListOffset + 0x66, c.profile.upperMemoryBlocks ? kUpperLinkMcb : 0xFFFF);
+    constexpr uint16_t nul = kListOffset + kListNulDevice;
+    SetNoPointer(c, nul + kDeviceNext);
+    c.SetWord(kListSegment, nul + kDeviceAttributes, kDeviceCharacter | kDeviceNul);
+    std::memcpy(list + kListNulDevice + kDeviceName, "NUL     ", 8);
+    c.SetWord(kListSegment, kListOffset + LIST_UPPER_LINK, c.profile.upperMemoryBlocks ? kUpperLinkMcb : 0xFFFF);
 }
 
 }  // namespace
@@ -54,14 +61,14 @@ void Dos::Init() {
     for (auto [v, off] : {std::pair{BREAK_KEY_INTERRUPT, c_.rom.int1bDos},
                           {DOS_BREAK_INTERRUPT, c_.rom.int23},
                           {DOS_CRITICAL_INTERRUPT, c_.rom.int24}}) {
-        c_.SetWord(0, uint16_t(v * 4), off);
-        c_.SetWord(0, uint16_t(v * 4 + 2), kRomSegment);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), off);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2), kRomSegment);
     }
     // DOS's own PSP: the parent of every program the host starts.
     c_.loader.BuildPsp(kRootPsp, kConventionalEnd, 0, kRootPsp, {});
     currentPsp_ = kRootPsp;
     dtaSeg_ = kRootPsp;
-    dtaOff_ = 0x80;
+    dtaOff_ = PSP_DEFAULT_DTA;
     // Conventional memory and the upper range, each one free block, and
     // between them DOS's block over the video range, not linked. Without
     // upper memory, conventional memory is all there is.
@@ -77,7 +84,7 @@ void Dos::Init() {
     c_.Byte(kUpperLinkMcb, MCB_TYPE) = MCB_MIDDLE;
     c_.SetWord(kUpperLinkMcb, MCB_OWNER, MCB_OWNER_DOS);
     c_.SetWord(kUpperLinkMcb, MCB_SIZE, uint16_t(kUpperMcb - kUpperLinkMcb - 1));
-    std::memset(&c_.Byte(kUpperLinkMcb, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));
+    std::memset(&c_.Byte(kUpperLinkMcb, MCB_RESERVED), 0, MCB_BYTES - MCB_RESERVED);
     std::memcpy(&c_.Byte(kUpperLinkMcb, MCB_NAME), "SC", 2);
     c_.Byte(kUpperMcb, MCB_TYPE) = MCB_LAST;
     c_.SetWord(kUpperMcb, MCB_OWNER, MCB_OWNER_FREE);
@@ -88,7 +95,7 @@ void Dos::Init() {
 void Dos::StartProcess(uint16_t psp) {
     currentPsp_ = psp;
     dtaSeg_ = psp;
-    dtaOff_ = 0x80;
+    dtaOff_ = PSP_DEFAULT_DTA;
 }
 
 void Dos::ConsoleWrite(uint8_t ch) {
@@ -113,18 +120,18 @@ void Dos::Terminate(uint8_t code, bool resident, uint16_t keepParagraphs, uint8_
     }
     c_.dosMemory.EndLoadingHigh();
     // The program's end handlers go back to what they were when it started.
-    for (uint16_t v : {0x22, 0x23, 0x24}) {
-        const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
-        c_.SetWord(0, uint16_t(v * 4), c_.Word(psp, saved));
-        c_.SetWord(0, uint16_t(v * 4 + 2), c_.Word(psp, uint16_t(saved + 2)));
+    for (uint16_t i = 0; i < PSP_SAVED_VECTORS_COUNT; i++) {
+        const uint16_t v = uint16_t(DOS_END_ADDRESS_INTERRUPT + i), saved = uint16_t(PSP_SAVED_VECTORS + i * 4);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(v), c_.Word(psp, saved));
+        c_.SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2), c_.Word(psp, uint16_t(saved + 2)));
     }
     c_.dosBreak.ProgramEnded();
     c_.console.ProgramEnded();
     c_.critical.ProgramEnded();
     lastExit_ = uint16_t((resident ? uint8_t(DOS_EXIT_RESIDENT) : type) << 8 | code);
-    currentPsp_ = c_.Word(psp, 0x16);
+    currentPsp_ = c_.Word(psp, PSP_PARENT);
     dtaSeg_ = currentPsp_;
-    dtaOff_ = 0x80;
+    dtaOff_ = PSP_DEFAULT_DTA;
     c_.programRunning = false;
     c_.StopWith(resident ? Stop::Resident : Stop::Exited, code);
     c_.pending.endType = uint8_t(lastExit_ >> 8);
@@ -165,8 +172,8 @@ bool Dos::ConsoleAndProcess(const DosCall& call) {
         dtaOff_ = call.dx;
         return true;
     case DOS_FN_SET_VECTOR:
-        c_.SetWord(0, uint16_t(call.al * 4), call.dx);
-        c_.SetWord(0, uint16_t(call.al * 4 + 2), call.ds);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, VectorOffset(call.al), call.dx);
+        c_.SetWord(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(call.al) + 2), call.ds);
         return true;
     case DOS_FN_GET_DTA:
         c_.cpu.SetReg16(UC_X86_REG_ES, dtaSeg_);
@@ -179,8 +186,8 @@ bool Dos::ConsoleAndProcess(const DosCall& call) {
         return true;
     case DOS_FN_KEEP: Terminate(call.al, true, call.dx); return true;
     case DOS_FN_GET_VECTOR:
-        c_.cpu.SetReg16(UC_X86_REG_BX, c_.Word(0, uint16_t(call.al * 4)));
-        c_.cpu.SetReg16(UC_X86_REG_ES, c_.Word(0, uint16_t(call.al * 4 + 2)));
+        c_.cpu.SetReg16(UC_X86_REG_BX, c_.Word(VECTOR_TABLE_SEGMENT, VectorOffset(call.al)));
+        c_.cpu.SetReg16(UC_X86_REG_ES, c_.Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(call.al) + 2)));
         return true;
     case DOS_FN_EXIT: Terminate(call.al, false, 0); return true;
     case DOS_FN_EXIT_CODE:
@@ -309,7 +316,7 @@ bool Dos::Handles(const DosCall& call) {
         // Handle CX becomes a copy of BX, closed first if open (how output is
         // redirected for a program and put back after).
         int index = c_.files.SftIndex(call.bx);
-        if (index < 0 || call.cx >= c_.Word(currentPsp_, 0x32)) {
+        if (index < 0 || call.cx >= c_.Word(currentPsp_, PSP_HANDLE_COUNT)) {
             call.Finish(DOS_INVALID_HANDLE, call.ax);
             return true;
         }
@@ -344,7 +351,8 @@ bool Dos::MemoryFunctions(const DosCall& call) {
         return true;
     }
     case DOS_FN_MEMORY_STRATEGY: {
-        const bool fitOk = (call.bx & 0x3F) <= 2 && (call.bx & 0xC0) != 0xC0;
+        const bool fitOk =
+            (call.bx & DOS_FIT_MASK) <= DOS_FIT_LAST && (call.bx & DOS_FIT_UPPER_MASK) != DOS_FIT_UPPER_MASK;
         switch (call.al) {
         case DOS_STRATEGY_GET: call.Finish(0, c_.dosMemory.Strategy()); return true;
         case DOS_STRATEGY_SET:

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_psp.h"
+
 namespace pcsim::detail {
 
 struct Core;
@@ -51,8 +53,8 @@ private:
     void Unsupported(uint8_t ah, uint16_t ax);  // ends the run with an error naming the function
 
     Core& c_;
-    uint16_t currentPsp_ = 0;              // set by Init: DOS's own
-    uint16_t dtaSeg_ = 0, dtaOff_ = 0x80;  // the disk transfer address
+    uint16_t currentPsp_ = 0;                         // set by Init: DOS's own
+    uint16_t dtaSeg_ = 0, dtaOff_ = PSP_DEFAULT_DTA;  // the disk transfer address
     std::string output_;
     uint16_t lastExit_ = 0;  // function 4Dh: the type in the high byte, the code in the low
 };

@@ -9,6 +9,7 @@
 // the host's (its prompt read it): a program started next does not see it.
 #include "pcsim/dos/dos_break.h"
 
+#include "keymodel/keycode.h"
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_functions.h"
@@ -41,7 +42,7 @@ bool NeverChecks(uint8_t ah) {
 bool DosBreak::Waiting() {
     const std::optional<uint16_t> key = c_.keyboard.Buffer().Front();
     // The BIOS stores 0000 after the break: that key is the break itself.
-    const bool breakKey = key && (*key == 0x0000 || (*key & 0xFF) == 0x03);
+    const bool breakKey = key && (*key == KEY_CTRL_BREAK || (*key & 0xFF) == 0x03);
     if (!noted_ && !breakKey) return false;
     noted_ = false;
     if (breakKey) c_.keyboard.NextKey(true, true);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "keymodel/keycode.h"
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_functions.h"
@@ -31,7 +32,7 @@ std::optional<uint8_t> DosConsole::Character(bool remove) {
     }
     std::optional<uint16_t> key = c_.keyboard.NextKey(false, remove);
     if (!key) return std::nullopt;
-    if (*key == 0x0000) return uint8_t(0x03);
+    if (*key == KEY_CTRL_BREAK) return uint8_t(0x03);
     const uint8_t ch = uint8_t(*key);
     if (ch == 0 && remove) pendingScan_ = uint8_t(*key >> 8);
     return ch;

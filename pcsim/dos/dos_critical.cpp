@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "pcsim/core.h"
+#include "pcsim/dos/dos_tables.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_critical.h"
 #include "platform/dos_functions.h"
@@ -138,11 +139,11 @@ void DosCritical::DueService() {
 // The handler's registers: AH, AL, DI and BP:SI at the floppy drives' header.
 void DosCritical::Enter() {
     uint8_t* header = &c_.memory[Machine::Linear(kListSegment, kFloppyHeaderOffset)];
-    std::memset(header, 0, 18);
-    c_.SetWord(kListSegment, kFloppyHeaderOffset, 0xFFFF);  // the last in its chain
-    c_.SetWord(kListSegment, kFloppyHeaderOffset + 2, 0xFFFF);
-    c_.SetWord(kListSegment, kFloppyHeaderOffset + 4, 0x0800);  // a block device with removable media
-    header[10] = c_.profile.floppyDrives == 1 ? 2 : c_.profile.floppyDrives;
+    std::memset(header, 0, kDeviceHeaderBytes);
+    c_.SetWord(kListSegment, kFloppyHeaderOffset + kDeviceNext, kChainEnd);  // the last in its chain
+    c_.SetWord(kListSegment, kFloppyHeaderOffset + kDeviceNext + 2, kChainEnd);
+    c_.SetWord(kListSegment, kFloppyHeaderOffset + kDeviceAttributes, kDeviceRemovable);  // a block device
+    header[kDeviceUnits] = c_.profile.floppyDrives == 1 ? 2 : c_.profile.floppyDrives;
     c_.cpu.SetReg16(UC_X86_REG_AX, uint16_t(error_.ah << 8 | error_.drive));
     c_.cpu.SetReg16(UC_X86_REG_DI, uint16_t((c_.cpu.Reg16(UC_X86_REG_DI) & 0xFF00) | error_.code));
     c_.cpu.SetReg16(UC_X86_REG_BP, kListSegment);

@@ -7,16 +7,25 @@
 #include <algorithm>
 
 #include "pcsim/core.h"
+#include "pcsim/dos/dos_tables.h"
+#include "platform/dos_functions.h"
 
 namespace pcsim::detail {
 namespace {
 
-// Information words as DOS gives them: bit 7 device; NUL bit 2; CON bits 0, 1
-// (standard input and output), 4 (fast output) and 6.
+// Information words as DOS gives them: the console the standard input and
+// output with fast output, not at its end; NUL the null device; the others
+// in binary mode. The high byte is the device header's attributes' (a
+// character device).
+constexpr uint16_t kCharacter = kDeviceCharacter | DOS_DEVICE_CHARACTER;
+constexpr uint16_t kConsole = kCharacter | DOS_DEVICE_NOT_AT_END | DOS_DEVICE_FAST_OUTPUT | DOS_DEVICE_STANDARD_OUTPUT |
+                              DOS_DEVICE_STANDARD_INPUT;
+constexpr uint16_t kNul = kCharacter | DOS_DEVICE_NUL, kOther = kCharacter | DOS_DEVICE_BINARY;
+static_assert(kConsole == 0x80D3 && kNul == 0x8084 && kOther == 0x80A0);
 constexpr CharDevice kDevices[] = {
-    {"CON", 0x80D3, true},     {"NUL", 0x8084, false},  {"AUX", 0x80A0, false},  {"PRN", 0x80A0, false},
-    {"CLOCK$", 0x80A0, false}, {"LPT1", 0x80A0, false}, {"LPT2", 0x80A0, false}, {"LPT3", 0x80A0, false},
-    {"COM1", 0x80A0, false},   {"COM2", 0x80A0, false}, {"COM3", 0x80A0, false}, {"COM4", 0x80A0, false},
+    {"CON", kConsole, true},   {"NUL", kNul, false},    {"AUX", kOther, false},  {"PRN", kOther, false},
+    {"CLOCK$", kOther, false}, {"LPT1", kOther, false}, {"LPT2", kOther, false}, {"LPT3", kOther, false},
+    {"COM1", kOther, false},   {"COM2", kOther, false}, {"COM3", kOther, false}, {"COM4", kOther, false},
 };
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <ctime>
 
 #include "pcsim/core.h"
+#include "platform/dos_find.h"
+#include "platform/dos_psp.h"
 
 namespace pcsim::detail {
 namespace fs = std::filesystem;
@@ -205,22 +207,23 @@ void DosFiles::Init() {
 }
 
 uint32_t DosFiles::HandleTable() const {
-    return (uint32_t(c_.Word(c_.dos.CurrentPsp(), 0x36)) << 4) + c_.Word(c_.dos.CurrentPsp(), 0x34);
+    return (uint32_t(c_.Word(c_.dos.CurrentPsp(), PSP_HANDLE_POINTER + 2)) << 4) +
+           c_.Word(c_.dos.CurrentPsp(), PSP_HANDLE_POINTER);
 }
 
 int DosFiles::FreeHandle() const {
-    uint16_t size = c_.Word(c_.dos.CurrentPsp(), 0x32);
+    uint16_t size = c_.Word(c_.dos.CurrentPsp(), PSP_HANDLE_COUNT);
     uint32_t table = HandleTable();
     for (uint16_t h = 0; h < size; h++)
-        if (c_.memory[table + h] == 0xFF) return h;
+        if (c_.memory[table + h] == PSP_HANDLE_CLOSED) return h;
     return -1;
 }
 
 int DosFiles::SftIndex(uint16_t handle) const {
-    uint16_t size = c_.Word(c_.dos.CurrentPsp(), 0x32);
+    uint16_t size = c_.Word(c_.dos.CurrentPsp(), PSP_HANDLE_COUNT);
     if (handle >= size) return -1;
     uint8_t entry = c_.memory[HandleTable() + handle];
-    if (entry == 0xFF || entry >= sft_.size() || sft_[entry].refs == 0) return -1;
+    if (entry == PSP_HANDLE_CLOSED || entry >= sft_.size() || sft_[entry].refs == 0) return -1;
     return entry;
 }
 
@@ -308,7 +311,7 @@ int DosFiles::OpenFileHandle(const std::string& name, uint8_t mode, uint16_t* ha
 int DosFiles::CloseHandle(uint16_t handle) {
     int index = SftIndex(handle);
     if (index < 0) return DOS_INVALID_HANDLE;
-    c_.memory[HandleTable() + handle] = 0xFF;
+    c_.memory[HandleTable() + handle] = PSP_HANDLE_CLOSED;
     OpenFile& f = sft_[index];
     if (index < 3) {
         if (f.refs > 1) f.refs--;  // the console stays open for DOS itself
@@ -430,50 +433,56 @@ int DosFiles::RenameFile(const std::string& from, const std::string& to) {
 
 namespace {
 
+// The search state in the record's reserved first bytes is each DOS's own;
+// pcsim lays it out as DOS does: drive (1: A:), FCB-form pattern, attribute
+// mask, next entry, and the search's slot where DOS keeps the directory's cluster.
+constexpr uint16_t kSearchDrive = 0, kSearchPattern = 1, kSearchPatternBytes = 11, kSearchMask = 12, kSearchNext = 13,
+                   kSearchSlot = 15;
+constexpr uint8_t kSearchDriveC = 3;
+static_assert(kSearchSlot + 2 <= FIND_SEARCH_STATE + FIND_SEARCH_STATE_BYTES);
+
 void FillFindRecord(uint8_t* dta, const std::string& dosName, const fs::path& host, uint8_t attr) {
     struct stat st {};
     ::stat(host.c_str(), &st);
     time_t t = st.st_mtime;
     struct tm tmv {};
     gmtime_r(&t, &tmv);
-    uint16_t time = uint16_t(tmv.tm_hour << 11 | tmv.tm_min << 5 | tmv.tm_sec / 2);
-    int year = std::max(0, tmv.tm_year + 1900 - 1980);
-    uint16_t date = uint16_t(year << 9 | (tmv.tm_mon + 1) << 5 | tmv.tm_mday);
+    uint16_t time = DosTime(unsigned(tmv.tm_hour), unsigned(tmv.tm_min), unsigned(tmv.tm_sec));
+    uint16_t date = DosDate(unsigned(std::max(int(DOS_FIRST_YEAR), tmv.tm_year + 1900)), unsigned(tmv.tm_mon + 1),
+                            unsigned(tmv.tm_mday));
     uint32_t size = (attr & DOS_ATTRIBUTE_DIRECTORY) ? 0 : uint32_t(st.st_size);
-    dta[0x15] = attr;
-    dta[0x16] = uint8_t(time);
-    dta[0x17] = uint8_t(time >> 8);
-    dta[0x18] = uint8_t(date);
-    dta[0x19] = uint8_t(date >> 8);
-    std::memcpy(dta + 0x1A, &size, 4);
-    std::memset(dta + 0x1E, 0, 13);
-    std::memcpy(dta + 0x1E, dosName.data(), std::min<size_t>(dosName.size(), 12));
+    dta[FIND_ATTRIBUTES] = attr;
+    dta[FIND_TIME] = uint8_t(time);
+    dta[FIND_TIME + 1] = uint8_t(time >> 8);
+    dta[FIND_DATE] = uint8_t(date);
+    dta[FIND_DATE + 1] = uint8_t(date >> 8);
+    std::memcpy(dta + FIND_SIZE, &size, 4);
+    std::memset(dta + FIND_NAME, 0, FIND_NAME_BYTES);
+    std::memcpy(dta + FIND_NAME, dosName.data(), std::min<size_t>(dosName.size(), FIND_NAME_BYTES - 1));
 }
 
 }  // namespace
 
-// The search state lives in the first 21 bytes of the record, as in DOS:
-// drive, FCB-form pattern, attribute mask, next entry, search slot.
 int DosFiles::FindNext() {
     uint8_t* dta = &c_.memory[(uint32_t(c_.dos.DtaSegment()) << 4) + c_.dos.DtaOffset()];
-    uint16_t slot = uint16_t(dta[15] | dta[16] << 8);
-    if (dta[0] != 3 || slot >= searches_.size()) return DOS_NO_MORE_FILES;
-    std::string pattern(reinterpret_cast<char*>(dta + 1), 11);
-    uint8_t mask = dta[12];
-    uint16_t index = uint16_t(dta[13] | dta[14] << 8);
+    uint16_t slot = uint16_t(dta[kSearchSlot] | dta[kSearchSlot + 1] << 8);
+    if (dta[kSearchDrive] != kSearchDriveC || slot >= searches_.size()) return DOS_NO_MORE_FILES;
+    std::string pattern(reinterpret_cast<char*>(dta + kSearchPattern), kSearchPatternBytes);
+    uint8_t mask = dta[kSearchMask];
+    uint16_t index = uint16_t(dta[kSearchNext] | dta[kSearchNext + 1] << 8);
     auto listing = Listing(searches_[slot].directory);
     for (size_t i = index; i < listing.size(); i++) {
         const auto& [name, host] = listing[i];
         if (!Matches(pattern, name)) continue;
         uint8_t attr = AttributesOf(searches_[slot].dosDirectory + name, host);
         if (attr & (DOS_ATTRIBUTE_HIDDEN | DOS_ATTRIBUTE_SYSTEM | DOS_ATTRIBUTE_DIRECTORY) & ~mask) continue;
-        dta[13] = uint8_t(i + 1);
-        dta[14] = uint8_t((i + 1) >> 8);
+        dta[kSearchNext] = uint8_t(i + 1);
+        dta[kSearchNext + 1] = uint8_t((i + 1) >> 8);
         FillFindRecord(dta, name, host, attr);
         return 0;
     }
-    dta[13] = uint8_t(listing.size());
-    dta[14] = uint8_t(listing.size() >> 8);
+    dta[kSearchNext] = uint8_t(listing.size());
+    dta[kSearchNext + 1] = uint8_t(listing.size() >> 8);
     return DOS_NO_MORE_FILES;
 }
 
@@ -493,17 +502,17 @@ int DosFiles::FindFirst(const std::string& pattern, uint8_t attr) {
     if (searches_.size() <= slot) searches_.resize(slot + 1u);
     searches_[slot] = Search{dir, dosDir};
     uint8_t* dta = &c_.memory[(uint32_t(c_.dos.DtaSegment()) << 4) + c_.dos.DtaOffset()];
-    std::memset(dta, 0, 43);
-    dta[0] = 3;
-    std::memcpy(dta + 1, FcbPattern(last).data(), 11);
-    dta[12] = attr;
-    dta[15] = uint8_t(slot);
-    dta[16] = uint8_t(slot >> 8);
+    std::memset(dta, 0, FIND_RECORD_BYTES);
+    dta[kSearchDrive] = kSearchDriveC;
+    std::memcpy(dta + kSearchPattern, FcbPattern(last).data(), kSearchPatternBytes);
+    dta[kSearchMask] = attr;
+    dta[kSearchSlot] = uint8_t(slot);
+    dta[kSearchSlot + 1] = uint8_t(slot >> 8);
     if (const CharDevice* device = DeviceNamed(last); device && last.find_first_of("*?") == std::string::npos) {
         // A device is found whatever the mask; the search ends with it.
-        dta[13] = dta[14] = 0xFF;
-        dta[0x15] = DOS_ATTRIBUTE_DEVICE;
-        std::memcpy(dta + 0x1E, device->name, std::strlen(device->name));
+        dta[kSearchNext] = dta[kSearchNext + 1] = 0xFF;
+        dta[FIND_ATTRIBUTES] = DOS_ATTRIBUTE_DEVICE;
+        std::memcpy(dta + FIND_NAME, device->name, std::strlen(device->name));
         return 0;
     }
     return FindNext();
@@ -529,7 +538,7 @@ int DosFiles::SetAttributesOf(const std::string& name, uint16_t attr) {
 void DosFiles::CloseAllHandles(uint16_t psp) {
     uint16_t saved = c_.dos.CurrentPsp();
     c_.dos.SetCurrentPsp(psp);
-    uint16_t size = c_.Word(psp, 0x32);
+    uint16_t size = c_.Word(psp, PSP_HANDLE_COUNT);
     for (uint16_t h = 0; h < size; h++)
         if (SftIndex(h) >= 0) CloseHandle(h);
     c_.dos.SetCurrentPsp(saved);

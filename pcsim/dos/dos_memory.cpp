@@ -78,7 +78,7 @@ void Split(Core& c, uint16_t mcb, uint16_t paragraphs) {
     rest.type() = m.type();
     rest.setOwner(0);
     rest.setSize(uint16_t(m.size() - paragraphs - 1));
-    std::memset(&c.Byte(restSeg, MCB_SIZE + 2), 0, 16 - (MCB_SIZE + 2));  // reserved bytes and name
+    std::memset(&c.Byte(restSeg, MCB_RESERVED), 0, MCB_BYTES - MCB_RESERVED);  // reserved bytes and name
     m.type() = MCB_MIDDLE;
     m.setSize(paragraphs);
 }
@@ -142,13 +142,13 @@ uint16_t DosMemory::AllocateBlock(uint16_t paragraphs, uint16_t owner, bool uppe
 
 uint16_t DosMemory::AllocateForProgram(uint16_t paragraphs, uint16_t owner, uint16_t* available) {
     static constexpr Fit kFits[] = {Fit::First, Fit::Best, Fit::Last};
-    Fit fit = kFits[std::min(strategy_ & 3, 2)];
-    // Upper memory only while it is linked: 40h upper only, 80h upper first.
-    bool upperFirst = upperLinked_ && (strategy_ & 0xC0);
+    Fit fit = kFits[std::min(strategy_ & DOS_FIT_MASK, int(DOS_FIT_LAST))];
+    // Upper memory only while it is linked.
+    bool upperFirst = upperLinked_ && (strategy_ & DOS_FIT_UPPER_MASK);
     uint16_t upperAvailable = 0;
     if (upperFirst) {
         if (uint16_t seg = AllocateBlock(paragraphs, owner, true, fit, &upperAvailable)) return seg;
-        if (strategy_ & 0x40) {
+        if (strategy_ & DOS_FIT_UPPER_ONLY) {
             *available = upperAvailable;
             return 0;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pcsim/machine.h"
+#include "platform/dos_functions.h"
 
 namespace pcsim::detail {
 
@@ -45,9 +46,9 @@ private:
     bool IsMcb(uint16_t mcb) const;
 
     Core& c_;
-    uint8_t strategy_ = 0;        // INT 21h 58h: fit in bits 0-1, 40h/80h upper memory
-    bool upperLinked_ = false;    // the conventional chain goes on into upper memory
-    int restoreLinkAtExit_ = -1;  // a program loaded high: the link state before it
+    uint8_t strategy_ = DOS_FIT_FIRST;  // INT 21h 58h: DOS_FIT_*
+    bool upperLinked_ = false;          // the conventional chain goes on into upper memory
+    int restoreLinkAtExit_ = -1;        // a program loaded high: the link state before it
 };
 
 }  // namespace pcsim::detail

@@ -11,6 +11,8 @@
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
 #include "platform/dos_mcb.h"
+#include "platform/dos_psp.h"
+#include "platform/interrupt_vectors.h"
 
 namespace pcsim::detail {
 
@@ -24,6 +26,11 @@ struct MzHeader {
 };
 
 namespace {
+
+// The instructions DOS writes into a PSP: INT n, RETF.
+constexpr uint8_t kOpInt = 0xCD, kOpRetf = 0xCB;
+// A COM program's block: its whole 64 KiB segment, the PSP included.
+constexpr uint32_t kComParagraphs = 0x1000;
 
 RunResult LoadError(std::string text) { return RunResult{Stop::Error, 0, std::move(text)}; }
 
@@ -98,47 +105,47 @@ std::string EnvironmentBlock(const std::vector<std::string>& extra, uint8_t dosM
 
 uint16_t Loader::BuildPsp(uint16_t psp, uint16_t memoryTop, uint16_t env, uint16_t parent, std::string_view tail) {
     uint32_t a = uint32_t(psp) << 4;
-    std::memset(&c_.memory[a], 0, 0x100);
-    c_.memory[a] = 0xCD;  // INT 20h
-    c_.memory[a + 1] = 0x20;
-    c_.SetWord(psp, 0x02, memoryTop);
-    for (uint16_t v : {0x22, 0x23, 0x24}) {  // the end handlers in force, put back at the end
-        const uint16_t saved = uint16_t(0x0A + (v - 0x22) * 4);
-        c_.SetWord(psp, saved, c_.Word(0, uint16_t(v * 4)));
-        c_.SetWord(psp, uint16_t(saved + 2), c_.Word(0, uint16_t(v * 4 + 2)));
+    std::memset(&c_.memory[a], 0, PSP_BYTES);
+    c_.memory[a + PSP_EXIT_CALL] = kOpInt;
+    c_.memory[a + PSP_EXIT_CALL + 1] = TERMINATE_INTERRUPT;
+    c_.SetWord(psp, PSP_MEMORY_TOP, memoryTop);
+    for (uint16_t i = 0; i < PSP_SAVED_VECTORS_COUNT; i++) {  // the end handlers in force, put back at the end
+        const uint16_t v = uint16_t(DOS_END_ADDRESS_INTERRUPT + i), saved = uint16_t(PSP_SAVED_VECTORS + i * 4);
+        c_.SetWord(psp, saved, c_.Word(VECTOR_TABLE_SEGMENT, VectorOffset(v)));
+        c_.SetWord(psp, uint16_t(saved + 2), c_.Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(v) + 2)));
     }
-    c_.SetWord(psp, 0x16, parent);
-    std::memset(&c_.memory[a + 0x18], 0xFF, 20);
-    c_.SetWord(psp, 0x2C, env);
-    c_.SetWord(psp, 0x32, 20);
-    c_.SetWord(psp, 0x34, 0x18);
-    c_.SetWord(psp, 0x36, psp);
-    c_.memory[a + 0x50] = 0xCD;  // INT 21h; RETF
-    c_.memory[a + 0x51] = 0x21;
-    c_.memory[a + 0x52] = 0xCB;
-    std::memset(&c_.memory[a + 0x5D], ' ', 11);
-    std::memset(&c_.memory[a + 0x6D], ' ', 11);
+    c_.SetWord(psp, PSP_PARENT, parent);
+    std::memset(&c_.memory[a + PSP_HANDLE_TABLE], PSP_HANDLE_CLOSED, PSP_HANDLES);
+    c_.SetWord(psp, PSP_ENVIRONMENT, env);
+    c_.SetWord(psp, PSP_HANDLE_COUNT, PSP_HANDLES);
+    c_.SetWord(psp, PSP_HANDLE_POINTER, PSP_HANDLE_TABLE);
+    c_.SetWord(psp, PSP_HANDLE_POINTER + 2, psp);
+    c_.memory[a + PSP_DOS_CALL] = kOpInt;
+    c_.memory[a + PSP_DOS_CALL + 1] = DOS_INTERRUPT;
+    c_.memory[a + PSP_DOS_CALL + 2] = kOpRetf;
+    for (uint16_t fcb : {PSP_FIRST_FCB, PSP_SECOND_FCB})
+        std::memset(&c_.memory[a + fcb + FCB_NAME], ' ', FCB_NAME_BYTES);
     // Up to 127 characters; the carriage return follows when there is room.
-    size_t n = std::min<size_t>(tail.size(), 127);
-    c_.memory[a + 0x80] = uint8_t(n);
-    if (n) std::memcpy(&c_.memory[a + 0x81], tail.data(), n);
-    if (n < 127) c_.memory[a + 0x81 + n] = 0x0D;
+    size_t n = std::min<size_t>(tail.size(), PSP_TAIL_MAX);
+    c_.memory[a + PSP_TAIL_COUNT] = uint8_t(n);
+    if (n) std::memcpy(&c_.memory[a + PSP_TAIL_TEXT], tail.data(), n);
+    if (n < PSP_TAIL_MAX) c_.memory[a + PSP_TAIL_TEXT + n] = '\r';
     // Handles: DOS's own PSP starts with the console on 0 to 2; a program
     // inherits its parent's open handles, so that a redirection the parent
     // set up on 0 to 2 holds for it.
     if (psp == parent) {
         for (int h = 0; h < 3; h++) {
-            c_.memory[a + 0x18 + h] = uint8_t(h);
+            c_.memory[a + PSP_HANDLE_TABLE + h] = uint8_t(h);
             c_.files.AddReference(uint8_t(h));
         }
         return psp;
     }
-    uint32_t table = (uint32_t(c_.Word(parent, 0x36)) << 4) + c_.Word(parent, 0x34);
-    uint16_t count = std::min<uint16_t>(c_.Word(parent, 0x32), 20);
+    uint32_t table = (uint32_t(c_.Word(parent, PSP_HANDLE_POINTER + 2)) << 4) + c_.Word(parent, PSP_HANDLE_POINTER);
+    uint16_t count = std::min<uint16_t>(c_.Word(parent, PSP_HANDLE_COUNT), PSP_HANDLES);
     for (uint16_t h = 0; h < count; h++) {
         uint8_t entry = c_.memory[table + h];
-        if (entry == 0xFF || !c_.files.IsOpen(entry)) continue;
-        c_.memory[a + 0x18 + h] = entry;
+        if (entry == PSP_HANDLE_CLOSED || !c_.files.IsOpen(entry)) continue;
+        c_.memory[a + PSP_HANDLE_TABLE + h] = entry;
         c_.files.AddReference(entry);
     }
     return psp;
@@ -160,7 +167,7 @@ std::optional<RunResult> Loader::Load(const std::string& program, std::string_vi
 
     // Paragraphs the program needs, PSP included: an MZ image and its minimum
     // allocation, or 64 KiB for a COM program.
-    const uint32_t needed = exe ? 0x10 + mz.ImageParas() + mz.minAlloc : 0x1000;
+    const uint32_t needed = exe ? PSP_PARAGRAPHS + mz.ImageParas() + mz.minAlloc : kComParagraphs;
     const std::string env = EnvironmentBlock(options.environment, c_.profile.dosMajor, dosPath);
     uint16_t envSeg = 0, psp = 0;
     if (!AllocateProgram(uint16_t((env.size() + 15) / 16), needed, options.upperMemory, &envSeg, &psp))
@@ -170,7 +177,7 @@ std::optional<RunResult> Loader::Load(const std::string& program, std::string_vi
     // What the CPU may have translated from this memory before: when the new
     // image is byte for byte the same, the translations stay valid.
     const uint32_t codeBegin = uint32_t(psp) << 4;
-    const uint32_t codeEnd = std::min<uint32_t>(codeBegin + 0x100 + uint32_t(image.size()), kMemorySize);
+    const uint32_t codeEnd = std::min<uint32_t>(codeBegin + PSP_BYTES + uint32_t(image.size()), kMemorySize);
     std::vector<uint8_t> before(c_.memory.begin() + codeBegin, c_.memory.begin() + codeEnd);
 
     ProgramStart start{};
@@ -221,10 +228,10 @@ bool Loader::AllocateProgram(uint16_t envParas, uint32_t needed, bool high, uint
 // to what the header's maximum allocation asks for.
 bool Loader::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp, ProgramStart* start) {
     const uint16_t blockParas = c_.Word(uint16_t(psp - 1), MCB_SIZE);
-    if (0x10 + mz.ImageParas() + mz.minAlloc > blockParas) return false;
-    const uint32_t wanted = std::min<uint32_t>(0x10 + mz.ImageParas() + uint32_t(mz.maxAlloc), 0xFFFF);
+    if (PSP_PARAGRAPHS + mz.ImageParas() + mz.minAlloc > blockParas) return false;
+    const uint32_t wanted = std::min<uint32_t>(PSP_PARAGRAPHS + mz.ImageParas() + uint32_t(mz.maxAlloc), 0xFFFF);
     if (wanted < blockParas) c_.dosMemory.ResizeBlock(psp, uint16_t(wanted), nullptr);
-    const uint16_t loadSeg = uint16_t(psp + 0x10);
+    const uint16_t loadSeg = uint16_t(psp + PSP_PARAGRAPHS);
     std::memcpy(&c_.memory[uint32_t(loadSeg) << 4], image.data() + mz.header, mz.loadBytes);
     for (uint16_t i = 0; i < mz.relocations && size_t(mz.relocationTable) + 4 * i + 4 <= image.size(); i++) {
         uint16_t off = U16(image, mz.relocationTable + 4 * i), seg = U16(image, mz.relocationTable + 4 * i + 2);
@@ -237,10 +244,11 @@ bool Loader::PlaceMz(const std::string& image, const MzHeader& mz, uint16_t psp,
 
 // A COM image at PSP:0100h with the stack at the segment's top, a zero word on it.
 bool Loader::PlaceCom(const std::string& image, uint16_t psp, ProgramStart* start) {
-    if (image.size() > 0xFF00 || c_.Word(uint16_t(psp - 1), MCB_SIZE) < 0x1000) return false;
-    std::memcpy(&c_.memory[(uint32_t(psp) << 4) + 0x100], image.data(), image.size());
+    if (image.size() > kComParagraphs * 16 - PSP_BYTES || c_.Word(uint16_t(psp - 1), MCB_SIZE) < kComParagraphs)
+        return false;
+    std::memcpy(&c_.memory[(uint32_t(psp) << 4) + PSP_BYTES], image.data(), image.size());
     c_.SetWord(psp, 0xFFFE, 0);
-    *start = ProgramStart{psp, 0x100, psp, 0xFFFE};
+    *start = ProgramStart{psp, PSP_BYTES, psp, 0xFFFE};
     return true;
 }
 

@@ -11,6 +11,8 @@
 
 #include "pcsim/core.h"
 #include "platform/cpu_flags.h"
+#include "platform/interrupt_vectors.h"
+#include "platform/video.h"
 
 namespace pcsim::detail {
 namespace {
@@ -69,7 +71,8 @@ void Cpu::Open() {
     uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(InHook), &c_, 1, 0, UC_X86_INS_IN);
     uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(OutHook), &c_, 1, 0, UC_X86_INS_OUT);
     uc_hook_add(uc_, &h, UC_HOOK_EDGE_GENERATED, reinterpret_cast<void*>(TranslationHook), this, 1, 0);
-    uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(VideoWriteHook), this, 0xB0000, 0xBFFFF);
+    uc_hook_add(uc_, &h, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(VideoWriteHook), this, MONO_VIDEO_SEGMENT * 16u,
+                VIDEO_MEMORY_END_SEGMENT * 16u - 1);
 }
 
 uint16_t Cpu::Reg16(int reg) const {
@@ -102,8 +105,8 @@ void Cpu::EnterVector(uint8_t vector) {
     Push(Reg16(UC_X86_REG_CS));
     Push(Reg16(UC_X86_REG_IP));
     SetFlags(flags & ~uint32_t(FLAG_IF | FLAG_TF));
-    SetReg16(UC_X86_REG_CS, c_.Word(0, uint16_t(vector * 4 + 2)));
-    SetReg16(UC_X86_REG_IP, c_.Word(0, uint16_t(vector * 4)));
+    SetReg16(UC_X86_REG_CS, c_.Word(VECTOR_TABLE_SEGMENT, uint16_t(VectorOffset(vector) + 2)));
+    SetReg16(UC_X86_REG_IP, c_.Word(VECTOR_TABLE_SEGMENT, VectorOffset(vector)));
 }
 
 void Cpu::SetCallerFlag(uint16_t mask, bool on) {

@@ -7,17 +7,9 @@
 #include <array>
 #include <cstdint>
 
-namespace pcsim::detail {
+#include "platform/io_ports.h"
 
-// The registers the BIOS sets and the screen shows.
-enum : uint8_t {
-    CRTC_CURSOR_START = 0x0A,  // bit 5: cursor off; bits 0-4: first scan line
-    CRTC_CURSOR_END = 0x0B,
-    CRTC_START_HIGH = 0x0C,  // the shown page's start, in characters
-    CRTC_START_LOW = 0x0D,
-    CRTC_CURSOR_HIGH = 0x0E,  // the cursor's place, in characters from the start of video memory
-    CRTC_CURSOR_LOW = 0x0F,
-};
+namespace pcsim::detail {
 
 class Crtc {
 public:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pcsim/machine.h"
+#include "platform/bios_data.h"
 #include "tests/support/idle_wait.h"
 
 namespace {
@@ -103,7 +104,8 @@ TEST(ConsoleProbe, ReadKeyHaltsWhileNoKeyComes) {
     m.PutHostFile("CONPROBE.EXE", CONPROBE_EXE);
     ASSERT_EQ(m.Run("CONPROBE.EXE", " WAIT").stop, pcsim::Stop::WaitingForInput);
     test_support::ExpectIdleWaitThenKey(m, 0x1C0D);
-    EXPECT_EQ(m.PeekWord(0x40, 0x1A), m.PeekWord(0x40, 0x1C)) << "the key was taken";
+    EXPECT_EQ(m.PeekWord(BDA_SEGMENT, BDA_BUFFER_HEAD), m.PeekWord(BDA_SEGMENT, BDA_BUFFER_TAIL))
+        << "the key was taken";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_find.h"
 #include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
@@ -27,7 +28,7 @@ Found FindFirst(Dos& dos, const std::string& pattern, uint16_t mask) {
     dos.Call(dta);
     int e = dos.Error(dos.WithName(0x4E00, pattern, mask));
     const uint8_t* rec = dos.m.Memory() + Machine::Linear(kScratch, 0x3000);
-    return {e, e ? uint8_t(0) : rec[0x15], e ? "" : reinterpret_cast<const char*>(rec + 0x1E)};
+    return {e, e ? uint8_t(0) : rec[FIND_ATTRIBUTES], e ? "" : reinterpret_cast<const char*>(rec + FIND_NAME)};
 }
 
 // The devices the cross-check cannot cover (DOSBox lacks them), and device

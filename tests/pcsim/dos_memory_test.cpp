@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_list_of_lists.h"
 #include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
@@ -13,7 +14,7 @@ TEST(DosMemory, ListOfListsLeadsToTheFirstMcbAndTheNulDevice) {
     EXPECT_EQ(m.PeekWord(r.es, uint16_t(r.bx - 2)), m.Mcbs().front().segment);
     auto nul = m.ReadMemory(Machine::Linear(r.es, uint16_t(r.bx + 0x22 + 0x0A)), 8);
     EXPECT_EQ(std::string(nul.begin(), nul.end()), "NUL     ");
-    EXPECT_EQ(m.PeekWord(r.es, uint16_t(r.bx + 0x66)), 0x9FFF);  // where upper memory is linked in
+    EXPECT_EQ(m.PeekWord(r.es, uint16_t(r.bx + LIST_UPPER_LINK)), 0x9FFF);  // where upper memory is linked in
 }
 
 TEST(DosMemory, StrategyAndUpperMemoryLink) {
@@ -97,7 +98,7 @@ TEST(DosMemory, WithoutUpperMemoryBlocksNothingIsLinked) {
     Machine m(profile);
     Dos dos{m};
     Regs list = m.Interrupt(0x21, Ax(0x5200));
-    EXPECT_EQ(m.PeekWord(list.es, uint16_t(list.bx + 0x66)), 0xFFFF);
+    EXPECT_EQ(m.PeekWord(list.es, uint16_t(list.bx + LIST_UPPER_LINK)), 0xFFFF);
     const Mcb last = m.Mcbs().back();
     EXPECT_EQ(last.type, 'Z');
     EXPECT_EQ(last.segment + 1 + last.size, 0xA000);

@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_find.h"
+#include "platform/dos_psp.h"
 #include "tests/pcsim/dos_calls.h"
 
 namespace pcsim::test {
 namespace {
 
 std::string EnvironmentOf(const Machine& m, uint16_t psp) {
-    uint16_t env = m.PeekWord(psp, 0x2C);
+    uint16_t env = m.PeekWord(psp, PSP_ENVIRONMENT);
     auto bytes = m.ReadMemory(Machine::Linear(env, 0), 256);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -23,9 +25,9 @@ TEST(DosLoader, ProgramSegmentPrefixAndEnvironment) {
     ASSERT_EQ(m.Run("C:\\readkey.com", " 0 x").stop, Stop::WaitingForInput);
     uint16_t psp = m.CurrentPsp();
     EXPECT_EQ(m.PeekWord(psp, 0), 0x20CD);
-    auto tail = m.ReadMemory(Machine::Linear(psp, 0x80), 6);
+    auto tail = m.ReadMemory(Machine::Linear(psp, PSP_TAIL_COUNT), 6);
     EXPECT_EQ(std::string(tail.begin(), tail.end()), std::string("\x04 0 x\r", 6));
-    auto handles = m.ReadMemory(Machine::Linear(psp, 0x18), 20);
+    auto handles = m.ReadMemory(Machine::Linear(psp, PSP_HANDLE_TABLE), PSP_HANDLES);
     EXPECT_EQ(handles[0], 0);
     EXPECT_EQ(handles[1], 1);
     EXPECT_EQ(handles[2], 2);
@@ -41,7 +43,7 @@ TEST(DosLoader, ProgramSegmentPrefixAndEnvironment) {
 
     // Both blocks belong to the PSP; the program's carries its name; the
     // memory top word is the end of its block.
-    uint16_t envSeg = m.PeekWord(psp, 0x2C);
+    uint16_t envSeg = m.PeekWord(psp, PSP_ENVIRONMENT);
     int owned = 0;
     for (const Mcb& b : m.Mcbs()) {
         if (b.owner != psp) continue;
@@ -389,9 +391,9 @@ TEST(DosFiles, FindHonoursTheAttributeMaskAndFillsTheRecord) {
 
     ASSERT_EQ(dos.Error(dos.WithName(0x4E00, "A.TXT", 0)), 0);
     const uint8_t* rec = m.Memory() + Machine::Linear(kScratch, 0x3000);
-    EXPECT_EQ(rec[0x15], 0x20);
+    EXPECT_EQ(rec[FIND_ATTRIBUTES], 0x20);
     uint32_t size;
-    std::memcpy(&size, rec + 0x1A, 4);
+    std::memcpy(&size, rec + FIND_SIZE, 4);
     EXPECT_EQ(size, 5u);
     Regs get = dos.Call(Ax(0x2F00));
     EXPECT_EQ(get.es, kScratch);

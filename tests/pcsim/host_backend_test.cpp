@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/bios_data.h"
+#include "platform/dos_find.h"
 #include "platform/platform.h"
 #include "tests/pcsim/fixture.h"
 
@@ -93,8 +94,8 @@ TEST_F(HostBackend, NestedServiceBuffers) {
         r.ax = 0x3E00;
         platform::Interrupt(0x21, r);
     }
-    EXPECT_STREQ(reinterpret_cast<char*>(dta + 0x1E), "KEYS.DAT");
-    EXPECT_EQ(dta[0x1A], 11);
+    EXPECT_STREQ(reinterpret_cast<char*>(dta + FIND_NAME), "KEYS.DAT");
+    EXPECT_EQ(dta[FIND_SIZE], 11);
     EXPECT_STREQ(read, "remap table");
 }
 

@@ -13,6 +13,7 @@
 #include "pcsim/cli/keymap.h"
 #include "pcsim/cli/shell.h"
 #include "pcsim/cli/typed_run.h"
+#include "platform/dos_psp.h"
 #include "tests/pcsim/fixture.h"
 
 namespace pcsim::test {
@@ -429,7 +430,7 @@ TEST(Shell, ProgramsGetTheVariables) {
     for (const Mcb& b : s.m.Mcbs())
         if (b.name == "TSR") psp = b.owner;
     ASSERT_NE(psp, 0);
-    const uint16_t env = s.m.PeekWord(psp, 0x2C);
+    const uint16_t env = s.m.PeekWord(psp, PSP_ENVIRONMENT);
     std::string block;
     while (block.size() < 200 && (block.size() < 2 || block.substr(block.size() - 2) != std::string(2, '\0')))
         block += char(s.m.PeekByte(env, uint16_t(block.size())));

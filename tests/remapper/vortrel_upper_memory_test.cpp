@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "keymodel/keycode.h"
+#include "platform/dos_psp.h"
 #include "tests/remapper/vortrel_fixture.h"
 
 namespace vortrel::test {
@@ -122,10 +123,11 @@ TEST_P(Placement, InstallReinstallStatusAndUnloadWhereverTheCopyLies) {
         }
     }
     if (!c.startStays) {
-        EXPECT_EQ(v.m.PeekWord(copy.psp, 0x2C), 0);
-        for (uint16_t h = 0; h < 20; ++h) EXPECT_EQ(v.m.PeekByte(copy.psp, 0x18 + h), 0xFF) << h;
-        EXPECT_EQ(v.m.PeekWord(copy.psp, 0x36), copy.psp);           // its own handle table
-        EXPECT_EQ(ChainsOf(v.m).conventional, before.conventional);  // nothing kept low
+        EXPECT_EQ(v.m.PeekWord(copy.psp, PSP_ENVIRONMENT), 0);
+        for (uint16_t h = 0; h < PSP_HANDLES; ++h)
+            EXPECT_EQ(v.m.PeekByte(copy.psp, PSP_HANDLE_TABLE + h), PSP_HANDLE_CLOSED) << h;
+        EXPECT_EQ(v.m.PeekWord(copy.psp, PSP_HANDLE_POINTER + 2), copy.psp);  // its own handle table
+        EXPECT_EQ(ChainsOf(v.m).conventional, before.conventional);           // nothing kept low
     }
     v.m.PressKey(F1);
     EXPECT_EQ(v.Read(), F2);
@@ -274,8 +276,9 @@ TEST(Residency, TheCopyHoldsNoHandleAndNamesNoEnvironment) {
         dos(0x4600, savedOutput, 1);
         dos(0x3E00, savedOutput);
 
-        for (uint16_t h = 0; h < 20; ++h) EXPECT_EQ(v.m.PeekByte(copy.psp, 0x18 + h), 0xFF) << "handle " << h;
-        EXPECT_EQ(v.m.PeekWord(copy.psp, 0x2C), 0);
+        for (uint16_t h = 0; h < PSP_HANDLES; ++h)
+            EXPECT_EQ(v.m.PeekByte(copy.psp, PSP_HANDLE_TABLE + h), PSP_HANDLE_CLOSED) << "handle " << h;
+        EXPECT_EQ(v.m.PeekWord(copy.psp, PSP_ENVIRONMENT), 0);
         for (const pcsim::FileTableEntry& f : v.m.OpenFiles())
             EXPECT_EQ(f.dosPath.find("OUT.TXT"), std::string::npos) << f.dosPath << " still open";
         v.m.PressKey(F1);

@@ -17,13 +17,7 @@
 #include "resident/startup.h"
 #include "console/dos_output.h"
 #include "tools/keycodes/help.h"
-
-extern "C" {
-void InstallReadTimeout();
-void RemoveReadTimeout();
-void ArmReadTimeout(uint16_t ticks);
-uint8_t ReadTimedOut();
-}
+#include "tools/keycodes/read_timeout.h"
 
 const IdentityDescriptor ProgramIdentity __attribute__((section(".identity"))) = {8, {'K', 'C', 'O', 'D'}, 1};
 const char ProgramNotice[PROGRAM_NOTICE_BYTES] = "KEYCODES key code viewer       ";
@@ -76,7 +70,7 @@ bool ReadKeyCode(uint16_t& code) {
     platform::Interrupt(KEYBOARD_INTERRUPT, r);
     ArmReadTimeout(0);
     code = r.ax;
-    return !(ReadTimedOut() && code == 0x0001);
+    return !(ReadTimedOut() && code == READ_TIMEOUT_KEY);
 }
 
 // /E and /P; any other word is a code (or reported as no code).

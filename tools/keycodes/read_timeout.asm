@@ -10,8 +10,7 @@ global InstallReadTimeout, RemoveReadTimeout, ArmReadTimeout, ReadTimedOut
 %include "platform/bios_data.inc"
 %include "platform/dos_functions.inc"
 %include "platform/interrupt_vectors.inc"
-
-READ_TIMEOUT_KEY equ 0x0001     ; Ctrl-A-like code no keyboard produces (scan code 0)
+%include "tools/keycodes/read_timeout.inc"
 
 previousTick: dd 0
 ticksLeft:    dw 0

@@ -40,8 +40,8 @@ extern "C" uint16_t ProgramMain() {
         WriteHex4(block.owner);
         WriteText(" ");
         WriteHex4(block.size);
-        const uint16_t code = static_cast<uint16_t>(block.mcb + 0x11);
-        if (block.owner == block.mcb + 1 && block.size > 0x10 &&
+        const uint16_t code = static_cast<uint16_t>(block.mcb + 1 + CODE_SEGMENT_ABOVE_PSP);
+        if (block.owner == block.mcb + 1 && block.size > CODE_SEGMENT_ABOVE_PSP &&
             platform::PeekWord(code, HEADER_SIGNATURE) == CODE_SIGNATURE) {
             char text[9] = " RT ";  // the identifier's four bytes follow, then the NUL
             for (uint16_t i = 0; i < 4; ++i)
