@@ -156,7 +156,6 @@ void Cpu::Renew() {
     Open();
     for (size_t i = 0; i < std::size(kRegisters); i++) uc_reg_write(uc_, kRegisters[i], &values[i]);
     translations_ = 0;
-    renewals_++;
 }
 
 void Cpu::OnBlock(uint64_t address, uint32_t size) {

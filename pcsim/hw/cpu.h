@@ -95,7 +95,6 @@ private:
     // that writes code makes it translate again and again, and the space of
     // the old translations is only reused after a flush of them all.
     uint64_t translations_ = 0;
-    uint64_t renewals_ = 0;
     // The slice in progress: instructions run and allowed, where the budget
     // stopped it, and why it stopped.
     uint64_t sliceCount_ = 0, sliceBudget_ = 0;
