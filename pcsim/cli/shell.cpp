@@ -97,8 +97,9 @@ namespace {
 
 // Keys of the prompt's line editing, by scan code (the keypad's and the grey
 // block's alike).
-constexpr uint8_t kScanF1 = 0x3B, kScanF3 = 0x3D, kScanHome = 0x47, kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D,
-                  kScanEnd = 0x4F, kScanDown = 0x50, kScanIns = 0x52, kScanDel = 0x53;
+constexpr uint8_t kScanF1 = SCAN_F1, kScanF3 = SCAN_F1 + 2, kScanHome = KeyScan(KEY_HOME), kScanUp = SCAN_UP,
+                  kScanLeft = KeyScan(KEY_LEFT), kScanRight = KeyScan(KEY_RIGHT), kScanEnd = KeyScan(KEY_END),
+                  kScanDown = SCAN_DOWN, kScanIns = KeyScan(KEY_INS), kScanDel = KeyScan(KEY_DEL);
 constexpr size_t kLineMax = 126;  // a command tail's room
 constexpr size_t kHistoryLines = 20;
 constexpr int kTabWidth = 8;

@@ -19,7 +19,7 @@ namespace {
 
 using platform::FLAG_ZF;
 
-constexpr uint8_t kScanF1 = 0x3B, kScanF3 = 0x3D, kScanRight = 0x4D;
+constexpr uint8_t kScanF1 = SCAN_F1, kScanF3 = SCAN_F1 + 2, kScanRight = KeyScan(KEY_RIGHT);
 constexpr size_t kConLineMax = 126;  // characters before the CR LF, as DOS's line buffer
 
 }  // namespace
